@@ -1,0 +1,88 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace epoch {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+bool CommandLine::Fail(std::string message) {
+    error = std::move(message);
+    return false;
+}
+
+bool CommandLine::Parse(const std::vector<std::string>& arguments) {
+    options = RunOptions{};
+    error.clear();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) return Fail("epoch-runner: option " + arg + " needs a value (see --help)");
+            out = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+            options.headlessExplicit = true;
+        } else if (arg == "--data-dir") {
+            if (!value(options.dataDir)) return false;
+            if (options.dataDir.empty()) return Fail("epoch-runner: --data-dir needs a folder");
+        } else if (arg == "--frames") {
+            if (!value(text)) return false;
+            std::int64_t frames = 0;
+            if (!ParseNumber(text, frames) || frames < 0)
+                return Fail("epoch-runner: --frames takes a whole number of frames, 0 or more (got \"" + text + "\")");
+            options.frames = frames;
+        } else if (arg == "--seed") {
+            if (!value(text)) return false;
+            std::uint64_t seed = 0;
+            if (!ParseNumber(text, seed)) return Fail("epoch-runner: --seed takes a whole number (got \"" + text + "\")");
+            options.seed = seed;
+        } else {
+            return Fail("epoch-runner: unknown argument \"" + arg + "\" (see --help)");
+        }
+    }
+    return true;
+}
+
+std::string CommandLine::HelpText() {
+    return "Usage: epoch-runner [options]\n"
+           "\n"
+           "Epoch Runner: steer your hand along the track, shoot through the ages.\n"
+           "\n"
+           "Options:\n"
+           "  --headless        run without a window or audio device (the default when no display is set)\n"
+           "  --data-dir DIR    where the save, the preferences and the logs live\n"
+           "                    (default: $XDG_DATA_HOME/epoch-runner or ~/.local/share/epoch-runner)\n"
+           "  --frames N        stop after N frames (headless runs default to 600, ten seconds)\n"
+           "  --seed N          seed of the random numbers, for repeatable runs (default 1)\n"
+           "  --help            show this text\n"
+           "  --version         show the version\n";
+}
+
+std::string CommandLine::DefaultDataDir(const char* xdgDataHome, const char* home) {
+    if (xdgDataHome && *xdgDataHome) return std::string(xdgDataHome) + "/epoch-runner";
+    if (home && *home) return std::string(home) + "/.local/share/epoch-runner";
+    return "epoch-runner-data";
+}
+
+bool CommandLine::DisplayAvailable(const char* display, const char* waylandDisplay) {
+    return (display && *display) || (waylandDisplay && *waylandDisplay);
+}
+
+}  // namespace epoch

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace epoch {
+
+// The options of the epoch-runner executable. Kept stable: scripts and tests use them.
+struct RunOptions {
+    bool headless = false;
+    bool headlessExplicit = false;
+    std::string dataDir;
+    std::optional<std::int64_t> frames;
+    std::uint64_t seed = 1;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses the command line. On a bad argument, Parse returns false and Error()
+// says what was wrong in one line.
+class CommandLine {
+public:
+    bool Parse(const std::vector<std::string>& arguments);
+
+    const RunOptions& Options() const { return options; }
+    const std::string& Error() const { return error; }
+
+    static std::string HelpText();
+    // $XDG_DATA_HOME/epoch-runner, else ~/.local/share/epoch-runner, else ./epoch-runner-data.
+    static std::string DefaultDataDir(const char* xdgDataHome, const char* home);
+    // True when a window can be opened (an X or Wayland display is set).
+    static bool DisplayAvailable(const char* display, const char* waylandDisplay);
+
+private:
+    bool Fail(std::string message);
+
+    RunOptions options;
+    std::string error;
+};
+
+}  // namespace epoch

@@ -1,0 +1,53 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "platform/scene/Engine.h"
+
+namespace {
+
+constexpr const char* kVersion = "0.1.0";
+constexpr std::int64_t kDefaultHeadlessFrames = 600;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace epoch;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    CommandLine commandLine;
+    if (!commandLine.Parse(arguments)) {
+        std::fprintf(stderr, "%s\n", commandLine.Error().c_str());
+        return 2;
+    }
+    RunOptions options = commandLine.Options();
+    if (options.help) {
+        std::fputs(CommandLine::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("epoch-runner %s\n", kVersion);
+        return 0;
+    }
+    if (options.dataDir.empty())
+        options.dataDir = CommandLine::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!CommandLine::DisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) options.headless = true;
+    if (!options.headless) {
+        // This build has no window front-end yet: play headless.
+        std::puts("No window front-end in this build; running headless.");
+        options.headless = true;
+    }
+
+    Engine engine(options.seed);
+    engine.Scenes().RegisterScene("Empty", [](Engine&) {});
+    engine.Scenes().LoadScene("Empty");
+
+    const std::int64_t frames = options.frames.value_or(kDefaultHeadlessFrames);
+    for (std::int64_t i = 0; i < frames; ++i) engine.Tick(engine.GetTime().TargetFrameTime());
+
+    std::printf("epoch-runner: ran %lld frames headless (scene \"%s\", %.2f s of game time)\n",
+                static_cast<long long>(frames), engine.Scenes().ActiveSceneName().c_str(),
+                engine.GetTime().GameTime());
+    return 0;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/scene/Handle.h"
+#include "platform/time/Routine.h"
+
+namespace epoch {
+
+class Contact;
+class Engine;
+class SceneObject;
+class Transform;
+class World;
+
+// Base of every piece of game logic attached to a scene object.
+//
+// The lifecycle contract (the engine calls these steps; each at most as stated):
+//
+//   OnCreate()    once, when the component first exists on an effectively active
+//                 object: inside the call that instantiates, adds or first activates
+//                 it (also when that call is made from another component's step), in
+//                 ExecutionOrder() order within one batch. Components of objects that
+//                 are inactive at that time are created at their object's first
+//                 activation. Components of templates are never created.
+//   OnEnable()    right after OnCreate when the component is enabled and its object
+//                 effectively active; later, inside every call that activates its
+//                 object (or an ancestor) or sets Enabled back to true.
+//   OnDisable()   inside every call that deactivates the object (or an ancestor) or
+//                 disables the component, and before OnDestroy when it was enabled.
+//   OnStart()     once, before the component's first OnUpdate, in the frame's
+//                 before-first-frame phase, so fields set right after instantiation
+//                 are visible. A component that is not enabled and active by then
+//                 gets it in the first such phase after it is.
+//   OnUpdate()    every frame while enabled and effectively active (after OnStart).
+//   OnContactBegin(contact)
+//                 in the physics phase, when one of the object's volumes starts to
+//                 touch another and at least one of the two is a trigger.
+//   OnDestroy()   once, at the end of the frame in which the component or its object
+//                 was destroyed (after OnDisable); only if OnCreate ran.
+//   OnAppPause(paused)
+//                 when the application goes to the background (true) or comes back
+//                 (false), for enabled components of active objects.
+//
+// Other code may call any method of a disabled component. Destruction is deferred
+// to the end of the frame: the component keeps working until then. A component
+// may destroy itself inside its own OnCreate; the rest of OnCreate still runs.
+// An exception escaping any step is logged with the component's type and object
+// name, and the frame goes on.
+//
+// Components are copied with their copy constructor when a subtree is copied
+// (EPOCH_COMPONENT provides the clone); references to other objects and
+// components are ObjectHandle / ComponentHandle fields, which the copy
+// redirects into the copied subtree automatically.
+class Component {
+public:
+    Component() = default;
+    // Copies the enabled flag only; the copy has its own life.
+    Component(const Component& other) : enabled(other.enabled) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual std::unique_ptr<Component> CloneComponent() const = 0;
+    virtual std::string_view TypeName() const = 0;
+    // Lower runs earlier: creation within a batch, before-first-frame and per-frame steps.
+    virtual int ExecutionOrder() const { return 0; }
+
+    SceneObject& Object() const { return *owner; }
+    Transform& GetTransform() const;
+    Engine& GetEngine() const;
+    World& GetWorld() const;
+
+    bool Enabled() const { return enabled; }
+    void SetEnabled(bool value);
+    bool IsActiveAndEnabled() const;
+    bool IsCreated() const { return created; }
+    bool IsDestroyed() const { return destroyPending; }
+
+    // Timed routines owned by this component; they die with it.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    // Calls the action once after a delay in game time (unaffected by the
+    // component being disabled; dropped when the component is destroyed).
+    DelayedCallHandle CallAfter(float seconds, DelayedAction action);
+    // The same in real time, unaffected by the time scale.
+    DelayedCallHandle CallAfterRealtime(float seconds, DelayedAction action);
+    void CancelCall(DelayedCallHandle handle);
+
+    HandleSpace* GetHandleSpace() const;
+    ObjectId ComponentId() const { return id; }
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnContactBegin(const Contact&) {}
+    virtual void OnDestroy() {}
+    virtual void OnAppPause(bool) {}
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class PhysicsSystem;
+
+    SceneObject* owner = nullptr;
+    ObjectId id;
+    std::uint64_t serial = 0;  // creation order, for stable sorting
+    bool enabled = true;
+    bool created = false;
+    bool enableRun = false;  // OnEnable ran and OnDisable has not matched it yet
+    bool started = false;
+    bool startQueued = false;
+    bool destroyPending = false;
+    bool destroyStepRun = false;
+    bool inFrameList = false;
+};
+
+}  // namespace epoch
+
+// Declares the clone and the type name of a component class. Put it first in the
+// public part of every concrete component.
+#define EPOCH_COMPONENT(Type)                                                      \
+    std::unique_ptr<::epoch::Component> CloneComponent() const override {         \
+        return std::make_unique<Type>(*this);                                      \
+    }                                                                              \
+    std::string_view TypeName() const override { return #Type; }

@@ -1,0 +1,55 @@
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+
+Engine::Engine(std::uint64_t seed)
+    : random(seed), world(std::make_unique<World>(*this)), routines(log), scenes(*this) {}
+
+Engine::~Engine() = default;
+
+void Engine::Tick(float realDelta) {
+    inFrame = true;
+    time.BeginFrame(realDelta);
+    const std::uint64_t frame = time.FrameCount();
+
+    // The frame, in this order:
+    //  1. input and interface events (pointer state, clicks, app pause from the device)
+    //  2. physics step: bodies move, contact begins are delivered
+    //  3. before-first-frame steps of components that have not had theirs
+    //  4. per-frame steps, in execution order
+    //  5. routines and delayed calls whose wait is over
+    //  6. tweens
+    //  7. late systems (audio mixing, camera blends) that read the settled scene
+    //  8. end of frame: deferred destructions, then a pending scene load
+    RunSystems(FrameSystem::Phase::Input);
+    RunSystems(FrameSystem::Phase::Physics);
+    world->RunStartPhase();
+    world->RunUpdatePhase();
+    routines.Step(time.DeltaTime(), time.UnscaledDeltaTime(), frame);
+    RunSystems(FrameSystem::Phase::LateFrame);
+    world->RunEndOfFrame();
+    scenes.ApplyPendingLoad();
+    inFrame = false;
+}
+
+void Engine::StepFrames(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) Tick(dt);
+}
+
+void Engine::RaiseAppPause(bool paused) { world->BroadcastAppPause(paused); }
+
+void Engine::AddSystem(FrameSystem* system) { systems.push_back(system); }
+
+void Engine::RemoveSystem(FrameSystem* system) {
+    systems.erase(std::remove(systems.begin(), systems.end(), system), systems.end());
+}
+
+void Engine::RunSystems(FrameSystem::Phase phase) {
+    for (std::size_t i = 0; i < systems.size(); ++i) systems[i]->Step(phase);
+}
+
+}  // namespace epoch

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/math/Mat4.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+
+namespace epoch {
+
+class SceneObject;
+
+// The placement of one scene object: local position, rotation and scale relative
+// to its parent, and the world placement derived from them. World values are
+// cached and recomputed only after a change above or at this object (dirty flag),
+// so reading a world position is cheap.
+class Transform {
+public:
+    explicit Transform(SceneObject& owningObject) : owner(&owningObject) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    // Local values.
+    const Vec3& LocalPosition() const { return localPosition; }
+    void SetLocalPosition(const Vec3& position);
+    void SetLocalPositionX(float x) { SetLocalPosition({x, localPosition.y, localPosition.z}); }
+    void SetLocalPositionY(float y) { SetLocalPosition({localPosition.x, y, localPosition.z}); }
+    void SetLocalPositionZ(float z) { SetLocalPosition({localPosition.x, localPosition.y, z}); }
+    const Quat& LocalRotation() const { return localRotation; }
+    void SetLocalRotation(const Quat& rotation);
+    Vec3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+    const Vec3& LocalScale() const { return localScale; }
+    void SetLocalScale(const Vec3& scale);
+    void SetLocalScale(float uniform) { SetLocalScale({uniform, uniform, uniform}); }
+    // Sets local position, rotation and scale at once.
+    void SetLocal(const Vec3& position, const Quat& rotation, const Vec3& scale);
+
+    // World values.
+    Vec3 Position() const { return LocalToWorld().Translation(); }
+    void SetPosition(const Vec3& position);
+    void SetPositionX(float x);
+    void SetPositionY(float y);
+    void SetPositionZ(float z);
+    Quat Rotation() const;
+    void SetRotation(const Quat& rotation);
+    Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(Quat::Euler(degrees)); }
+    // The world scale as far as it can be told from the matrix (exact without shear).
+    Vec3 LossyScale() const;
+
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+
+    const Mat4& LocalToWorld() const;
+    Mat4 WorldToLocal() const { return LocalToWorld().InverseAffine(); }
+    Vec3 TransformPoint(const Vec3& local) const { return LocalToWorld().MultiplyPoint(local); }
+    Vec3 InverseTransformPoint(const Vec3& world) const { return WorldToLocal().MultiplyPoint(world); }
+    Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(const Vec3& world) const { return Rotation().Inverse() * world; }
+
+    SceneObject& Object() const { return *owner; }
+
+    // Marks the cached world values of this object and its descendants stale.
+    void MarkDirty();
+    // The same without the shortcut, for a subtree that just changed parent.
+    void InvalidateSubtree();
+
+private:
+    const Transform* ParentTransform() const;
+    void Recompute() const;
+
+    SceneObject* owner;
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale = Vec3::One();
+    mutable Mat4 localToWorld;
+    mutable Quat worldRotation;
+    mutable bool dirty = true;
+};
+
+}  // namespace epoch

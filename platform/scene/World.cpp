@@ -1,0 +1,541 @@
+#include "platform/scene/World.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "platform/base/Log.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+
+World::World(Engine& owningEngine) : engine(owningEngine) {}
+
+World::~World() {
+    // Tear down without running game steps: the engine is going away.
+    for (auto& object : objects)
+        if (object) object->components.clear();
+    objects.clear();
+}
+
+SceneObject* World::NewObject(std::string name, std::uint32_t realm) {
+    auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+    SceneObject* raw = object.get();
+    raw->id = handles.objects.Allocate(raw);
+    raw->serial = nextSerial++;
+    raw->sceneId = realm;
+    if (objects.size() <= raw->id.index) objects.resize(raw->id.index + 1);
+    objects[raw->id.index] = std::move(object);
+    if (realm != TemplateRealm) {
+        IndexAdd(byName, raw->name, raw);
+        IndexAdd(byTag, raw->tag, raw);
+    }
+    return raw;
+}
+
+SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+    SceneObject* object = NewObject(std::move(name), parent ? parent->sceneId : DefaultRealm());
+    if (parent) {
+        object->parent = parent;
+        parent->children.push_back(object);
+    }
+    object->activeInHierarchy =
+        object->activeSelf && (parent ? parent->activeInHierarchy : IsLiveRealm(object->sceneId));
+    return object;
+}
+
+SceneObject* World::CreateTemplate(std::string name) {
+    SceneObject* object = NewObject(std::move(name), TemplateRealm);
+    object->activeInHierarchy = false;
+    return object;
+}
+
+// ----------------------------------------------------------------------------
+// Copies
+
+SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm,
+                                 std::unordered_map<ObjectId, ObjectId>& objectMap,
+                                 std::unordered_map<ObjectId, ObjectId>& componentMap) {
+    SceneObject* copy = NewObject(source.name, realm);
+    objectMap[source.id] = copy->id;
+    copy->SetTag(source.tag);
+    copy->layer = source.layer;
+    copy->activeSelf = source.activeSelf;
+    const Transform& t = source.transform;
+    copy->transform.SetLocal(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+    for (const auto& component : source.components) {
+        if (component->destroyPending) continue;
+        std::unique_ptr<Component> clone = component->CloneComponent();
+        if (!clone || typeid(*clone) != typeid(*component)) {
+            engine.GetLog().Error("Copy of \"" + source.name + "\": component " +
+                                  std::string(component->TypeName()) +
+                                  " cannot be copied (its class lacks EPOCH_COMPONENT); left out");
+            continue;
+        }
+        Component* raw = clone.get();
+        raw->owner = copy;
+        raw->id = handles.components.Allocate(raw);
+        raw->serial = nextSerial++;
+        componentMap[component->id] = raw->id;
+        copy->components.push_back(std::move(clone));
+    }
+    for (const SceneObject* child : source.children) {
+        if (child->destroyPending) continue;
+        SceneObject* childCopy = CloneSubtree(*child, realm, objectMap, componentMap);
+        childCopy->parent = copy;
+        copy->children.push_back(childCopy);
+    }
+    return copy;
+}
+
+SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent) {
+    std::unordered_map<ObjectId, ObjectId> objectMap;
+    std::unordered_map<ObjectId, ObjectId> componentMap;
+    HandleCopyTracker tracker;
+    HandleCopyTracker* outer = handles.copyInProgress;
+    handles.copyInProgress = &tracker;
+    std::uint32_t realm = parent ? parent->sceneId : DefaultRealm();
+    SceneObject* copy = CloneSubtree(source, realm, objectMap, componentMap);
+    handles.copyInProgress = outer;
+
+    // Point references into the copied subtree at the copies; others stay.
+    for (HandleBase* handle : tracker.Handles()) {
+        auto& map = handle->GetKind() == HandleBase::Kind::Object ? objectMap : componentMap;
+        auto found = map.find(handle->Id());
+        if (found != map.end()) handle->Redirect(found->second);
+    }
+
+    if (parent) {
+        copy->parent = parent;
+        parent->children.push_back(copy);
+    }
+    copy->transform.InvalidateSubtree();
+    return FinishInstantiate(copy);
+}
+
+SceneObject* World::Instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
+                                SceneObject* parent) {
+    SceneObject* copy = Instantiate(source, parent);
+    copy->transform.SetPosition(position);
+    copy->transform.SetRotation(rotation);
+    return copy;
+}
+
+SceneObject* World::InstantiateAt(const SceneObject& source, const Vec3& position, SceneObject* parent) {
+    SceneObject* copy = Instantiate(source, parent);
+    copy->transform.SetPosition(position);
+    return copy;
+}
+
+SceneObject* World::FinishInstantiate(SceneObject* copy) {
+    // Work out activity for the new subtree, then run creation and enable steps.
+    objectScratch.clear();
+    CollectSubtree(*copy, objectScratch);
+    std::vector<Component*>& batch = AcquireScratch();
+    for (SceneObject* object : objectScratch) {
+        object->activeInHierarchy =
+            object->activeSelf && (object->parent ? object->parent->activeInHierarchy : IsLiveRealm(object->sceneId));
+        for (auto& component : object->components) batch.push_back(component.get());
+    }
+    if (copy->sceneId == TemplateRealm) {
+        // A copy made into a template stays a template.
+    } else if (building) {
+        buildBatch.insert(buildBatch.end(), batch.begin(), batch.end());
+    } else {
+        RunActivation(batch);
+    }
+    ReleaseScratch();
+    return copy;
+}
+
+// ----------------------------------------------------------------------------
+// Lifecycle
+
+std::vector<Component*>& World::AcquireScratch() {
+    if (scratch.size() <= scratchDepth) scratch.emplace_back();
+    std::vector<Component*>& list = scratch[scratchDepth++];
+    list.clear();
+    return list;
+}
+
+void World::ReleaseScratch() { --scratchDepth; }
+
+void World::OnComponentAttached(Component& component) {
+    component.id = handles.components.Allocate(&component);
+    component.serial = nextSerial++;
+    SceneObject& object = *component.owner;
+    if (object.sceneId == TemplateRealm) return;
+    if (building) {
+        buildBatch.push_back(&component);
+        return;
+    }
+    std::vector<Component*>& batch = AcquireScratch();
+    batch.push_back(&component);
+    RunActivation(batch);
+    ReleaseScratch();
+}
+
+void World::RunActivation(std::vector<Component*>& batch) {
+    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+        return oa != ob ? oa < ob : a->serial < b->serial;
+    });
+    for (Component* component : batch) {
+        if (!component->owner->activeInHierarchy || component->owner->sceneId == TemplateRealm) continue;
+        if (!component->created) {
+            if (component->destroyPending) continue;
+            component->created = true;
+            frameAdds.push_back(component);
+            Guard(*component, "creation step", [&] { component->OnCreate(); });
+        }
+        Refresh(*component);
+    }
+}
+
+void World::Refresh(Component& component) {
+    bool shouldRun = component.created && component.enabled && component.owner->activeInHierarchy &&
+                     component.owner->sceneId != TemplateRealm;
+    if (shouldRun == component.enableRun) return;
+    component.enableRun = shouldRun;
+    if (shouldRun) {
+        if (!component.started && !component.startQueued) {
+            component.startQueued = true;
+            startQueue.push_back(component.id);
+        }
+        Guard(component, "enable step", [&] { component.OnEnable(); });
+    } else {
+        Guard(component, "disable step", [&] { component.OnDisable(); });
+    }
+}
+
+void World::OnComponentEnabledChanged(Component& component) {
+    if (building) return;
+    Refresh(component);
+}
+
+void World::OnActiveSelfChanged(SceneObject& object) {
+    if (object.sceneId == TemplateRealm) return;
+    UpdateActivity(object);
+}
+
+void World::OnParentChanged(SceneObject& object) {
+    std::uint32_t realm = object.parent ? object.parent->sceneId : (object.sceneId == TemplateRealm ? TemplateRealm : object.sceneId);
+    if (realm != object.sceneId) SetRealm(object, realm);
+    UpdateActivity(object);
+}
+
+void World::SetRealm(SceneObject& object, std::uint32_t realm) {
+    bool wasTemplate = object.sceneId == TemplateRealm;
+    object.sceneId = realm;
+    if (wasTemplate && realm != TemplateRealm) {
+        IndexAdd(byName, object.name, &object);
+        IndexAdd(byTag, object.tag, &object);
+    } else if (!wasTemplate && realm == TemplateRealm) {
+        IndexRemove(byName, object.name, &object);
+        IndexRemove(byTag, object.tag, &object);
+    }
+    for (SceneObject* child : object.children) SetRealm(*child, realm);
+}
+
+void World::UpdateActivity(SceneObject& top) {
+    // Set every flag of the subtree first, so that steps see a consistent hierarchy,
+    // then run the steps of the components whose object changed.
+    std::vector<Component*>& changed = AcquireScratch();
+    bool activated = false;
+    struct Walker {
+        World& world;
+        std::vector<Component*>& changed;
+        bool& activated;
+        void Walk(SceneObject& object) {
+            bool parentActive = object.parent ? object.parent->activeInHierarchy : IsLiveRealm(object.sceneId);
+            bool now = object.activeSelf && parentActive && object.sceneId != TemplateRealm;
+            if (now == object.activeInHierarchy) return;  // nothing below changes either
+            object.activeInHierarchy = now;
+            activated = now;
+            for (auto& component : object.components) changed.push_back(component.get());
+            for (SceneObject* child : object.children) Walk(*child);
+        }
+    };
+    Walker{*this, changed, activated}.Walk(top);
+    if (!building && !changed.empty()) {
+        if (activated) {
+            RunActivation(changed);
+        } else {
+            for (Component* component : changed) Refresh(*component);
+        }
+    }
+    ReleaseScratch();
+}
+
+void World::RunStartPhase() {
+    while (!startQueue.empty()) {
+        startBatch.swap(startQueue);
+        startQueue.clear();
+        std::stable_sort(startBatch.begin(), startBatch.end(), [this](ObjectId a, ObjectId b) {
+            auto* ca = static_cast<Component*>(handles.components.Get(a));
+            auto* cb = static_cast<Component*>(handles.components.Get(b));
+            if (!ca || !cb) return ca != nullptr && cb == nullptr;
+            int oa = ca->ExecutionOrder(), ob = cb->ExecutionOrder();
+            return oa != ob ? oa < ob : ca->serial < cb->serial;
+        });
+        for (ObjectId id : startBatch) {
+            auto* component = static_cast<Component*>(handles.components.Get(id));
+            if (!component) continue;
+            component->startQueued = false;
+            if (component->started || !component->enableRun) continue;
+            component->started = true;
+            Guard(*component, "before-first-frame step", [&] { component->OnStart(); });
+        }
+        startBatch.clear();
+    }
+}
+
+void World::RunUpdatePhase() {
+    if (!frameAdds.empty()) {
+        auto before = [](const Component* a, const Component* b) {
+            int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+            return oa != ob ? oa < ob : a->serial < b->serial;
+        };
+        std::stable_sort(frameAdds.begin(), frameAdds.end(), before);
+        std::size_t middle = frameList.size();
+        frameList.insert(frameList.end(), frameAdds.begin(), frameAdds.end());
+        for (Component* component : frameAdds) component->inFrameList = true;
+        frameAdds.clear();
+        if (frameListHasHoles) {
+            frameList.erase(std::remove(frameList.begin(), frameList.end(), nullptr), frameList.end());
+            frameListHasHoles = false;
+            std::stable_sort(frameList.begin(), frameList.end(), before);
+        } else {
+            std::inplace_merge(frameList.begin(), frameList.begin() + static_cast<std::ptrdiff_t>(middle),
+                               frameList.end(), before);
+        }
+    }
+    const std::size_t count = frameList.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = frameList[i];
+        if (component && component->enableRun && component->started)
+            Guard(*component, "per-frame step", [component] { component->OnUpdate(); });
+    }
+}
+
+void World::BroadcastAppPause(bool paused) {
+    for (std::size_t i = 0; i < frameList.size(); ++i) {
+        Component* component = frameList[i];
+        if (component && component->enableRun)
+            Guard(*component, "app pause step", [&] { component->OnAppPause(paused); });
+    }
+    for (std::size_t i = 0; i < frameAdds.size(); ++i) {
+        Component* component = frameAdds[i];
+        if (component && component->enableRun)
+            Guard(*component, "app pause step", [&] { component->OnAppPause(paused); });
+    }
+}
+
+void World::ReportException(const Component& component, const char* step, const char* what) {
+    engine.GetLog().Error("Exception in " + std::string(component.TypeName()) + " " + step + " on \"" +
+                          component.owner->name + "\": " + what);
+}
+
+// ----------------------------------------------------------------------------
+// Destruction
+
+void World::Destroy(SceneObject* object) {
+    if (!object || object->destroyPending) return;
+    object->destroyPending = true;
+    destroyObjects.push_back(object);
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->destroyPending) return;
+    component->destroyPending = true;
+    destroyComponents.push_back(component);
+}
+
+void World::CollectSubtree(SceneObject& object, std::vector<SceneObject*>& out) const {
+    out.push_back(&object);
+    for (SceneObject* child : object.children) CollectSubtree(*child, out);
+}
+
+void World::RunEndOfFrame() {
+    // Steps run here may destroy more; keep going until nothing is left.
+    while (!destroyObjects.empty() || !destroyComponents.empty()) {
+        std::vector<SceneObject*> objectBatch;
+        std::vector<Component*> componentBatch;
+        objectBatch.swap(destroyObjects);
+        componentBatch.swap(destroyComponents);
+        DestroyNow(objectBatch, componentBatch);
+    }
+}
+
+void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>& loose) {
+    std::vector<SceneObject*> doomed;
+    for (SceneObject* root : roots) {
+        // A descendant of another doomed root is handled with that root.
+        bool covered = false;
+        for (SceneObject* p = root->parent; p; p = p->parent)
+            if (p->destroyPending) covered = true;
+        if (!covered) CollectSubtree(*root, doomed);
+    }
+    for (SceneObject* object : doomed) object->destroyPending = true;
+
+    std::vector<Component*> components;
+    for (SceneObject* object : doomed)
+        for (auto& component : object->components) {
+            component->destroyPending = true;
+            components.push_back(component.get());
+        }
+    for (Component* component : loose)
+        if (!component->owner->destroyPending) components.push_back(component);
+
+    for (Component* component : components)
+        if (component->enableRun) {
+            component->enableRun = false;
+            Guard(*component, "disable step", [&] { component->OnDisable(); });
+        }
+    for (Component* component : components)
+        if (component->created && !component->destroyStepRun) {
+            component->destroyStepRun = true;
+            Guard(*component, "destroy step", [&] { component->OnDestroy(); });
+        }
+
+    for (Component* component : loose)
+        if (!component->owner->destroyPending) FreeComponent(component);
+    for (SceneObject* root : roots) {
+        bool covered = false;
+        for (SceneObject* p = root->parent; p; p = p->parent)
+            if (p->destroyPending) covered = true;
+        if (!covered) FreeObject(root);
+    }
+}
+
+void World::FreeComponent(Component* component) {
+    if (component->inFrameList) {
+        auto it = std::lower_bound(frameList.begin(), frameList.end(), component,
+                                   [](const Component* a, const Component* b) {
+                                       if (!a) return false;  // holes never come before a live entry
+                                       int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+                                       return oa != ob ? oa < ob : a->serial < b->serial;
+                                   });
+        // Holes break the ordering for lower_bound; fall back to a scan when needed.
+        if (it == frameList.end() || *it != component) it = std::find(frameList.begin(), frameList.end(), component);
+        if (it != frameList.end()) {
+            *it = nullptr;
+            frameListHasHoles = true;
+        }
+    } else {
+        auto it = std::find(frameAdds.begin(), frameAdds.end(), component);
+        if (it != frameAdds.end()) frameAdds.erase(it);
+    }
+    auto bi = std::find(buildBatch.begin(), buildBatch.end(), component);
+    if (bi != buildBatch.end()) buildBatch.erase(bi);
+    handles.components.Free(component->id);
+    auto& list = component->owner->components;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == component) {
+            list.erase(it);
+            break;
+        }
+}
+
+void World::FreeObject(SceneObject* object) {
+    // Children first, so each frees its own components and slot.
+    while (!object->children.empty()) FreeObject(object->children.back());
+    while (!object->components.empty()) FreeComponent(object->components.back().get());
+    if (object->parent) {
+        auto& siblings = object->parent->children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), object));
+    }
+    if (object->sceneId != TemplateRealm) {
+        IndexRemove(byName, object->name, object);
+        IndexRemove(byTag, object->tag, object);
+    }
+    ObjectId id = object->id;
+    handles.objects.Free(id);
+    objects[id.index].reset();
+}
+
+void World::KeepAcrossLoads(SceneObject* object) {
+    if (!object) return;
+    if (object->parent) {
+        engine.GetLog().Error("Only a root object can be kept across scene loads: \"" + object->name + "\"");
+        return;
+    }
+    if (object->sceneId == TemplateRealm) return;
+    SetRealm(*object, PersistentRealm);
+}
+
+// ----------------------------------------------------------------------------
+// Scenes
+
+void World::BuildScene(std::uint32_t sceneId, const std::function<void()>& builder) {
+    bool wasBuilding = building;
+    std::uint32_t outerScene = buildingScene;
+    building = true;
+    buildingScene = sceneId;
+    std::vector<Component*> outerBatch;
+    outerBatch.swap(buildBatch);
+    try {
+        builder();
+    } catch (const std::exception& e) {
+        engine.GetLog().Error(std::string("Exception while building a scene: ") + e.what());
+    }
+    building = wasBuilding;
+    buildingScene = outerScene;
+    std::vector<Component*> batch;
+    batch.swap(buildBatch);
+    buildBatch.swap(outerBatch);
+    RunActivation(batch);
+}
+
+void World::TearDownScene(std::uint32_t sceneId) {
+    std::vector<SceneObject*> roots;
+    for (auto& object : objects)
+        if (object && object->sceneId == sceneId && !object->parent) {
+            object->destroyPending = true;
+            roots.push_back(object.get());
+        }
+    std::vector<Component*> none;
+    DestroyNow(roots, none);
+    RunEndOfFrame();
+}
+
+// ----------------------------------------------------------------------------
+// Indexes
+
+void World::IndexAdd(Index& index, const std::string& key, SceneObject* object) {
+    auto& list = index[key];
+    auto at = std::lower_bound(list.begin(), list.end(), object,
+                               [](const SceneObject* a, const SceneObject* b) { return a->serial < b->serial; });
+    list.insert(at, object);
+}
+
+void World::IndexRemove(Index& index, const std::string& key, SceneObject* object) {
+    auto found = index.find(key);
+    if (found == index.end()) return;
+    auto& list = found->second;
+    auto it = std::find(list.begin(), list.end(), object);
+    if (it != list.end()) list.erase(it);
+    if (list.empty()) index.erase(found);
+}
+
+SceneObject* World::IndexFirstActive(const Index& index, std::string_view key) {
+    auto found = index.find(key);
+    if (found == index.end()) return nullptr;
+    for (SceneObject* object : found->second)
+        if (object->activeInHierarchy && !object->destroyPending) return object;
+    return nullptr;
+}
+
+SceneObject* World::FindByName(std::string_view name) const { return IndexFirstActive(byName, name); }
+
+SceneObject* World::FindWithTag(std::string_view tag) const { return IndexFirstActive(byTag, tag); }
+
+void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    auto found = byTag.find(tag);
+    if (found == byTag.end()) return;
+    for (SceneObject* object : found->second)
+        if (object->activeInHierarchy && !object->destroyPending) out.push_back(object);
+}
+
+}  // namespace epoch

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace epoch {
+namespace {
+
+TEST(CommandLineTest, ParsesEveryOption) {
+    CommandLine cl;
+    ASSERT_TRUE(cl.Parse({"--headless", "--data-dir", "/tmp/x", "--frames", "120", "--seed", "42"}));
+    EXPECT_TRUE(cl.Options().headless);
+    EXPECT_EQ(cl.Options().dataDir, "/tmp/x");
+    EXPECT_EQ(cl.Options().frames, 120);
+    EXPECT_EQ(cl.Options().seed, 42u);
+    ASSERT_TRUE(cl.Parse({}));
+    EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
+}
+
+TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "needs a value"},
+        {{"--frames", "ten"}, "whole number of frames"},
+        {{"--frames", "-3"}, "whole number of frames"},
+        {{"--seed", "1.5"}, "--seed takes a whole number"},
+        {{"--fly"}, "unknown argument \"--fly\""},
+        {{"--data-dir", ""}, "needs a folder"},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl;
+        EXPECT_FALSE(cl.Parse(c.args));
+        EXPECT_NE(cl.Error().find(c.fragment), std::string::npos) << cl.Error();
+        EXPECT_EQ(cl.Error().find('\n'), std::string::npos);
+    }
+}
+
+TEST(CommandLineTest, DefaultDataDirFollowsXdgThenHome) {
+    EXPECT_EQ(CommandLine::DefaultDataDir("/xdg", "/home/u"), "/xdg/epoch-runner");
+    EXPECT_EQ(CommandLine::DefaultDataDir("", "/home/u"), "/home/u/.local/share/epoch-runner");
+    EXPECT_EQ(CommandLine::DefaultDataDir(nullptr, "/home/u"), "/home/u/.local/share/epoch-runner");
+    EXPECT_FALSE(CommandLine::DisplayAvailable(nullptr, ""));
+    EXPECT_TRUE(CommandLine::DisplayAvailable(":0", nullptr));
+}
+
+}  // namespace
+}  // namespace epoch
