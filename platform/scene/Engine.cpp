@@ -7,9 +7,12 @@
 namespace epoch {
 
 Engine::Engine(std::uint64_t seed)
-    : random(seed), world(std::make_unique<World>(*this)), routines(log), scenes(*this) {}
+    : random(seed), world(std::make_unique<World>(*this, handles)), routines(log), scenes(*this) {}
 
-Engine::~Engine() = default;
+Engine::~Engine() {
+    // Components get their disable and destroy steps, so they can let go of what they hold.
+    world->TearDownAll();
+}
 
 void Engine::Tick(float realDelta) {
     inFrame = true;

@@ -8,6 +8,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/ServiceRegistry.h"
 #include "platform/scene/World.h"
 #include "platform/time/RoutineScheduler.h"
 #include "platform/time/Time.h"
@@ -40,6 +41,8 @@ public:
     World& GetWorld() { return *world; }
     SceneManager& Scenes() { return scenes; }
     RoutineScheduler& Routines() { return routines; }
+    // Input, physics, cameras, audio and the other services, by type.
+    ServiceRegistry& Services() { return services; }
 
     // Runs one frame that took realDelta seconds of real time.
     void Tick(float realDelta);
@@ -59,13 +62,17 @@ private:
     void RunSystems(FrameSystem::Phase phase);
 
     Log log;
+    // Outlives everything that may hold a handle (services, scheduler, world).
+    HandleSpace handles;
     Random random;
     DeviceSettings device;
     Time time;
+    std::vector<FrameSystem*> systems;
+    // Declared before the world: the world (and its components) goes first at shutdown.
+    ServiceRegistry services;
     std::unique_ptr<World> world;
     RoutineScheduler routines;
     SceneManager scenes;
-    std::vector<FrameSystem*> systems;
     bool inFrame = false;
 };
 

@@ -10,7 +10,7 @@
 
 namespace epoch {
 
-World::World(Engine& owningEngine) : engine(owningEngine) {}
+World::World(Engine& owningEngine, HandleSpace& handleSpace) : engine(owningEngine), handles(handleSpace) {}
 
 World::~World() {
     // Tear down without running game steps: the engine is going away.
@@ -492,6 +492,18 @@ void World::TearDownScene(std::uint32_t sceneId) {
     std::vector<SceneObject*> roots;
     for (auto& object : objects)
         if (object && object->sceneId == sceneId && !object->parent) {
+            object->destroyPending = true;
+            roots.push_back(object.get());
+        }
+    std::vector<Component*> none;
+    DestroyNow(roots, none);
+    RunEndOfFrame();
+}
+
+void World::TearDownAll() {
+    std::vector<SceneObject*> roots;
+    for (auto& object : objects)
+        if (object && !object->parent && object->sceneId != TemplateRealm) {
             object->destroyPending = true;
             roots.push_back(object.get());
         }

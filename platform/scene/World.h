@@ -29,7 +29,7 @@ public:
     static constexpr std::uint32_t TemplateRealm = 1;
     static constexpr std::uint32_t PersistentRealm = 2;
 
-    explicit World(Engine& engine);
+    World(Engine& engine, HandleSpace& handles);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -85,6 +85,8 @@ public:
     void BuildScene(std::uint32_t sceneId, const std::function<void()>& builder);
     // Destroys every object of a realm now (disable, then destroy steps).
     void TearDownScene(std::uint32_t sceneId);
+    // Destroys every live object of every realm now (templates are freed without steps).
+    void TearDownAll();
 
     // Runs one lifecycle step of a component; an escaping exception is logged.
     template <class Fn>
@@ -134,7 +136,7 @@ private:
     void ReleaseScratch();
 
     Engine& engine;
-    HandleSpace handles;
+    HandleSpace& handles;
     std::vector<std::unique_ptr<SceneObject>> objects;  // by slot index
     std::uint64_t nextSerial = 1;
     std::uint32_t activeScene = NoScene;

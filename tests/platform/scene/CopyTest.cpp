@@ -25,12 +25,12 @@ protected:
         engine.Scenes().LoadScene("Empty");
     }
     World& world() { return engine.GetWorld(); }
+    CapturingLogSink log;  // outlives the engine
+    std::vector<std::string> journal;
     Engine engine;
-    CapturingLogSink log;
 };
 
 TEST_F(CopyTest, CopiesTheWholeSubtreeWithFlagsNamesTagsLayersAndFields) {
-    std::vector<std::string> journal;
     SceneObject* templ = world().CreateTemplate("Layout");
     templ->GetTransform().SetLocalPosition({1, 2, 3});
     SceneObject* gate = world().CreateObject("Gate (1)", templ);

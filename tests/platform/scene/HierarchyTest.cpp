@@ -15,8 +15,8 @@ protected:
         engine.Scenes().LoadScene("Empty");
     }
     World& world() { return engine.GetWorld(); }
+    CapturingLogSink log;  // outlives the engine
     Engine engine;
-    CapturingLogSink log;
 };
 
 TEST_F(HierarchyTest, ChildOrderIsStableAndReparentingClosesTheGap) {

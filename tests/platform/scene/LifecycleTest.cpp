@@ -24,9 +24,10 @@ protected:
         return object->AddComponent<Probe>(&journal, label);
     }
 
-    Engine engine;
+    // Declared before the engine, which still logs and records while it shuts down.
     CapturingLogSink log;
     Journal journal;
+    Engine engine;
 };
 
 TEST_F(LifecycleTest, FullSequenceOfOneComponent) {

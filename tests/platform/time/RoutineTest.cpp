@@ -47,8 +47,8 @@ protected:
         engine.Scenes().LoadScene("Empty");
         runner = engine.GetWorld().CreateObject("R")->AddComponent<Runner>();
     }
+    CapturingLogSink log;  // outlives the engine
     Engine engine;
-    CapturingLogSink log;
     Runner* runner = nullptr;
 };
 
