@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/Log.h"
+#include "platform/store/RecordJson.h"
+
+namespace epoch {
+
+// Keeps whole records (see RecordFields.h) under string keys, as JSON. The
+// record templates live here; implementations only move bytes. Keys are file
+// names in the file store, so every store accepts only letters, digits,
+// spaces and "._-", not empty, at most 128 characters and not starting with
+// '.'; a bad key is logged at error level and the call fails.
+//
+// Stored content that is not a JSON object is set aside (the file store
+// renames it, see DataDirectory::MoveAside) and treated as absent. This also
+// happens before the first write to a key, so a damaged record is never
+// overwritten without a copy being kept. Not thread-safe.
+class SaveStore {
+public:
+    explicit SaveStore(Log& storeLog) : log(storeLog) {}
+    virtual ~SaveStore() = default;
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+
+    bool HasKey(std::string_view key);
+
+    // Writes the whole record under `key`; false (and logged) when it could not be stored.
+    template <Record R>
+    bool Save(std::string_view key, const R& record) {
+        return WriteObject(key, RecordJson::ToJson(record));
+    }
+
+    // Fills `record` from the stored one (see RecordJson for the field rules).
+    // False, with `record` unchanged, when the key is absent or unreadable.
+    template <Record R>
+    bool Load(std::string_view key, R& record) {
+        const std::optional<nlohmann::ordered_json> stored = ReadObject(key);
+        return stored && RecordJson::FromJson(*stored, record, log, key);
+    }
+
+    // True when nothing is stored under `key` afterwards.
+    bool DeleteKey(std::string_view key);
+
+    static bool IsValidKey(std::string_view key);
+
+protected:
+    // The byte level below the records. Keys reaching these are valid.
+    // Read gives nullopt when the key is absent or unreadable (the latter logged).
+    virtual std::optional<std::string> Read(std::string_view key) = 0;
+    virtual bool Write(std::string_view key, std::string_view bytes) = 0;
+    virtual bool Remove(std::string_view key) = 0;
+    virtual bool Exists(std::string_view key) = 0;
+    // Takes damaged content out of the way, keeping a copy where the store can.
+    virtual bool SetAside(std::string_view key) = 0;
+
+private:
+    bool CheckKey(std::string_view key);
+    std::optional<nlohmann::ordered_json> ReadObject(std::string_view key);
+    bool WriteObject(std::string_view key, const nlohmann::ordered_json& object);
+
+    Log& log;
+    // Keys whose stored content was already seen to be readable (or set aside).
+    std::set<std::string, std::less<>> checkedKeys;
+};
+
+}  // namespace epoch

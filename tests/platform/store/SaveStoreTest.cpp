@@ -1,0 +1,349 @@
+#include "platform/store/SaveStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/store/FileSaveStore.h"
+#include "platform/store/MemorySaveStore.h"
+#include "tests/platform/store/FailingFileSystemOps.h"
+#include "tests/platform/store/TemporaryDirectory.h"
+#include "tests/platform/store/TestRecords.h"
+
+namespace epoch {
+namespace {
+
+using test::FailingFileSystemOps;
+using test::Profile;
+using test::SampleProfile;
+using test::TemporaryDirectory;
+using ::testing::ElementsAre;
+using ::testing::MatchesRegex;
+using Step = FailingFileSystemOps::Step;
+
+struct Small {
+    std::int32_t count = 1;
+    float speed = 0.1f;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("count", count);
+        v.Field("speed", speed);
+    }
+};
+
+// What every save store must do, run against both implementations.
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<SaveStore>(const std::filesystem::path&, Log&)> make;
+    // Puts raw bytes where the store keeps `key`.
+    std::function<void(SaveStore&, const std::filesystem::path&, const std::string& key,
+                       const std::string& bytes)>
+        plant;
+};
+
+void PrintTo(const StoreKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+class SaveStoreContract : public ::testing::TestWithParam<StoreKind> {
+protected:
+    SaveStoreContract() {
+        log.SetSink(&sink);
+        store = GetParam().make(directory.Path() / "data", log);
+    }
+
+    TemporaryDirectory directory;
+    CapturingLogSink sink;
+    Log log;
+    std::unique_ptr<SaveStore> store;
+};
+
+TEST_P(SaveStoreContract, SavesLoadsAndDeletesWholeRecords) {
+    Profile loaded;
+    EXPECT_FALSE(store->HasKey("PlayerData"));
+    EXPECT_FALSE(store->Load("PlayerData", loaded));
+    EXPECT_EQ(loaded, Profile{});
+
+    const Profile saved = SampleProfile();
+    ASSERT_TRUE(store->Save("PlayerData", saved));
+    EXPECT_TRUE(store->HasKey("PlayerData"));
+    ASSERT_TRUE(store->Load("PlayerData", loaded));
+    EXPECT_EQ(loaded, saved);
+
+    EXPECT_TRUE(store->DeleteKey("PlayerData"));
+    EXPECT_FALSE(store->HasKey("PlayerData"));
+    EXPECT_TRUE(store->DeleteKey("PlayerData"));
+    EXPECT_EQ(sink.CountErrors(), 0u);
+}
+
+TEST_P(SaveStoreContract, RecordWithoutAFieldLoadsWithTheDefaultKept) {
+    GetParam().plant(*store, directory.Path() / "data", "PlayerData", R"({"level": 12})");
+    Profile loaded;
+    ASSERT_TRUE(store->Load("PlayerData", loaded));
+    EXPECT_EQ(loaded.level, 12);
+    EXPECT_TRUE(loaded.sound);
+}
+
+TEST_P(SaveStoreContract, DamagedRecordIsTreatedAsAbsentAndSavingWorksAgain) {
+    GetParam().plant(*store, directory.Path() / "data", "PlayerData", "{\"level\": 4");
+    Profile loaded = SampleProfile();
+    EXPECT_FALSE(store->Load("PlayerData", loaded));
+    EXPECT_EQ(loaded, SampleProfile());
+    EXPECT_TRUE(sink.ContainsError(
+        "Save store: \"PlayerData\" is not a readable JSON object; treating it as absent"));
+    EXPECT_FALSE(store->HasKey("PlayerData"));
+
+    ASSERT_TRUE(store->Save("PlayerData", Small{}));
+    Small small{0, 0.0f};
+    ASSERT_TRUE(store->Load("PlayerData", small));
+    EXPECT_EQ(small.count, 1);
+}
+
+void PlantInMemory(SaveStore& store, const std::filesystem::path&, const std::string& key,
+                   const std::string& bytes) {
+    static_cast<MemorySaveStore&>(store).PutBytes(key, bytes);
+}
+
+void PlantFile(SaveStore&, const std::filesystem::path& directory, const std::string& key,
+               const std::string& bytes) {
+    std::filesystem::create_directories(directory);
+    TemporaryDirectory::WriteFile(directory / (key + ".json"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SaveStoreContract,
+                         ::testing::Values(StoreKind{"Memory",
+                                                     [](const std::filesystem::path&,
+                                                        Log& log) -> std::unique_ptr<SaveStore> {
+                                                         return std::make_unique<MemorySaveStore>(log);
+                                                     },
+                                                     PlantInMemory},
+                                           StoreKind{"File",
+                                                     [](const std::filesystem::path& path,
+                                                        Log& log) -> std::unique_ptr<SaveStore> {
+                                                         return std::make_unique<FileSaveStore>(path, log);
+                                                     },
+                                                     PlantFile}),
+                         [](const ::testing::TestParamInfo<StoreKind>& param) { return param.param.name; });
+
+class FileSaveStoreTest : public ::testing::Test {
+protected:
+    FileSaveStoreTest() { log.SetSink(&sink); }
+
+    std::filesystem::path Data() const { return directory.Path() / "data"; }
+    std::vector<std::string> DataFiles() const { return TemporaryDirectory::List(Data()); }
+
+    TemporaryDirectory directory;
+    CapturingLogSink sink;
+    Log log;
+};
+
+TEST_F(FileSaveStoreTest, WritesOnePrettyPrintedFilePerKeyIntoANewFolder) {
+    const std::filesystem::path nested = directory.Path() / "a" / "b" / "saves";
+    FileSaveStore store(nested, log);
+    EXPECT_FALSE(std::filesystem::exists(nested));
+    ASSERT_TRUE(store.Save("Settings 2", Small{}));
+    EXPECT_EQ(store.PathOf("Settings 2"), nested / "Settings 2.json");
+    EXPECT_EQ(TemporaryDirectory::ReadFile(nested / "Settings 2.json"),
+              "{\n  \"count\": 1,\n  \"speed\": 0.1\n}\n");
+    EXPECT_THAT(TemporaryDirectory::List(nested), ElementsAre("Settings 2.json"));
+}
+
+TEST_F(FileSaveStoreTest, RecordsOutliveTheStore) {
+    ASSERT_TRUE(FileSaveStore(Data(), log).Save("PlayerData", SampleProfile()));
+    Profile loaded;
+    ASSERT_TRUE(FileSaveStore(Data(), log).Load("PlayerData", loaded));
+    EXPECT_EQ(loaded, SampleProfile());
+}
+
+struct KeyCase {
+    std::string key;
+    bool valid;
+};
+
+void PrintTo(const KeyCase& keyCase, std::ostream* out) {
+    *out << '"' << keyCase.key << '"';
+}
+
+class SaveStoreKeys : public FileSaveStoreTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SaveStoreKeys, OnlyPlainFileNamesAreAccepted) {
+    const KeyCase& keyCase = GetParam();
+    FileSaveStore store(Data(), log);
+    const bool saved = store.Save(keyCase.key, Small{});
+    EXPECT_EQ(saved, keyCase.valid);
+    if (keyCase.valid) {
+        EXPECT_THAT(DataFiles(), ElementsAre(keyCase.key + ".json"));
+        Small loaded;
+        EXPECT_TRUE(store.Load(keyCase.key, loaded));
+        EXPECT_TRUE(store.HasKey(keyCase.key));
+        EXPECT_EQ(sink.CountErrors(), 0u);
+    } else {
+        // Nothing was written anywhere, not even the data folder.
+        EXPECT_THAT(TemporaryDirectory::List(directory.Path()), ::testing::IsEmpty());
+        EXPECT_TRUE(sink.ContainsError("Save store: invalid key"));
+        Small loaded;
+        EXPECT_FALSE(store.Load(keyCase.key, loaded));
+        EXPECT_FALSE(store.HasKey(keyCase.key));
+        EXPECT_FALSE(store.DeleteKey(keyCase.key));
+        EXPECT_EQ(sink.CountErrors(), 4u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveStoreKeys,
+    ::testing::Values(KeyCase{"PlayerData", true}, KeyCase{"a", true}, KeyCase{"Slot 1", true},
+                      KeyCase{"v1.2_beta-3", true}, KeyCase{"a..b", true},
+                      KeyCase{std::string(128, 'k'), true}, KeyCase{"", false}, KeyCase{".", false},
+                      KeyCase{"..", false}, KeyCase{".hidden", false}, KeyCase{"../escape", false},
+                      KeyCase{"a/b", false}, KeyCase{"a\\b", false}, KeyCase{"/etc/passwd", false},
+                      KeyCase{"C:save", false}, KeyCase{"tab\there", false}, KeyCase{"caf\xC3\xA9", false},
+                      KeyCase{std::string("nul\0byte", 8), false}, KeyCase{std::string(129, 'k'), false}));
+
+TEST_F(FileSaveStoreTest, DamagedFileIsMovedAsideWithATimestamp) {
+    FileSaveStore store(Data(), log);
+    std::filesystem::create_directories(Data());
+    TemporaryDirectory::WriteFile(store.PathOf("PlayerData"), "[\"not an object\"]");
+
+    Profile loaded;
+    EXPECT_FALSE(store.Load("PlayerData", loaded));
+    const std::vector<std::string> files = DataFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_THAT(files[0], MatchesRegex(R"(PlayerData\.json\.bad-[0-9]{8}T[0-9]{6}Z)"));
+    EXPECT_EQ(TemporaryDirectory::ReadFile(Data() / files[0]), "[\"not an object\"]");
+    EXPECT_TRUE(sink.Contains("Save store: moved the damaged file PlayerData.json aside to " + files[0]));
+}
+
+TEST_F(FileSaveStoreTest, EveryDamagedCopyIsKept) {
+    FileSaveStore store(Data(), log);
+    std::filesystem::create_directories(Data());
+    Profile loaded;
+    for (const std::string bytes : {"first", "second", "third"}) {
+        TemporaryDirectory::WriteFile(store.PathOf("PlayerData"), bytes);
+        EXPECT_FALSE(store.Load("PlayerData", loaded));
+    }
+    std::vector<std::string> contents;
+    for (const std::string& file : DataFiles()) {
+        EXPECT_THAT(file, MatchesRegex(R"(PlayerData\.json\.bad-[0-9]{8}T[0-9]{6}Z(-[0-9]+)?)"));
+        contents.push_back(TemporaryDirectory::ReadFile(Data() / file));
+    }
+    EXPECT_THAT(contents, ::testing::UnorderedElementsAre("first", "second", "third"));
+}
+
+TEST_F(FileSaveStoreTest, SavingOverADamagedFileThatWasNeverLoadedKeepsACopy) {
+    std::filesystem::create_directories(Data());
+    TemporaryDirectory::WriteFile(Data() / "PlayerData.json", "garbage");
+    FileSaveStore store(Data(), log);
+    ASSERT_TRUE(store.Save("PlayerData", Small{}));
+    const std::vector<std::string> files = DataFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "PlayerData.json");
+    EXPECT_EQ(TemporaryDirectory::ReadFile(Data() / files[1]), "garbage");
+}
+
+TEST_F(FileSaveStoreTest, DamagedFileThatCannotBeMovedAsideIsNotOverwritten) {
+    std::filesystem::create_directories(Data());
+    TemporaryDirectory::WriteFile(Data() / "PlayerData.json", "garbage");
+    auto ops = std::make_unique<FailingFileSystemOps>();
+    ops->failAt = Step::Rename;
+    FileSaveStore store(Data(), log, std::move(ops));
+    EXPECT_FALSE(store.Save("PlayerData", Small{}));
+    EXPECT_THAT(DataFiles(), ElementsAre("PlayerData.json"));
+    EXPECT_EQ(TemporaryDirectory::ReadFile(Data() / "PlayerData.json"), "garbage");
+    EXPECT_TRUE(
+        sink.ContainsError("Save store: \"PlayerData\" was not saved; the stored copy could neither"));
+}
+
+class FileSaveStoreFailures : public FileSaveStoreTest, public ::testing::WithParamInterface<Step> {};
+
+TEST_P(FileSaveStoreFailures, FailedWriteLeavesTheOldFileWhole) {
+    auto owned = std::make_unique<FailingFileSystemOps>();
+    FailingFileSystemOps& ops = *owned;
+    FileSaveStore store(Data(), log, std::move(owned));
+    ASSERT_TRUE(store.Save("PlayerData", SampleProfile()));
+    const std::string before = TemporaryDirectory::ReadFile(store.PathOf("PlayerData"));
+
+    Profile changed = SampleProfile();
+    changed.level = 99;
+    ops.failAt = GetParam();
+    EXPECT_FALSE(store.Save("PlayerData", changed));
+    EXPECT_EQ(TemporaryDirectory::ReadFile(store.PathOf("PlayerData")), before);
+    EXPECT_THAT(DataFiles(), ElementsAre("PlayerData.json"));
+    EXPECT_TRUE(sink.ContainsError("Save store: could not"));
+    EXPECT_TRUE(sink.ContainsError("injected failure; PlayerData.json was not changed"));
+
+    ops.failAt = Step::None;
+    ASSERT_TRUE(store.Save("PlayerData", changed));
+    Profile loaded;
+    ASSERT_TRUE(store.Load("PlayerData", loaded));
+    EXPECT_EQ(loaded.level, 99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FileSaveStoreFailures,
+                         ::testing::Values(Step::Open, Step::Write, Step::Sync, Step::Close, Step::Rename),
+                         [](const ::testing::TestParamInfo<Step>& param) {
+                             switch (param.param) {
+                                 case Step::Open:
+                                     return "Open";
+                                 case Step::Write:
+                                     return "Write";
+                                 case Step::Sync:
+                                     return "Sync";
+                                 case Step::Close:
+                                     return "Close";
+                                 default:
+                                     return "Rename";
+                             }
+                         });
+
+TEST_F(FileSaveStoreTest, FailedFolderSyncIsReportedThoughTheFileWasReplaced) {
+    auto owned = std::make_unique<FailingFileSystemOps>();
+    owned->failAt = Step::SyncDirectory;
+    FileSaveStore store(Data(), log, std::move(owned));
+    EXPECT_FALSE(store.Save("PlayerData", Small{}));
+    EXPECT_THAT(DataFiles(), ElementsAre("PlayerData.json"));
+    EXPECT_TRUE(sink.ContainsError("Save store: could not sync the folder"));
+    EXPECT_TRUE(sink.ContainsError("may not survive a power loss"));
+}
+
+TEST_F(FileSaveStoreTest, FolderThatCannotBeCreatedFailsTheSave) {
+    // A regular file where a parent folder should be stops even root.
+    const std::filesystem::path blocker = directory.Path() / "blocker";
+    TemporaryDirectory::WriteFile(blocker, "x");
+    FileSaveStore store(blocker / "data", log);
+    EXPECT_FALSE(store.Save("PlayerData", Small{}));
+    EXPECT_TRUE(sink.ContainsError("Save store: could not create the folder"));
+    EXPECT_FALSE(store.HasKey("PlayerData"));
+    EXPECT_EQ(TemporaryDirectory::ReadFile(blocker), "x");
+}
+
+TEST_F(FileSaveStoreTest, TemporaryFileThatCannotBeCreatedFailsTheSave) {
+    FileSaveStore store(Data(), log);
+    ASSERT_TRUE(store.Save("PlayerData", Small{}));
+    const std::string before = TemporaryDirectory::ReadFile(store.PathOf("PlayerData"));
+    // A folder squatting on the temporary file's name makes the real open fail.
+    std::filesystem::create_directories(Data() / ".PlayerData.json.tmp" / "inside");
+    EXPECT_FALSE(store.Save("PlayerData", Small{5, 1.0f}));
+    EXPECT_EQ(TemporaryDirectory::ReadFile(store.PathOf("PlayerData")), before);
+    EXPECT_TRUE(sink.ContainsError("Save store: could not create"));
+}
+
+TEST_F(FileSaveStoreTest, UnreadableStoredCopyIsNeitherLoadedNorOverwritten) {
+    std::filesystem::create_directories(Data() / "PlayerData.json" / "inside");
+    FileSaveStore store(Data(), log);
+    Small loaded;
+    EXPECT_FALSE(store.Load("PlayerData", loaded));
+    EXPECT_TRUE(sink.ContainsError("Save store: could not read"));
+    EXPECT_FALSE(store.Save("PlayerData", Small{}));
+    EXPECT_TRUE(std::filesystem::is_directory(Data() / "PlayerData.json" / "inside"));
+}
+
+}  // namespace
+}  // namespace epoch
