@@ -53,6 +53,18 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             std::uint64_t seed = 0;
             if (!ParseNumber(text, seed)) return Fail("epoch-runner: --seed takes a whole number (got \"" + text + "\")");
             options.seed = seed;
+        } else if (arg == "validate" && i == 0) {
+            options.validate = true;
+        } else if (arg == "--content") {
+            if (!value(options.contentDir)) return false;
+            if (options.contentDir.empty()) return Fail("epoch-runner: --content needs a folder");
+        } else if (arg == "--analytics") {
+            if (!value(text)) return false;
+            if (text != "on" && text != "off")
+                return Fail("epoch-runner: --analytics takes on or off (got \"" + text + "\")");
+            options.analyticsOff = text == "off";
+        } else if (arg == "--remote-config") {
+            if (!value(options.remoteConfigFile)) return false;
         } else {
             return Fail("epoch-runner: unknown argument \"" + arg + "\" (see --help)");
         }
@@ -62,17 +74,24 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
 
 std::string CommandLine::HelpText() {
     return "Usage: epoch-runner [options]\n"
+           "       epoch-runner validate [--content DIR]\n"
            "\n"
            "Epoch Runner: steer your hand along the track, shoot through the ages.\n"
            "\n"
            "Options:\n"
-           "  --headless        run without a window or audio device (the default when no display is set)\n"
-           "  --data-dir DIR    where the save, the preferences and the logs live\n"
-           "                    (default: $XDG_DATA_HOME/epoch-runner or ~/.local/share/epoch-runner)\n"
-           "  --frames N        stop after N frames (headless runs default to 600, ten seconds)\n"
-           "  --seed N          seed of the random numbers, for repeatable runs (default 1)\n"
-           "  --help            show this text\n"
-           "  --version         show the version\n";
+           "  --headless               run without a window or audio device (the default when no display is set)\n"
+           "  --data-dir DIR           where the save, the preferences and the analytics log live\n"
+           "                           (default: $XDG_DATA_HOME/epoch-runner or ~/.local/share/epoch-runner)\n"
+           "  --content DIR            the game content to load (default: the content shipped with the game)\n"
+           "  --frames N               stop after N frames (headless runs default to 600, ten seconds)\n"
+           "  --seed N                 seed of the random numbers, for repeatable runs (default 1)\n"
+           "  --analytics on|off       off gives an analytics client that is never ready (default on)\n"
+           "  --remote-config FILE     remote tuning values (default: remote-config.json in the data folder)\n"
+           "  --help                   show this text\n"
+           "  --version                show the version\n"
+           "\n"
+           "Commands:\n"
+           "  validate                 load every content file, print every problem, exit 1 when there is one\n";
 }
 
 std::string CommandLine::DefaultDataDir(const char* xdgDataHome, const char* home) {

@@ -16,6 +16,11 @@ struct RunOptions {
     std::uint64_t seed = 1;
     bool help = false;
     bool version = false;
+    // "validate": load every content file, print the problems, exit non-zero on any.
+    bool validate = false;
+    std::string contentDir;
+    bool analyticsOff = false;
+    std::string remoteConfigFile;
 };
 
 // Parses the command line. On a bad argument, Parse returns false and Error()

@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "platform/scene/Engine.h"
+#include "app/GameApp.h"
 
 namespace {
-
 constexpr const char* kVersion = "0.1.0";
-constexpr std::int64_t kDefaultHeadlessFrames = 600;
-
-}  // namespace
+}
 
 int main(int argc, char** argv) {
     using namespace epoch;
@@ -30,6 +27,8 @@ int main(int argc, char** argv) {
         std::printf("epoch-runner %s\n", kVersion);
         return 0;
     }
+    if (options.validate) return GameApp(options).Validate();
+
     if (options.dataDir.empty())
         options.dataDir = CommandLine::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!CommandLine::DisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) options.headless = true;
@@ -38,16 +37,5 @@ int main(int argc, char** argv) {
         std::puts("No window front-end in this build; running headless.");
         options.headless = true;
     }
-
-    Engine engine(options.seed);
-    engine.Scenes().RegisterScene("Empty", [](Engine&) {});
-    engine.Scenes().LoadScene("Empty");
-
-    const std::int64_t frames = options.frames.value_or(kDefaultHeadlessFrames);
-    for (std::int64_t i = 0; i < frames; ++i) engine.Tick(engine.GetTime().TargetFrameTime());
-
-    std::printf("epoch-runner: ran %lld frames headless (scene \"%s\", %.2f s of game time)\n",
-                static_cast<long long>(frames), engine.Scenes().ActiveSceneName().c_str(),
-                engine.GetTime().GameTime());
-    return 0;
+    return GameApp(options).RunHeadless();
 }

@@ -17,7 +17,7 @@ public:
     ~ServiceRegistry() {
         // Later services may use earlier ones while they shut down: destroy in reverse.
         while (!order.empty()) {
-            services[order.back()].reset();
+            services[order.back()].Reset(nullptr, nullptr);
             order.pop_back();
         }
     }
@@ -28,16 +28,15 @@ public:
         std::size_t index = TypeIndex<T>();
         if (services.size() <= index) services.resize(index + 1);
         T& ref = *service;
-        if (!services[index]) order.push_back(index);
-        services[index] = std::unique_ptr<void, void (*)(void*)>(service.release(),
-                                                                [](void* p) { delete static_cast<T*>(p); });
+        if (!services[index].pointer) order.push_back(index);
+        services[index].Reset(service.release(), [](void* p) { delete static_cast<T*>(p); });
         return ref;
     }
     // The service of type T, or nullptr when none was installed.
     template <class T>
     T* Get() const {
         std::size_t index = TypeIndex<T>();
-        return index < services.size() ? static_cast<T*>(services[index].get()) : nullptr;
+        return index < services.size() ? static_cast<T*>(services[index].pointer) : nullptr;
     }
 
 private:
@@ -51,7 +50,22 @@ private:
         return index;
     }
 
-    std::vector<std::unique_ptr<void, void (*)(void*)>> services;
+    // An owned service of a type known only to Add.
+    struct Holder {
+        void* pointer = nullptr;
+        void (*destroy)(void*) = nullptr;
+        Holder() = default;
+        Holder(Holder&& other) noexcept : pointer(other.pointer), destroy(other.destroy) { other.pointer = nullptr; }
+        Holder& operator=(Holder&&) = delete;
+        Holder(const Holder&) = delete;
+        ~Holder() { Reset(nullptr, nullptr); }
+        void Reset(void* p, void (*d)(void*)) {
+            if (pointer && destroy) destroy(pointer);
+            pointer = p;
+            destroy = d;
+        }
+    };
+    std::vector<Holder> services;
     std::vector<std::size_t> order;
 };
 

@@ -1,0 +1,245 @@
+#include "content/ContentLibrary.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/LevelHolder.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+
+namespace {
+
+// The layout-level keys of a placed object, read by the library itself.
+struct PlacedObject {
+    std::string id;
+    std::string templateName;
+    Vec3 position;
+    Vec3 rotation;
+    Vec3 scale = Vec3::One();
+    bool active = true;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("id", id);
+        v.Field("template", templateName);
+        v.Field("position", position);
+        v.Field("rotation", rotation);
+        v.Field("scale", scale);
+        v.Field("active", active);
+    }
+};
+
+}  // namespace
+
+ContentLibrary::ContentLibrary(Engine& owningEngine) : engine(owningEngine) {}
+
+ContentLibrary& ContentLibrary::Of(Engine& engine) {
+    if (ContentLibrary* library = engine.Services().Get<ContentLibrary>()) return *library;
+    return engine.Services().Add(std::make_unique<ContentLibrary>(engine));
+}
+
+void ContentLibrary::RegisterTemplate(std::string name, TemplateBuilder builder) {
+    builders[std::move(name)] = std::move(builder);
+}
+
+SceneObject* ContentLibrary::Template(const std::string& name) const {
+    auto found = templates.find(name);
+    return found == templates.end() ? nullptr : found->second.Get();
+}
+
+std::string ContentLibrary::RelativeName(const std::filesystem::path& path) const {
+    std::error_code ec;
+    auto relative = std::filesystem::relative(path, root, ec);
+    return ec ? path.string() : relative.generic_string();
+}
+
+bool ContentLibrary::ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out,
+                                  ContentReport& report) const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report.Add(RelativeName(path), "", "cannot be read");
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        out = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        report.Add(RelativeName(path), "", std::string("is not valid JSON: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentReport& report) {
+    root = contentRoot;
+    const std::size_t before = report.Problems().size();
+    if (!std::filesystem::is_directory(root)) {
+        report.Add(root.string(), "", "content folder not found");
+        return false;
+    }
+    World& world = engine.GetWorld();
+    for (auto& [name, builder] : builders)
+        if (!templates.count(name)) {
+            SceneObject* built = builder(world);
+            if (built) templates[name] = ObjectHandle(built);
+        }
+    LoadConfig(report);
+    LoadUpgrades(report);
+
+    // Every file under levels/ is checked; the configured ones are played in order.
+    std::vector<std::string> ids;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "levels", ec))
+        if (entry.path().extension() == ".json") ids.push_back(entry.path().stem().string());
+    std::sort(ids.begin(), ids.end());
+    for (const std::string& id : ids) layoutsById[id] = LoadLevel(id, report);
+    levels.clear();
+    for (std::size_t i = 0; i < config.levels.size(); ++i) {
+        auto found = layoutsById.find(config.levels[i]);
+        if (found == layoutsById.end())
+            report.Add("config/game.json", "levels[" + std::to_string(i) + "]",
+                       "no level file \"levels/" + config.levels[i] + ".json\"");
+        else if (found->second)
+            levels.push_back(found->second);
+    }
+    tutorial = {};
+    if (!config.tutorialLevel.empty()) {
+        auto found = layoutsById.find(config.tutorialLevel);
+        if (found == layoutsById.end())
+            report.Add("config/game.json", "tutorialLevel", "no level file \"levels/" + config.tutorialLevel + ".json\"");
+        else
+            tutorial = found->second;
+    }
+    return report.Problems().size() == before;
+}
+
+void ContentLibrary::LoadConfig(ContentReport& report) {
+    nlohmann::json json;
+    if (!ReadJsonFile(root / "config" / "game.json", json, report)) return;
+    GameConfig loaded;
+    ContentReader::Read(json, loaded, report, "config/game.json", "");
+    config = loaded;
+    *remotes = config.remotes;
+    *platformLimits = config.platformLimits;
+}
+
+void ContentLibrary::LoadUpgrades(ContentReport& report) {
+    nlohmann::json json;
+    if (!ReadJsonFile(root / "config" / "upgrades.json", json, report)) return;
+    const std::string file = "config/upgrades.json";
+    if (!json.is_object() || !json.contains("upgrades") || !json["upgrades"].is_array()) {
+        report.Add(file, "upgrades", "missing: a list of upgrade definitions is required");
+        return;
+    }
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it.key() != "upgrades") report.Add(file, it.key(), "unknown field");
+    upgrades.clear();
+    const auto& list = json["upgrades"];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto upgrade = std::make_shared<UpgradeVariable>();
+        const std::string path = "upgrades[" + std::to_string(i) + "]";
+        ContentReader::Read(list[i], *upgrade, report, file, path);
+        if (upgrade->UpgradeName.empty()) report.Add(file, path + ".UpgradeName", "missing: required");
+        upgrades.push_back(std::move(upgrade));
+    }
+}
+
+ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& report) {
+    const std::string file = "levels/" + id + ".json";
+    nlohmann::json json;
+    if (!ReadJsonFile(root / "levels" / (id + ".json"), json, report)) return {};
+    if (!json.is_object()) {
+        report.Add(file, "", "expected an object");
+        return {};
+    }
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it.key() != "name" && it.key() != "objects" && it.key() != "portalGates")
+            report.Add(file, it.key(), "unknown field");
+    if (!json.contains("name") || !json["name"].is_string()) report.Add(file, "name", "missing: a text is required");
+    if (!json.contains("objects") || !json["objects"].is_array()) {
+        report.Add(file, "objects", "missing: a list of placed objects is required");
+        return {};
+    }
+    World& world = engine.GetWorld();
+    SceneObject* layout = world.CreateTemplate(json.value("name", id));
+    auto* holder = layout->AddComponent<LevelHolder>();
+    std::map<std::string, ObjectHandle> placed;
+    const auto& objects = json["objects"];
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const std::string path = "objects[" + std::to_string(i) + "]";
+        const auto& entry = objects[i];
+        if (!entry.is_object()) {
+            report.Add(file, path, "expected an object");
+            continue;
+        }
+        PlacedObject object;
+        ContentReader reader(entry, report, file, path);
+        reader.Allow("fields");
+        object.VisitFields(reader);
+        reader.ReportUnknownKeys();
+        if (object.templateName.empty()) {
+            report.Add(file, path + ".template", "missing: required");
+            continue;
+        }
+        SceneObject* source = Template(object.templateName);
+        if (!source) {
+            report.Add(file, path + ".template", "unknown template \"" + object.templateName + "\"");
+            continue;
+        }
+        SceneObject* copy = world.Instantiate(*source, layout);
+        if (!object.id.empty()) copy->SetName(object.id);
+        copy->GetTransform().SetLocal(object.position, Quat::Euler(object.rotation), object.scale);
+        copy->SetActive(object.active);
+        if (entry.contains("fields")) {
+            const auto& fields = entry["fields"];
+            if (!fields.is_object()) {
+                report.Add(file, path + ".fields", "expected an object of component types");
+            } else {
+                for (auto it = fields.begin(); it != fields.end(); ++it) {
+                    const std::string at = path + ".fields." + it.key();
+                    auto readerFor = fieldReaders.find(it.key());
+                    Component* target = nullptr;
+                    for (const auto& component : copy->Components())
+                        if (component->TypeName() == it.key()) target = component.get();
+                    if (!target) {
+                        report.Add(file, at, "template \"" + object.templateName + "\" has no " + it.key());
+                    } else if (readerFor == fieldReaders.end()) {
+                        report.Add(file, at, it.key() + " has no fields that levels may set");
+                    } else {
+                        readerFor->second(*target, it.value(), report, file, at);
+                    }
+                }
+            }
+        }
+        if (!object.id.empty()) {
+            if (placed.count(object.id)) report.Add(file, path + ".id", "duplicate id \"" + object.id + "\"");
+            placed[object.id] = ObjectHandle(copy);
+        }
+    }
+    if (json.contains("portalGates")) {
+        const auto& gates = json["portalGates"];
+        if (!gates.is_array()) {
+            report.Add(file, "portalGates", "wrong type: expected a list of object ids");
+        } else {
+            for (std::size_t i = 0; i < gates.size(); ++i) {
+                const std::string at = "portalGates[" + std::to_string(i) + "]";
+                if (!gates[i].is_string()) {
+                    report.Add(file, at, "wrong type: expected an object id");
+                    continue;
+                }
+                auto found = placed.find(gates[i].get<std::string>());
+                if (found == placed.end())
+                    report.Add(file, at, "no placed object with id \"" + gates[i].get<std::string>() + "\"");
+                else
+                    holder->PortalGates.push_back(found->second);
+            }
+        }
+    }
+    return ObjectHandle(layout);
+}
+
+}  // namespace epoch

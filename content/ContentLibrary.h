@@ -1,0 +1,91 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/ContentReader.h"
+#include "content/GameConfig.h"
+#include "core/UpgradeVariable.h"
+#include "platform/scene/Handle.h"
+
+namespace epoch {
+
+class Component;
+class Engine;
+class SceneObject;
+class World;
+
+// The game's authored content for one engine: the configuration assets, the
+// templates built by code, and the level layouts built from content/levels/*.json.
+// Loading reports every problem with its file and JSON path; play goes on with
+// whatever loaded.
+class ContentLibrary {
+public:
+    using TemplateBuilder = std::function<SceneObject*(World&)>;
+    using FieldReader = std::function<void(Component&, const nlohmann::json&, ContentReport&, const std::string& file,
+                                           const std::string& path)>;
+
+    explicit ContentLibrary(Engine& engine);
+
+    // The library of the engine, made on first use.
+    static ContentLibrary& Of(Engine& engine);
+
+    // Code-built templates, by name; built once when content loads.
+    void RegisterTemplate(std::string name, TemplateBuilder builder);
+    // Lets level files override the fields of a component type ("fields": {"Type": {...}}).
+    template <class T>
+    void RegisterFields() {
+        fieldReaders[std::string(T().TypeName())] = [](Component& component, const nlohmann::json& source,
+                                                        ContentReport& report, const std::string& file,
+                                                        const std::string& path) {
+            ContentReader::Read(source, static_cast<T&>(component), report, file, path);
+        };
+    }
+
+    // Loads config/*.json and levels/*.json under root. Returns false when any problem was found.
+    bool Load(const std::filesystem::path& root, ContentReport& report);
+
+    const std::filesystem::path& Root() const { return root; }
+    const GameConfig& Config() const { return config; }
+    const std::vector<std::shared_ptr<UpgradeVariable>>& Upgrades() const { return upgrades; }
+    std::shared_ptr<RemoteVariablesSO> Remotes() const { return remotes; }
+    std::shared_ptr<ClampVariable> PlatformLimits() const { return platformLimits; }
+    SceneObject* Template(const std::string& name) const;
+    const std::vector<ObjectHandle>& Levels() const { return levels; }
+    const ObjectHandle& Tutorial() const { return tutorial; }
+
+private:
+    void LoadConfig(ContentReport& report);
+    void LoadUpgrades(ContentReport& report);
+    ObjectHandle LoadLevel(const std::string& id, ContentReport& report);
+    bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out, ContentReport& report) const;
+    std::string RelativeName(const std::filesystem::path& path) const;
+
+    Engine& engine;
+    std::filesystem::path root;
+    GameConfig config;
+    std::vector<std::shared_ptr<UpgradeVariable>> upgrades;
+    std::shared_ptr<RemoteVariablesSO> remotes = std::make_shared<RemoteVariablesSO>();
+    std::shared_ptr<ClampVariable> platformLimits = std::make_shared<ClampVariable>();
+    std::map<std::string, TemplateBuilder> builders;
+    std::map<std::string, ObjectHandle> templates;
+    std::map<std::string, FieldReader> fieldReaders;
+    std::map<std::string, ObjectHandle> layoutsById;
+    std::vector<ObjectHandle> levels;
+    ObjectHandle tutorial;
+};
+
+template <>
+struct EnumNames<UpgradeVariable::BaseColor> {
+    static constexpr std::pair<const char*, UpgradeVariable::BaseColor> values[] = {
+        {"Green", UpgradeVariable::BaseColor::Green},   {"Purple", UpgradeVariable::BaseColor::Purple},
+        {"Red", UpgradeVariable::BaseColor::Red},       {"Yellow", UpgradeVariable::BaseColor::Yellow},
+        {"Blue", UpgradeVariable::BaseColor::Blue},     {"Orange", UpgradeVariable::BaseColor::Orange},
+    };
+};
+
+}  // namespace epoch

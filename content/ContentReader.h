@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math/Vec3.h"
+
+namespace epoch {
+
+// Problems found in content files, each naming the file and the JSON path.
+class ContentReport {
+public:
+    void Add(const std::string& file, const std::string& path, const std::string& message) {
+        problems.push_back(file + ": " + (path.empty() ? "" : path + ": ") + message);
+    }
+    const std::vector<std::string>& Problems() const { return problems; }
+    bool Ok() const { return problems.empty(); }
+
+private:
+    std::vector<std::string> problems;
+};
+
+// Names of an enumeration's values in content files. Specialise for each enum
+// that content may set: a static array of {name, value} pairs.
+template <class E>
+struct EnumNames;
+
+template <class E, class = void>
+struct HasEnumNames : std::false_type {};
+template <class E>
+struct HasEnumNames<E, std::void_t<decltype(EnumNames<E>::values)>> : std::true_type {};
+
+// Reads a record's fields from a content JSON object, strictly: a field of the
+// wrong type and a key the record does not have are reported (with the file and
+// the JSON path); fields the object lacks keep their authored defaults.
+class ContentReader {
+public:
+    ContentReader(const nlohmann::json& source, ContentReport& problems, std::string fileName, std::string jsonPath)
+        : object(source), report(problems), file(std::move(fileName)), path(std::move(jsonPath)) {}
+
+    // Reads a record and reports the keys it did not use.
+    template <class R>
+    static void Read(const nlohmann::json& source, R& record, ContentReport& report, const std::string& file,
+                     const std::string& path) {
+        if (!source.is_object()) {
+            report.Add(file, path, "expected an object");
+            return;
+        }
+        ContentReader reader(source, report, file, path);
+        record.VisitFields(reader);
+        reader.ReportUnknownKeys();
+    }
+
+    template <class T>
+    void Field(const char* name, T& value) {
+        used.insert(name);
+        auto found = object.find(name);
+        if (found == object.end()) return;
+        ReadValue(*found, value, Join(name));
+    }
+
+    // Keys the caller reads itself (not fields of the record).
+    void Allow(const char* name) { used.insert(name); }
+
+    void ReportUnknownKeys() {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (!used.count(it.key())) report.Add(file, Join(it.key()), "unknown field");
+    }
+
+    ContentReport& Report() { return report; }
+    const std::string& File() const { return file; }
+
+    template <class T>
+    bool ReadValue(const nlohmann::json& j, T& value, const std::string& at) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!j.is_boolean()) return Wrong(at, "true or false");
+            value = j.get<bool>();
+        } else if constexpr (std::is_enum_v<T>) {
+            static_assert(HasEnumNames<T>::value, "specialise EnumNames for this enumeration");
+            if (!j.is_string()) return Wrong(at, "a name");
+            for (const auto& [name, v] : EnumNames<T>::values)
+                if (j.get<std::string>() == name) {
+                    value = v;
+                    return true;
+                }
+            std::string names;
+            for (const auto& [name, v] : EnumNames<T>::values) names += (names.empty() ? "" : ", ") + std::string(name);
+            report.Add(file, at, "unknown value \"" + j.get<std::string>() + "\" (one of: " + names + ")");
+            return false;
+        } else if constexpr (std::is_integral_v<T>) {
+            if (!j.is_number_integer()) return Wrong(at, "a whole number");
+            auto v = j.get<std::int64_t>();
+            if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                return Wrong(at, "a whole number in range");
+            value = static_cast<T>(v);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            if (!j.is_number()) return Wrong(at, "a number");
+            value = j.get<T>();
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if (!j.is_string()) return Wrong(at, "a text");
+            value = j.get<std::string>();
+        } else if constexpr (std::is_same_v<T, Vec3>) {
+            if (!j.is_array() || j.size() != 3) return Wrong(at, "[x, y, z]");
+            for (int i = 0; i < 3; ++i) {
+                if (!j[static_cast<std::size_t>(i)].is_number()) return Wrong(at, "[x, y, z]");
+                value[i] = j[static_cast<std::size_t>(i)].get<float>();
+            }
+        } else if constexpr (IsVector<T>::value) {
+            if (!j.is_array()) return Wrong(at, "a list");
+            T list;
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                typename T::value_type element{};
+                if (!ReadValue(j[i], element, at + "[" + std::to_string(i) + "]")) return false;
+                list.push_back(std::move(element));
+            }
+            value = std::move(list);
+        } else {
+            // A nested record.
+            if (!j.is_object()) return Wrong(at, "an object");
+            ContentReader nested(j, report, file, at);
+            value.VisitFields(nested);
+            nested.ReportUnknownKeys();
+        }
+        return true;
+    }
+
+private:
+    template <class T>
+    struct IsVector : std::false_type {};
+    template <class T, class A>
+    struct IsVector<std::vector<T, A>> : std::true_type {};
+
+    std::string Join(const std::string& name) const { return path.empty() ? name : path + "." + name; }
+    bool Wrong(const std::string& at, const char* expected) {
+        report.Add(file, at, std::string("wrong type: expected ") + expected);
+        return false;
+    }
+
+    const nlohmann::json& object;
+    ContentReport& report;
+    std::string file;
+    std::string path;
+    std::set<std::string> used;
+};
+
+}  // namespace epoch

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/ClampVariable.h"
+#include "core/RemoteVariablesSO.h"
+
+namespace epoch {
+
+// The numbers and names the designers set for the whole game (config/game.json).
+struct GameConfig {
+    float basePlayerSpeed = 10;
+    float sensitivity = 1;
+    float baseProjectileSpeed = 30;
+    ClampVariable platformLimits{0, 3, -3};
+    RemoteVariablesSO remotes;
+    // Level layout files (without ".json"), in play order, and the tutorial's.
+    std::vector<std::string> levels;
+    std::string tutorialLevel;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("basePlayerSpeed", basePlayerSpeed);
+        v.Field("sensitivity", sensitivity);
+        v.Field("baseProjectileSpeed", baseProjectileSpeed);
+        v.Field("platformLimits", platformLimits);
+        v.Field("remotes", remotes);
+        v.Field("levels", levels);
+        v.Field("tutorialLevel", tutorialLevel);
+    }
+};
+
+}  // namespace epoch

@@ -1,0 +1,48 @@
+#include "content/scenes/GameScenes.h"
+
+#include "content/ContentLibrary.h"
+#include "core/Constants.h"
+#include "core/GameController.h"
+#include "core/InGameEventController.h"
+#include "core/LevelController.h"
+#include "core/LevelManager.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+
+namespace {
+
+void BuildHandOver(Engine& engine) {
+    SceneObject* loader = engine.GetWorld().CreateObject("Level Loader");
+    loader->AddComponent<LevelController>();
+}
+
+void BuildLevelBase(Engine& engine) {
+    ContentLibrary& content = ContentLibrary::Of(engine);
+    const GameConfig& config = content.Config();
+    World& world = engine.GetWorld();
+
+    SceneObject* controller = world.CreateObject("GameController");
+    controller->SetTag("GameController");
+    auto* game = controller->AddComponent<GameController>();
+    game->Upgrades = content.Upgrades();
+    game->remotes = content.Remotes();
+    game->basePlayerSpeed = config.basePlayerSpeed;
+    game->sensitivity = config.sensitivity;
+    game->baseProjectileSpeed = config.baseProjectileSpeed;
+    game->platformLimits = content.PlatformLimits();
+    auto* levels = controller->AddComponent<LevelManager>();
+    levels->Levels = content.Levels();
+    levels->TutorialLevel = content.Tutorial();
+    controller->AddComponent<InGameEventController>();
+}
+
+}  // namespace
+
+void RegisterGameScenes(Engine& engine) {
+    engine.Scenes().RegisterScene(Constants::HAND_OVER_SCENE, BuildHandOver);
+    engine.Scenes().RegisterScene(Constants::LEVEL_BASE, BuildLevelBase);
+}
+
+}  // namespace epoch

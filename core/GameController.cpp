@@ -1,0 +1,189 @@
+#include "core/GameController.h"
+
+#include "core/Constants.h"
+#include "core/EventController.h"
+#include "core/InGameEventController.h"
+#include "core/LevelManager.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/base/Log.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/store/PreferenceStore.h"
+#include "platform/store/SaveStore.h"
+
+namespace epoch {
+
+void GameController::OnCreate() {
+    // 1. Single instance.
+    Singleton<GameController>::OnCreate();
+    Engine& engine = GetEngine();
+    // 2. Level-transition subscriptions come with the game-flow screens.
+    // 3.-4. The app.
+    engine.Device().SetMultiTouchEnabled(false);
+    engine.GetTime().SetTargetFrameRate(60);
+    // 5. Haptics.
+    if (Haptics* haptics = engine.Services().Get<Haptics>()) haptics->Initialise();
+    // 6. Analytics.
+    EventController::CheckQuorvel(engine);
+    // 7. The record.
+    SetPlayerData();
+    // 8. The level layout.
+    if (LevelManager* levels = Object().GetComponent<LevelManager>()) levels->SetNewLevel();
+    // 9.-11.
+    additionalPower = 0;
+    additionalRange = 0;
+    additionalFireRate = 0;
+    ApplySettings();
+    GunLevel = playerData.ActiveGunLevel;
+}
+
+void GameController::OnEnable() {
+    auto& events = InGameEventController::Events(GetEngine());
+    events.OnPortalAcquired.Subscribe(this, &GameController::VignatteEffect);
+    events.OnPortalAcquired.Subscribe(this, &GameController::FireRateRangeToDefaultRuntime);
+    events.OnInitialYearUpgraded.Subscribe(this, &GameController::FireRateRangeToDefault);
+}
+
+void GameController::OnDisable() {
+    auto& events = InGameEventController::Events(GetEngine());
+    events.OnPortalAcquired.Unsubscribe(this, &GameController::VignatteEffect);
+    events.OnPortalAcquired.Unsubscribe(this, &GameController::FireRateRangeToDefaultRuntime);
+    events.OnInitialYearUpgraded.Unsubscribe(this, &GameController::FireRateRangeToDefault);
+}
+
+void GameController::OnDestroy() {
+    // The level-transition subscriptions are removed here when they exist.
+}
+
+void GameController::SetPlayerData() {
+    std::vector<UpgradeVariable> definitions;
+    for (const auto& upgrade : Upgrades)
+        if (upgrade) definitions.push_back(*upgrade);
+    playerData = PlayerData(definitions);
+    if (SaveStore* store = GetEngine().Services().Get<SaveStore>()) {
+        if (store->HasKey(Constants::PLAYER_DATA_KEY)) store->Load(Constants::PLAYER_DATA_KEY, playerData);
+    } else {
+        GetEngine().GetLog().Error("No save store: the record will not be kept");
+    }
+    // A record saved before an upgrade existed gets that upgrade at level 1.
+    playerData.ReconcileUpgrades(definitions);
+    playerData.sessionCollectable = 0;
+    SaveData();
+}
+
+void GameController::SaveData() {
+    if (SaveStore* store = GetEngine().Services().Get<SaveStore>()) store->Save(Constants::PLAYER_DATA_KEY, playerData);
+}
+
+UpgradeVariable* GameController::GetUpgradeVariableByName(std::string_view name) {
+    for (const auto& upgrade : Upgrades)
+        if (upgrade && upgrade->UpgradeName == name) return upgrade.get();
+    GetEngine().GetLog().Error("No such upgrade found");
+    return nullptr;
+}
+
+UpgradeVariable* GameController::GetUpgradeByIndex(std::int32_t index) {
+    if (index < 0 || index >= static_cast<std::int32_t>(Upgrades.size())) {
+        GetEngine().GetLog().Error("No upgrade at index " + std::to_string(index));
+        return nullptr;
+    }
+    return Upgrades[static_cast<std::size_t>(index)].get();
+}
+
+std::int32_t GameController::GetUpgradeLevel(std::string_view name) {
+    return playerData.GetUpgradeLevel(name, GetEngine().GetLog());
+}
+
+void GameController::UpgradeIncremental(std::string_view upgradeName, float price) {
+    playerData.IncrementUpgradeLevel(upgradeName);
+    SetCollectable(-price, true);
+    SaveData();
+}
+
+void GameController::IncreaseInitialYear() {
+    playerData.sliderValue = 0;
+    playerData.currentAgeIndex += 1;
+    SaveData();
+}
+
+void GameController::SetCollectable(float Amount, bool saveCollectable) {
+    if (saveCollectable)
+        playerData.totalCollectable += Amount;  // level money is kept, not dropped
+    else
+        playerData.sessionCollectable += Amount;
+    auto& channel = Events(GetEngine()).OnCollectableChanged;
+    if (!channel.IsEmpty()) channel.Raise(playerData.totalCollectable, playerData.sessionCollectable);
+    SaveData();
+}
+
+float GameController::ClampedUpgradeValue(std::string_view name, float bonus) {
+    std::int32_t level = GetUpgradeLevel(name);
+    UpgradeVariable* definition = GetUpgradeVariableByName(name);
+    if (!definition) return -1;
+    float v = definition->GetCurrentValue(level, GetEngine().GetLog()) + bonus;
+    if (v < definition->MinValue) return definition->MinValue;
+    if (v > definition->MaxValue) return definition->MaxValue;
+    return v;
+}
+
+float GameController::GetIncome() { return ClampedUpgradeValue(Constants::INCOME, 0); }
+
+float GameController::GetPower() { return ClampedUpgradeValue(Constants::BULLET_POWER, additionalPower); }
+
+void GameController::SetGameVariables() {
+    additionalPower = 0;
+    additionalRange = 0;
+    additionalFireRate = 0;
+}
+
+void GameController::GunLevelAdditional() {
+    GetEngine().GetLog().Info("gunlev");
+    GunLevel += 1;
+}
+
+void GameController::SaveGun() {
+    playerData.ActiveGunLevel = GunLevel;
+    SaveData();
+}
+
+void GameController::SetHighScoreZPosition(float position) {
+    playerData.highScoreZPosition = position;
+    SaveData();
+}
+
+void GameController::DeleteConsistentData() {
+    if (PreferenceStore* prefs = GetEngine().Services().Get<PreferenceStore>()) prefs->DeleteAll();
+    if (SaveStore* store = GetEngine().Services().Get<SaveStore>()) store->DeleteKey(Constants::PLAYER_DATA_KEY);
+}
+
+void GameController::ApplySettings() {
+    if (AudioMixer* mixer = GetEngine().Services().Get<AudioMixer>())
+        mixer->SetMasterVolume(playerData.soundEnabled ? 1.0f : 0.0f);
+}
+
+void GameController::VignatteEffect() {
+    // The screen pulse is added with the post-processing volume.
+}
+
+void GameController::FireRateRangeToDefault() {
+    playerData.firerate = 1;
+    playerData.RangeGame = 25;
+    runtimeFireRateOffset = 0;
+    runtimeRangeOffset = 0;
+    auto& channel = ChannelsOf<UpgradeButtonControllerChannels>(GetEngine()).OnFireRateUpgraded;
+    if (!channel.IsEmpty()) channel.Raise();
+    SaveData();
+}
+
+void GameController::FireRateRangeToDefaultRuntime() {
+    // The weapon plays the rest of the level at fire rate 1 and range 25; the record
+    // keeps what the shop bought.
+    runtimeFireRateOffset = 1 - playerData.firerate;
+    runtimeRangeOffset = 25 - playerData.RangeGame;
+    additionalRange = 0;
+    additionalFireRate = 0;
+    auto& channel = ChannelsOf<UpgradeButtonControllerChannels>(GetEngine()).OnFireRateUpgraded;
+    if (!channel.IsEmpty()) channel.Raise();
+}
+
+}  // namespace epoch

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/ClampVariable.h"
+#include "core/GameChannels.h"
+#include "core/PlayerData.h"
+#include "core/RemoteVariablesSO.h"
+#include "core/Singleton.h"
+#include "core/UpgradeVariable.h"
+#include "platform/scene/Handle.h"
+
+namespace epoch {
+
+class AgeController;
+class PostProcessVolume;
+class SliderController;
+
+// The level scene's central state: it prepares the app, owns the live player
+// record and saves it after every change, keeps the money, answers the weapon's
+// range, fire rate and power, and keeps the weapon level. It runs first in the
+// scene (its creation completes before the age controller's on the same object).
+class GameController : public Singleton<GameController> {
+public:
+    EPOCH_COMPONENT(GameController)
+
+    static constexpr int kExecutionOrder = -1000;
+    int ExecutionOrder() const override { return kExecutionOrder; }
+
+    static GameControllerChannels& Events(Engine& engine) { return ChannelsOf<GameControllerChannels>(engine); }
+
+    // Authored.
+    std::vector<std::shared_ptr<UpgradeVariable>> Upgrades;
+    std::shared_ptr<RemoteVariablesSO> remotes;
+    float basePlayerSpeed = 10;
+    float sensitivity = 1;
+    float baseProjectileSpeed = 30;
+    std::shared_ptr<ClampVariable> platformLimits;
+    ComponentHandle<SliderController> mainSlider;
+    ComponentHandle<PostProcessVolume> MainVolume;
+    ComponentHandle<::epoch::AgeController> AgeController;
+
+    // Run-time state.
+    PlayerData playerData;
+    float additionalRange = 0;
+    float additionalFireRate = 0;
+    float additionalPower = 0;
+    std::int32_t GunLevel = 0;
+
+    // Record and upgrades.
+    void SaveData();
+    UpgradeVariable* GetUpgradeVariableByName(std::string_view name);
+    UpgradeVariable* GetUpgradeByIndex(std::int32_t index);
+    std::int32_t GetUpgradeLevel(std::string_view name);
+    std::int32_t GetInitialYearLevel() const { return playerData.currentAgeIndex; }
+    void UpgradeIncremental(std::string_view upgradeName, float price);
+    void IncreaseInitialYear();
+
+    // Money.
+    void SetCollectable(float Amount, bool saveCollectable);
+    float GetIncome();
+    void ResetCollectable() { playerData.sessionCollectable = 0; }
+
+    // Weapon values.
+    float GetRange() const { return playerData.RangeGame + additionalRange + runtimeRangeOffset; }
+    float GetFireRate() const { return playerData.firerate + additionalFireRate + runtimeFireRateOffset; }
+    float GetPower();
+    void AdditionalRange(float amount) { additionalRange += amount; }
+    void AdditionalPower(float amount) { additionalPower += amount; }
+    void AdditionalFireRate(float amount) { additionalFireRate += amount * 0.01f; }
+    void SetGameVariables();
+
+    // Weapon level.
+    void GunLevelAdditional();
+    void SaveGun();
+
+    // High score and developer reset.
+    void SetHighScoreZPosition(float position);
+    void DeleteConsistentData();
+
+    // Level transitions (the game-flow screens) and the money fly-in (the top bar)
+    // are added with those screens.
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void SetPlayerData();
+    void ApplySettings();
+    float ClampedUpgradeValue(std::string_view name, float bonus);
+    void VignatteEffect();
+    void FireRateRangeToDefault();
+    void FireRateRangeToDefaultRuntime();
+
+    // A portal resets the weapon's fire rate and range for the rest of the level
+    // without touching the bought bases in the record: these offsets carry it.
+    float runtimeFireRateOffset = 0;
+    float runtimeRangeOffset = 0;
+};
+
+}  // namespace epoch

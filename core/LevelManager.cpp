@@ -1,0 +1,75 @@
+#include "core/LevelManager.h"
+
+#include <string>
+
+#include "core/EventController.h"
+#include "core/GameController.h"
+#include "core/LevelHolder.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+
+void LevelManager::SetNewLevel() {
+    if (Levels.empty()) return;
+    GameController* controller = GameController::Instance(GetEngine());
+    const PlayerData* record = controller ? &controller->playerData : nullptr;
+    if (record && !record->tutorialPlayed && TutorialLevel) {
+        Spawn(TutorialLevel);
+        return;
+    }
+    const std::vector<std::int32_t>* order =
+        controller && controller->remotes && !controller->remotes->level_index_array.empty()
+            ? &controller->remotes->level_index_array
+            : nullptr;
+    const auto count = static_cast<std::int32_t>(Levels.size());
+    const std::int32_t n = order ? static_cast<std::int32_t>(order->size()) : count;
+    const std::int32_t level = record ? record->level : 1;
+    // The level number counts from 1; keep the index non-negative for any stored value.
+    std::int32_t i = ((level - 1) % n + n) % n;
+    std::int32_t chosen = i;
+    if (order) {
+        std::int32_t e = (*order)[static_cast<std::size_t>(i)];
+        if (e >= 0 && e < count) {
+            chosen = e;
+        } else {
+            chosen = 0;
+            EventController::SendCustomErrorEvent(
+                GetEngine(), "Remote level is wrong. You should check remote level array. Max num of level is " +
+                                 std::to_string(count) + ". Incoming level index is: " + std::to_string(e));
+        }
+    }
+    Spawn(Levels[static_cast<std::size_t>(chosen)]);
+}
+
+void LevelManager::Spawn(const ObjectHandle& layout) {
+    SceneObject* source = layout.Get();
+    if (!source) {
+        GetEngine().GetLog().Error("Level layout is missing; nothing spawned");
+        return;
+    }
+    curLevel = ObjectHandle(GetWorld().Instantiate(*source, &Object()));
+}
+
+void LevelManager::OnStart() {
+    SceneObject* spawned = Object().FirstChild();
+    if (!spawned) return;
+    SceneObject* copy = GetWorld().Instantiate(*spawned, nullptr);
+    copy->GetTransform().SetPosition(kOffsetCopyPosition);
+    tempLevel = ObjectHandle(copy);
+    if (LevelHolder* holder = copy->GetComponent<LevelHolder>()) {
+        for (const ObjectHandle& gate : holder->PortalGates)
+            if (gate) gate->SetActive(false);
+        if (holder->PortalGates.size() > 1 && holder->PortalGates[1]) holder->PortalGates[1]->SetActive(true);
+    }
+}
+
+LevelHolder* LevelManager::CurrentLevel() const {
+    return curLevel ? curLevel->GetComponent<LevelHolder>() : nullptr;
+}
+
+LevelHolder* LevelManager::CurrentTempLevel() const {
+    return tempLevel ? tempLevel->GetComponent<LevelHolder>() : nullptr;
+}
+
+}  // namespace epoch

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/SynthPatch.h"
+#include "platform/base/Log.h"
+
+namespace epoch {
+
+// Turns a SynthPatch into an AudioClip. Every layer is an oscillator (or seeded
+// white noise) with an exponential pitch sweep, optional vibrato, an optional
+// one-pole low-pass and its envelope, mixed at its start time. Rendering is
+// deterministic: the same patch and rate give the same samples on every run.
+class SoundSynth {
+public:
+    // Clips longer than this are cut, so that a typo in a patch cannot ask for
+    // minutes of audio.
+    static constexpr float kMaxLength = 60.0f;
+
+    explicit SoundSynth(Log& logTo) : log(logTo) {}
+
+    // A non-positive rate is logged and replaced by the default 44100.
+    AudioClip Render(const SynthPatch& patch, int sampleRate = AudioClip::kDefaultSampleRate) const;
+
+private:
+    Log& log;
+};
+
+}  // namespace epoch

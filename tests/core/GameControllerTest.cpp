@@ -1,0 +1,149 @@
+#include "core/InGameEventController.h"
+#include "tests/core/GameFixture.h"
+
+namespace epoch {
+namespace {
+
+class MoneyListener : public Component {
+public:
+    EPOCH_COMPONENT(MoneyListener)
+    std::vector<std::pair<float, float>> heard;
+    void Changed(float total, float session) { heard.emplace_back(total, session); }
+
+protected:
+    void OnEnable() override {
+        GameController::Events(GetEngine()).OnCollectableChanged.Subscribe(this, &MoneyListener::Changed);
+    }
+    void OnDisable() override {
+        GameController::Events(GetEngine()).OnCollectableChanged.Unsubscribe(this, &MoneyListener::Changed);
+    }
+};
+
+class GameControllerTest : public test::GameFixture {};
+
+TEST_F(GameControllerTest, CreationPreparesTheAppAndSavesAFreshRecord) {
+    LoadLevelBase();
+    EXPECT_FALSE(engine.Device().MultiTouchEnabled());
+    EXPECT_EQ(engine.GetTime().TargetFrameRate(), 60);
+    EXPECT_TRUE(log.Contains("Quorvel is initialized"));
+    ASSERT_TRUE(saveStore->HasKey("PlayerData"));
+    PlayerData stored;
+    ASSERT_TRUE(saveStore->Load("PlayerData", stored));
+    EXPECT_EQ(stored.level, 1);
+    EXPECT_EQ(stored.upgrades.size(), 5u);
+    EXPECT_FLOAT_EQ(mixer->MasterVolume(), 1);
+}
+
+TEST_F(GameControllerTest, LoadingKeepsStoredFieldsDropsLevelMoneyAndReconcilesUpgrades) {
+    PlayerData old;
+    old.level = 7;
+    old.sessionCollectable = 55;
+    old.totalCollectable = 300;
+    old.soundEnabled = false;
+    old.ActiveGunLevel = 2;
+    old.upgrades = {{"FireRate", 3}};
+    ASSERT_TRUE(saveStore->Save("PlayerData", old));
+    LoadLevelBase();
+    const PlayerData& record = Game().playerData;
+    EXPECT_EQ(record.level, 7);
+    EXPECT_FLOAT_EQ(record.sessionCollectable, 0);
+    EXPECT_FLOAT_EQ(record.totalCollectable, 300);
+    EXPECT_EQ(Game().GunLevel, 2);
+    EXPECT_FLOAT_EQ(mixer->MasterVolume(), 0);
+    ASSERT_EQ(record.upgrades.size(), 5u);
+    EXPECT_EQ(record.upgrades[0].level, 3);
+    EXPECT_EQ(Game().GetUpgradeLevel("Income"), 1) << "an upgrade the old record lacked starts at level 1";
+}
+
+TEST_F(GameControllerTest, BankingKeepsLevelMoneyAndPurchasesSpendBankedMoney) {
+    extraBuild = [](Engine& e) { e.GetWorld().CreateObject("Listener")->AddComponent<MoneyListener>(); };
+    LoadLevelBase();
+    auto* listener = engine.GetWorld().FindByName("Listener")->GetComponent<MoneyListener>();
+    Game().SetCollectable(40, false);
+    Game().SetCollectable(110, true);
+    EXPECT_FLOAT_EQ(Game().playerData.sessionCollectable, 40);
+    EXPECT_FLOAT_EQ(Game().playerData.totalCollectable, 110);
+    Game().SetCollectable(40, true);
+    listener->heard.clear();
+    Game().UpgradeIncremental("FireRate", 120);
+    EXPECT_FLOAT_EQ(Game().playerData.totalCollectable, 30);
+    EXPECT_EQ(Game().GetUpgradeLevel("FireRate"), 2);
+    ASSERT_EQ(listener->heard.size(), 1u);
+    EXPECT_EQ(listener->heard[0], (std::pair<float, float>{30, 40}));
+    PlayerData stored;
+    saveStore->Load("PlayerData", stored);
+    EXPECT_FLOAT_EQ(stored.totalCollectable, 30);
+}
+
+TEST_F(GameControllerTest, ClampedUpgradeValues) {
+    LoadLevelBase();
+    UpgradeVariable* power = Game().GetUpgradeVariableByName("BulletPower");
+    power->upgradeValues = {4, 5, 6};
+    power->MaxValue = 6;
+    Game().AdditionalPower(3);
+    EXPECT_FLOAT_EQ(Game().GetPower(), 6);
+    power->upgradeValues = {1, 2, 3};
+    power->MinValue = 2;
+    Game().SetGameVariables();
+    EXPECT_FLOAT_EQ(Game().GetPower(), 2);
+    upgrades.erase(upgrades.begin() + 4);  // no "Income" definition
+    Game().Upgrades = upgrades;
+    EXPECT_FLOAT_EQ(Game().GetIncome(), -1);
+    EXPECT_TRUE(log.ContainsError("No such upgrade found"));
+}
+
+TEST_F(GameControllerTest, PortalResetKeepsPurchasesInTheRecord) {
+    LoadLevelBase();
+    GameController& game = Game();
+    game.playerData.firerate = 1.1f;
+    game.playerData.RangeGame = 26;
+    game.AdditionalFireRate(10);
+    game.AdditionalRange(3);
+    game.AdditionalPower(2);
+    InGameEventController::Events(engine).OnPortalAcquired.Raise();
+    EXPECT_FLOAT_EQ(game.GetFireRate(), 1);
+    EXPECT_FLOAT_EQ(game.GetRange(), 25);
+    EXPECT_FLOAT_EQ(game.additionalPower, 2);
+    EXPECT_FLOAT_EQ(game.additionalRange, 0);
+    game.SetCollectable(1, true);  // any later save
+    PlayerData stored;
+    saveStore->Load("PlayerData", stored);
+    EXPECT_FLOAT_EQ(stored.firerate, 1.1f);
+    EXPECT_FLOAT_EQ(stored.RangeGame, 26);
+
+    // A new starting age does reset the bases in the record.
+    InGameEventController::Events(engine).OnInitialYearUpgraded.Raise();
+    saveStore->Load("PlayerData", stored);
+    EXPECT_FLOAT_EQ(stored.firerate, 1);
+    EXPECT_FLOAT_EQ(stored.RangeGame, 25);
+    EXPECT_FLOAT_EQ(game.GetFireRate(), 1);
+}
+
+TEST_F(GameControllerTest, SecondControllerRemovesItselfAndTheFirstStays) {
+    LoadLevelBase();
+    GameController* first = &Game();
+    auto* second = engine.GetWorld().CreateObject("Second")->AddComponent<GameController>();
+    EXPECT_FALSE(second->IsInstance());
+    engine.StepFrames(1);
+    EXPECT_EQ(GameController::Instance(engine), first);
+    EXPECT_EQ(engine.GetWorld().FindByName("Second")->GetComponent<GameController>(), nullptr);
+}
+
+TEST_F(GameControllerTest, WeaponLevelHighScoreAndDeveloperReset) {
+    LoadLevelBase();
+    Game().GunLevelAdditional();
+    EXPECT_TRUE(log.Contains("gunlev"));
+    Game().SaveGun();
+    Game().SetHighScoreZPosition(120.5f);
+    PlayerData stored;
+    saveStore->Load("PlayerData", stored);
+    EXPECT_EQ(stored.ActiveGunLevel, 1);
+    EXPECT_FLOAT_EQ(stored.highScoreZPosition, 120.5f);
+    prefs->SetInt("AppTrackingTransparencyShown", 1);
+    Game().DeleteConsistentData();
+    EXPECT_FALSE(saveStore->HasKey("PlayerData"));
+    EXPECT_EQ(prefs->GetInt("AppTrackingTransparencyShown"), 0);
+}
+
+}  // namespace
+}  // namespace epoch
