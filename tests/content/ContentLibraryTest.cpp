@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "content/ContentLibrary.h"
+#include "content/templates/CoreTemplates.h"
+#include "content/templates/TrackMarker.h"
+#include "core/LevelHolder.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+#ifndef EPOCH_SHIPPED_CONTENT_DIR
+#error "the tests need the shipped content folder"
+#endif
+
+namespace epoch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A content folder in a temporary directory, copied from the shipped one, that a
+// test may break in one place.
+class ContentFolder {
+public:
+    ContentFolder() {
+        root = fs::temp_directory_path() / ("epoch-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(root);
+        fs::copy(EPOCH_SHIPPED_CONTENT_DIR, root, fs::copy_options::recursive);
+    }
+    ~ContentFolder() { fs::remove_all(root); }
+    void Write(const std::string& relative, const std::string& text) {
+        std::ofstream(root / relative, std::ios::binary | std::ios::trunc) << text;
+    }
+    fs::path root;
+
+private:
+    static inline int counter = 0;
+};
+
+class ContentLibraryTest : public ::testing::Test {
+protected:
+    ContentReport Load(const fs::path& root) {
+        ContentLibrary& library = ContentLibrary::Of(engine);
+        RegisterCoreTemplates(library);
+        ContentReport report;
+        library.Load(root, report);
+        return report;
+    }
+    static bool Has(const ContentReport& report, const std::string& text) {
+        for (const std::string& p : report.Problems())
+            if (p.find(text) != std::string::npos) return true;
+        return false;
+    }
+    static std::string All(const ContentReport& report) {
+        std::string all;
+        for (const std::string& p : report.Problems()) all += p + "\n";
+        return all;
+    }
+    Engine engine;
+};
+
+TEST_F(ContentLibraryTest, ShippedContentIsValidAndBuildsLayouts) {
+    ContentReport report = Load(EPOCH_SHIPPED_CONTENT_DIR);
+    EXPECT_TRUE(report.Ok()) << All(report);
+    ContentLibrary& library = ContentLibrary::Of(engine);
+    EXPECT_EQ(library.Upgrades().size(), 5u);
+    ASSERT_FALSE(library.Levels().empty());
+    SceneObject* layout = library.Levels()[0].Get();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->IsTemplate());
+    EXPECT_NE(layout->GetComponent<LevelHolder>(), nullptr);
+    EXPECT_TRUE(library.Tutorial());
+    const std::string names[] = {"FireRate", "RangeGame", "BulletPower", "InitialYear", "Income"};
+    for (const std::string& name : names) {
+        bool found = false;
+        for (const auto& u : library.Upgrades()) found = found || u->UpgradeName == name;
+        EXPECT_TRUE(found) << name;
+    }
+}
+
+TEST_F(ContentLibraryTest, ProblemsNameTheFileAndTheJsonPath) {
+    ContentFolder folder;
+    folder.Write("levels/level01.json", R"({
+      "name": "Level 01",
+      "colour": "red",
+      "objects": [
+        { "id": "a", "template": "Marker", "position": [0, 0, "far"] },
+        { "id": "b", "template": "Castle" },
+        { "id": "c" },
+        { "id": "d", "template": "Marker", "fields": { "TrackMarker": { "label": 3, "size": 2 } } }
+      ],
+      "portalGates": ["zz"]
+    })");
+    folder.Write("config/upgrades.json", R"({ "upgrades": [ { "UpgradeName": "Income", "baseColor": "Pink" }, { "MaxValue": "lots" } ] })");
+    ContentReport report = Load(folder.root);
+    std::string all = All(report);
+    EXPECT_TRUE(Has(report, "levels/level01.json: colour: unknown field")) << all;
+    EXPECT_TRUE(Has(report, "levels/level01.json: objects[0].position: wrong type")) << all;
+    EXPECT_TRUE(Has(report, "levels/level01.json: objects[1].template: unknown template \"Castle\"")) << all;
+    EXPECT_TRUE(Has(report, "levels/level01.json: objects[2].template: missing")) << all;
+    EXPECT_TRUE(Has(report, "levels/level01.json: objects[3].fields.TrackMarker.label: wrong type")) << all;
+    EXPECT_TRUE(Has(report, "levels/level01.json: objects[3].fields.TrackMarker.size: unknown field")) << all;
+    EXPECT_TRUE(Has(report, "levels/level01.json: portalGates[0]: no placed object with id \"zz\"")) << all;
+    EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[0].baseColor: unknown value \"Pink\"")) << all;
+    EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[1].MaxValue: wrong type")) << all;
+    EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[1].UpgradeName: missing")) << all;
+}
+
+TEST_F(ContentLibraryTest, BrokenJsonAndMissingLevelFilesAreReported) {
+    ContentFolder folder;
+    folder.Write("levels/level02.json", "{ \"name\": ");
+    fs::remove(folder.root / "levels" / "level03.json");
+    ContentReport report = Load(folder.root);
+    EXPECT_TRUE(Has(report, "levels/level02.json: is not valid JSON")) << All(report);
+    EXPECT_TRUE(Has(report, "config/game.json: levels[2]: no level file \"levels/level03.json\"")) << All(report);
+    EXPECT_FALSE(ContentLibrary::Of(engine).Levels().empty()) << "what loaded is still played";
+}
+
+TEST_F(ContentLibraryTest, OverridesReachTheCopiedComponentAndGatesListTheLayoutsOwnObjects) {
+    ContentFolder folder;
+    folder.Write("levels/level01.json", R"({
+      "name": "Level 01",
+      "objects": [
+        { "id": "g0", "template": "Marker", "position": [1, 2, 3], "fields": { "TrackMarker": { "label": "first" } } },
+        { "id": "g1", "template": "Marker", "active": false }
+      ],
+      "portalGates": ["g0", "g1"]
+    })");
+    ContentReport report = Load(folder.root);
+    ASSERT_TRUE(report.Ok()) << All(report);
+    SceneObject* layout = ContentLibrary::Of(engine).Levels()[0].Get();
+    ASSERT_EQ(layout->ChildCount(), 2);
+    EXPECT_EQ(layout->Child(0)->GetComponent<TrackMarker>()->label, "first");
+    EXPECT_EQ(ContentLibrary::Of(engine).Template("Marker")->GetComponent<TrackMarker>()->label, "")
+        << "the template itself is untouched";
+    EXPECT_FALSE(layout->Child(1)->ActiveSelf());
+    auto* holder = layout->GetComponent<LevelHolder>();
+    ASSERT_EQ(holder->PortalGates.size(), 2u);
+    EXPECT_EQ(holder->PortalGates[1].Get(), layout->Child(1));
+}
+
+}  // namespace
+}  // namespace epoch
