@@ -6,7 +6,7 @@
 #include "content/scenes/GameScenes.h"
 #include "content/templates/CoreTemplates.h"
 #include "core/Constants.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
 #include "platform/scene/Engine.h"
@@ -52,7 +52,7 @@ bool GameApp::Boot() {
         remote.LoadFromFile(options.remoteConfigFile);
     // Headless: pulses are recorded, not felt.
     e.Services().Add(std::make_unique<Haptics>(log, std::make_unique<RecordingHapticsBackend>(log)));
-    e.Services().Add(std::make_unique<AudioMixer>(log));
+    AudioSystem::Of(e);
 
     ContentLibrary& content = ContentLibrary::Of(e);
     RegisterCoreTemplates(content);

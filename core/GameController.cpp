@@ -4,7 +4,7 @@
 #include "core/EventController.h"
 #include "core/InGameEventController.h"
 #include "core/LevelManager.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/base/Log.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/scene/SceneObject.h"
@@ -157,8 +157,7 @@ void GameController::DeleteConsistentData() {
 }
 
 void GameController::ApplySettings() {
-    if (AudioMixer* mixer = GetEngine().Services().Get<AudioMixer>())
-        mixer->SetMasterVolume(playerData.soundEnabled ? 1.0f : 0.0f);
+    AudioSystem::Of(GetEngine()).Mixer().SetMasterVolume(playerData.soundEnabled ? 1.0f : 0.0f);
 }
 
 void GameController::VignatteEffect() {

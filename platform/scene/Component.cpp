@@ -6,21 +6,21 @@
 
 namespace epoch {
 
-Transform& Component::GetTransform() const { return owner->GetTransform(); }
+Transform& Component::GetTransform() const { return ownerObject->GetTransform(); }
 
-Engine& Component::GetEngine() const { return owner->GetEngine(); }
+Engine& Component::GetEngine() const { return ownerObject->GetEngine(); }
 
-World& Component::GetWorld() const { return owner->GetWorld(); }
+World& Component::GetWorld() const { return ownerObject->GetWorld(); }
 
-HandleSpace* Component::GetHandleSpace() const { return owner ? &owner->GetWorld().Handles() : nullptr; }
+HandleSpace* Component::GetHandleSpace() const { return ownerObject ? &ownerObject->GetWorld().Handles() : nullptr; }
 
 void Component::SetEnabled(bool value) {
-    if (enabled == value) return;
-    enabled = value;
-    if (owner) owner->GetWorld().OnComponentEnabledChanged(*this);
+    if (enabledFlag == value) return;
+    enabledFlag = value;
+    if (ownerObject) ownerObject->GetWorld().OnComponentEnabledChanged(*this);
 }
 
-bool Component::IsActiveAndEnabled() const { return enableRun; }
+bool Component::IsActiveAndEnabled() const { return enableRunFlag; }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     Engine& engine = GetEngine();

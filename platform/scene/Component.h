@@ -57,7 +57,7 @@ class Component {
 public:
     Component() = default;
     // Copies the enabled flag only; the copy has its own life.
-    Component(const Component& other) : enabled(other.enabled) {}
+    Component(const Component& other) : enabledFlag(other.enabledFlag) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
@@ -66,16 +66,16 @@ public:
     // Lower runs earlier: creation within a batch, before-first-frame and per-frame steps.
     virtual int ExecutionOrder() const { return 0; }
 
-    SceneObject& Object() const { return *owner; }
+    SceneObject& Object() const { return *ownerObject; }
     Transform& GetTransform() const;
     Engine& GetEngine() const;
     World& GetWorld() const;
 
-    bool Enabled() const { return enabled; }
+    bool Enabled() const { return enabledFlag; }
     void SetEnabled(bool value);
     bool IsActiveAndEnabled() const;
-    bool IsCreated() const { return created; }
-    bool IsDestroyed() const { return destroyPending; }
+    bool IsCreated() const { return createdFlag; }
+    bool IsDestroyed() const { return destroyPendingFlag; }
 
     // Timed routines owned by this component; they die with it.
     RoutineHandle StartRoutine(Routine routine);
@@ -90,7 +90,7 @@ public:
     void CancelCall(DelayedCallHandle handle);
 
     HandleSpace* GetHandleSpace() const;
-    ObjectId ComponentId() const { return id; }
+    ObjectId ComponentId() const { return componentId; }
 
 protected:
     virtual void OnCreate() {}
@@ -107,17 +107,17 @@ private:
     friend class SceneObject;
     friend class PhysicsSystem;
 
-    SceneObject* owner = nullptr;
-    ObjectId id;
-    std::uint64_t serial = 0;  // creation order, for stable sorting
-    bool enabled = true;
-    bool created = false;
-    bool enableRun = false;  // OnEnable ran and OnDisable has not matched it yet
-    bool started = false;
-    bool startQueued = false;
-    bool destroyPending = false;
-    bool destroyStepRun = false;
-    bool inFrameList = false;
+    SceneObject* ownerObject = nullptr;
+    ObjectId componentId;
+    std::uint64_t creationSerial = 0;  // creation order, for stable sorting
+    bool enabledFlag = true;
+    bool createdFlag = false;
+    bool enableRunFlag = false;  // OnEnable ran and OnDisable has not matched it yet
+    bool startedFlag = false;
+    bool startQueuedFlag = false;
+    bool destroyPendingFlag = false;
+    bool destroyStepRunFlag = false;
+    bool inFrameListFlag = false;
 };
 
 }  // namespace epoch

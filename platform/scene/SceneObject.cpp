@@ -120,7 +120,7 @@ bool SceneObject::IsTemplate() const { return sceneId == World::TemplateRealm; }
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& raw = *component;
-    raw.owner = this;
+    raw.ownerObject = this;
     components.push_back(std::move(component));
     world->OnComponentAttached(raw);
 }

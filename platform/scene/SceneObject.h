@@ -81,14 +81,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components)
-            if (!c->destroyPending)
+            if (!c->destroyPendingFlag)
                 if (T* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components)
-            if (!c->destroyPending)
+            if (!c->destroyPendingFlag)
                 if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
     // On the parent object only.

@@ -65,7 +65,7 @@ SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm,
     const Transform& t = source.transform;
     copy->transform.SetLocal(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
     for (const auto& component : source.components) {
-        if (component->destroyPending) continue;
+        if (component->destroyPendingFlag) continue;
         std::unique_ptr<Component> clone = component->CloneComponent();
         if (!clone || typeid(*clone) != typeid(*component)) {
             engine.GetLog().Error("Copy of \"" + source.name + "\": component " +
@@ -74,10 +74,10 @@ SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm,
             continue;
         }
         Component* raw = clone.get();
-        raw->owner = copy;
-        raw->id = handles.components.Allocate(raw);
-        raw->serial = nextSerial++;
-        componentMap[component->id] = raw->id;
+        raw->ownerObject = copy;
+        raw->componentId = handles.components.Allocate(raw);
+        raw->creationSerial = nextSerial++;
+        componentMap[component->componentId] = raw->componentId;
         copy->components.push_back(std::move(clone));
     }
     for (const SceneObject* child : source.children) {
@@ -162,9 +162,9 @@ std::vector<Component*>& World::AcquireScratch() {
 void World::ReleaseScratch() { --scratchDepth; }
 
 void World::OnComponentAttached(Component& component) {
-    component.id = handles.components.Allocate(&component);
-    component.serial = nextSerial++;
-    SceneObject& object = *component.owner;
+    component.componentId = handles.components.Allocate(&component);
+    component.creationSerial = nextSerial++;
+    SceneObject& object = *component.ownerObject;
     if (object.sceneId == TemplateRealm) return;
     if (building) {
         buildBatch.push_back(&component);
@@ -179,13 +179,13 @@ void World::OnComponentAttached(Component& component) {
 void World::RunActivation(std::vector<Component*>& batch) {
     std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
         int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
-        return oa != ob ? oa < ob : a->serial < b->serial;
+        return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
     });
     for (Component* component : batch) {
-        if (!component->owner->activeInHierarchy || component->owner->sceneId == TemplateRealm) continue;
-        if (!component->created) {
-            if (component->destroyPending) continue;
-            component->created = true;
+        if (!component->ownerObject->activeInHierarchy || component->ownerObject->sceneId == TemplateRealm) continue;
+        if (!component->createdFlag) {
+            if (component->destroyPendingFlag) continue;
+            component->createdFlag = true;
             frameAdds.push_back(component);
             Guard(*component, "creation step", [&] { component->OnCreate(); });
         }
@@ -194,14 +194,14 @@ void World::RunActivation(std::vector<Component*>& batch) {
 }
 
 void World::Refresh(Component& component) {
-    bool shouldRun = component.created && component.enabled && component.owner->activeInHierarchy &&
-                     component.owner->sceneId != TemplateRealm;
-    if (shouldRun == component.enableRun) return;
-    component.enableRun = shouldRun;
+    bool shouldRun = component.createdFlag && component.enabledFlag && component.ownerObject->activeInHierarchy &&
+                     component.ownerObject->sceneId != TemplateRealm;
+    if (shouldRun == component.enableRunFlag) return;
+    component.enableRunFlag = shouldRun;
     if (shouldRun) {
-        if (!component.started && !component.startQueued) {
-            component.startQueued = true;
-            startQueue.push_back(component.id);
+        if (!component.startedFlag && !component.startQueuedFlag) {
+            component.startQueuedFlag = true;
+            startQueue.push_back(component.componentId);
         }
         Guard(component, "enable step", [&] { component.OnEnable(); });
     } else {
@@ -277,14 +277,14 @@ void World::RunStartPhase() {
             auto* cb = static_cast<Component*>(handles.components.Get(b));
             if (!ca || !cb) return ca != nullptr && cb == nullptr;
             int oa = ca->ExecutionOrder(), ob = cb->ExecutionOrder();
-            return oa != ob ? oa < ob : ca->serial < cb->serial;
+            return oa != ob ? oa < ob : ca->creationSerial < cb->creationSerial;
         });
         for (ObjectId id : startBatch) {
             auto* component = static_cast<Component*>(handles.components.Get(id));
             if (!component) continue;
-            component->startQueued = false;
-            if (component->started || !component->enableRun) continue;
-            component->started = true;
+            component->startQueuedFlag = false;
+            if (component->startedFlag || !component->enableRunFlag) continue;
+            component->startedFlag = true;
             Guard(*component, "before-first-frame step", [&] { component->OnStart(); });
         }
         startBatch.clear();
@@ -295,12 +295,12 @@ void World::RunUpdatePhase() {
     if (!frameAdds.empty()) {
         auto before = [](const Component* a, const Component* b) {
             int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
-            return oa != ob ? oa < ob : a->serial < b->serial;
+            return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
         };
         std::stable_sort(frameAdds.begin(), frameAdds.end(), before);
         std::size_t middle = frameList.size();
         frameList.insert(frameList.end(), frameAdds.begin(), frameAdds.end());
-        for (Component* component : frameAdds) component->inFrameList = true;
+        for (Component* component : frameAdds) component->inFrameListFlag = true;
         frameAdds.clear();
         if (frameListHasHoles) {
             frameList.erase(std::remove(frameList.begin(), frameList.end(), nullptr), frameList.end());
@@ -314,7 +314,7 @@ void World::RunUpdatePhase() {
     const std::size_t count = frameList.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = frameList[i];
-        if (component && component->enableRun && component->started)
+        if (component && component->enableRunFlag && component->startedFlag)
             Guard(*component, "per-frame step", [component] { component->OnUpdate(); });
     }
 }
@@ -322,19 +322,19 @@ void World::RunUpdatePhase() {
 void World::BroadcastAppPause(bool paused) {
     for (std::size_t i = 0; i < frameList.size(); ++i) {
         Component* component = frameList[i];
-        if (component && component->enableRun)
+        if (component && component->enableRunFlag)
             Guard(*component, "app pause step", [&] { component->OnAppPause(paused); });
     }
     for (std::size_t i = 0; i < frameAdds.size(); ++i) {
         Component* component = frameAdds[i];
-        if (component && component->enableRun)
+        if (component && component->enableRunFlag)
             Guard(*component, "app pause step", [&] { component->OnAppPause(paused); });
     }
 }
 
 void World::ReportException(const Component& component, const char* step, const char* what) {
     engine.GetLog().Error("Exception in " + std::string(component.TypeName()) + " " + step + " on \"" +
-                          component.owner->name + "\": " + what);
+                          component.ownerObject->name + "\": " + what);
 }
 
 // ----------------------------------------------------------------------------
@@ -347,8 +347,8 @@ void World::Destroy(SceneObject* object) {
 }
 
 void World::Destroy(Component* component) {
-    if (!component || component->destroyPending) return;
-    component->destroyPending = true;
+    if (!component || component->destroyPendingFlag) return;
+    component->destroyPendingFlag = true;
     destroyComponents.push_back(component);
 }
 
@@ -382,25 +382,25 @@ void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>
     std::vector<Component*> components;
     for (SceneObject* object : doomed)
         for (auto& component : object->components) {
-            component->destroyPending = true;
+            component->destroyPendingFlag = true;
             components.push_back(component.get());
         }
     for (Component* component : loose)
-        if (!component->owner->destroyPending) components.push_back(component);
+        if (!component->ownerObject->destroyPending) components.push_back(component);
 
     for (Component* component : components)
-        if (component->enableRun) {
-            component->enableRun = false;
+        if (component->enableRunFlag) {
+            component->enableRunFlag = false;
             Guard(*component, "disable step", [&] { component->OnDisable(); });
         }
     for (Component* component : components)
-        if (component->created && !component->destroyStepRun) {
-            component->destroyStepRun = true;
+        if (component->createdFlag && !component->destroyStepRunFlag) {
+            component->destroyStepRunFlag = true;
             Guard(*component, "destroy step", [&] { component->OnDestroy(); });
         }
 
     for (Component* component : loose)
-        if (!component->owner->destroyPending) FreeComponent(component);
+        if (!component->ownerObject->destroyPending) FreeComponent(component);
     for (SceneObject* root : roots) {
         bool covered = false;
         for (SceneObject* p = root->parent; p; p = p->parent)
@@ -410,12 +410,12 @@ void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>
 }
 
 void World::FreeComponent(Component* component) {
-    if (component->inFrameList) {
+    if (component->inFrameListFlag) {
         auto it = std::lower_bound(frameList.begin(), frameList.end(), component,
                                    [](const Component* a, const Component* b) {
                                        if (!a) return false;  // holes never come before a live entry
                                        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
-                                       return oa != ob ? oa < ob : a->serial < b->serial;
+                                       return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
                                    });
         // Holes break the ordering for lower_bound; fall back to a scan when needed.
         if (it == frameList.end() || *it != component) it = std::find(frameList.begin(), frameList.end(), component);
@@ -429,8 +429,8 @@ void World::FreeComponent(Component* component) {
     }
     auto bi = std::find(buildBatch.begin(), buildBatch.end(), component);
     if (bi != buildBatch.end()) buildBatch.erase(bi);
-    handles.components.Free(component->id);
-    auto& list = component->owner->components;
+    handles.components.Free(component->componentId);
+    auto& list = component->ownerObject->components;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == component) {
             list.erase(it);

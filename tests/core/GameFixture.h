@@ -9,7 +9,7 @@
 #include "core/GameController.h"
 #include "core/LevelHolder.h"
 #include "core/LevelManager.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/base/Log.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
@@ -35,7 +35,7 @@ protected:
         engine.Services().Add<AnalyticsClient>(std::move(client));
         auto backend = std::make_unique<RecordingHapticsBackend>(engine.GetLog());
         engine.Services().Add(std::make_unique<Haptics>(engine.GetLog(), std::move(backend)));
-        mixer = &engine.Services().Add(std::make_unique<AudioMixer>(engine.GetLog()));
+        mixer = &AudioSystem::Of(engine).Mixer();
         upgrades = DefaultUpgrades();
         engine.Scenes().RegisterScene(Constants::LEVEL_BASE, [this](Engine& e) { BuildLevelBase(e); });
     }

@@ -1,0 +1,369 @@
+#include "platform/anim/AnimatorCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace epoch {
+
+namespace {
+
+const char* TypeName(AnimatorParameterType type) {
+    switch (type) {
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
+    }
+    return "?";
+}
+
+// The time within the current pass, where the pose is read.
+float ClipTime(double time, bool loop) {
+    if (!loop) return static_cast<float>(std::clamp(time, 0.0, 1.0));
+    return static_cast<float>(time - std::floor(time));
+}
+
+}  // namespace
+
+AnimatorCore::AnimatorCore(const AnimatorController& sharedController, Log& errorLog)
+    : controller(&sharedController),
+      log(&errorLog),
+      values(sharedController.Parameters().size()),
+      layers(sharedController.Layers().size()),
+      poses(sharedController.BoundPaths().size()) {
+    for (std::size_t i = 0; i < poses.size(); ++i) poses[i].path = sharedController.BoundPaths()[i];
+    // Room for a few events per update, so the list does not grow in the first frames.
+    firedEvents.reserve(8);
+    Rebind();
+}
+
+std::string AnimatorCore::Prefix() const {
+    return "Animator \"" + controller->Name() + "\": ";
+}
+
+bool AnimatorCore::FirstReport(Problem problem, std::string_view name) const {
+    for (const Reported& entry : reported) {
+        if (entry.problem == problem && entry.name == name) return false;
+    }
+    reported.push_back({problem, std::string(name)});
+    return true;
+}
+
+int AnimatorCore::Parameter(std::string_view name, AnimatorParameterType type,
+                            std::string_view operation) const {
+    const int index = controller->FindParameter(name);
+    if (index < 0) {
+        if (FirstReport(Problem::UnknownParameter, name)) {
+            log->Error(Prefix() + std::string(operation) + " of unknown parameter \"" + std::string(name) +
+                       "\"; ignored");
+        }
+        return -1;
+    }
+    const AnimatorParameterType actual = controller->Parameters()[static_cast<std::size_t>(index)].type;
+    if (actual != type) {
+        if (FirstReport(Problem::WrongType, name)) {
+            log->Error(Prefix() + std::string(operation) + " of " + TypeName(actual) + " parameter \"" +
+                       std::string(name) + "\"; ignored");
+        }
+        return -1;
+    }
+    return index;
+}
+
+void AnimatorCore::SetFloat(std::string_view name, float value) {
+    const int index = Parameter(name, AnimatorParameterType::Float, "SetFloat");
+    if (index >= 0) values[static_cast<std::size_t>(index)].floatValue = value;
+}
+
+void AnimatorCore::SetBool(std::string_view name, bool value) {
+    const int index = Parameter(name, AnimatorParameterType::Bool, "SetBool");
+    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = value;
+}
+
+void AnimatorCore::SetInteger(std::string_view name, int value) {
+    const int index = Parameter(name, AnimatorParameterType::Int, "SetInteger");
+    if (index >= 0) values[static_cast<std::size_t>(index)].intValue = value;
+}
+
+void AnimatorCore::SetTrigger(std::string_view name) {
+    const int index = Parameter(name, AnimatorParameterType::Trigger, "SetTrigger");
+    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = true;
+}
+
+void AnimatorCore::ResetTrigger(std::string_view name) {
+    const int index = Parameter(name, AnimatorParameterType::Trigger, "ResetTrigger");
+    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = false;
+}
+
+float AnimatorCore::GetFloat(std::string_view name) const {
+    const int index = Parameter(name, AnimatorParameterType::Float, "GetFloat");
+    return index >= 0 ? values[static_cast<std::size_t>(index)].floatValue : 0.0f;
+}
+
+bool AnimatorCore::GetBool(std::string_view name) const {
+    const int index = Parameter(name, AnimatorParameterType::Bool, "GetBool");
+    return index >= 0 && values[static_cast<std::size_t>(index)].boolValue;
+}
+
+int AnimatorCore::GetInteger(std::string_view name) const {
+    const int index = Parameter(name, AnimatorParameterType::Int, "GetInteger");
+    return index >= 0 ? values[static_cast<std::size_t>(index)].intValue : 0;
+}
+
+bool AnimatorCore::IsTriggerSet(std::string_view name) const {
+    const int index = Parameter(name, AnimatorParameterType::Trigger, "IsTriggerSet");
+    return index >= 0 && values[static_cast<std::size_t>(index)].boolValue;
+}
+
+void AnimatorCore::Play(std::string_view stateName, int layer, float normalizedTime) {
+    if (layer < 0 || layer >= LayerCount()) {
+        if (FirstReport(Problem::UnknownLayer, std::to_string(layer))) {
+            log->Error(Prefix() + "Play of \"" + std::string(stateName) + "\" on missing layer " +
+                       std::to_string(layer) + "; ignored");
+        }
+        return;
+    }
+    const int state = controller->FindState(layer, stateName);
+    if (state < 0) {
+        if (FirstReport(Problem::UnknownState, stateName)) {
+            log->Error(Prefix() + "Play of unknown state \"" + std::string(stateName) + "\" on layer " +
+                       std::to_string(layer) + "; ignored");
+        }
+        return;
+    }
+    const AnimatorController::Layer& layerDesc = controller->Layers()[static_cast<std::size_t>(layer)];
+    const Clip clip = ClipOf(layerDesc.states[static_cast<std::size_t>(state)]);
+    double time = std::isnan(normalizedTime) ? 0.0 : std::max(0.0, static_cast<double>(normalizedTime));
+    if (!clip.loop) time = std::min(time, 1.0);
+    LayerRun& run = layers[static_cast<std::size_t>(layer)];
+    run.state = state;
+    run.time = time;
+    run.atStart = time == 0.0;
+}
+
+void AnimatorCore::Rebind() {
+    const std::span<const AnimatorParameterDesc> parameters = controller->Parameters();
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        values[i] = Value{};
+        switch (parameters[i].type) {
+            case AnimatorParameterType::Float:
+                values[i].floatValue = parameters[i].defaultFloat;
+                break;
+            case AnimatorParameterType::Int:
+                values[i].intValue = parameters[i].defaultInt;
+                break;
+            case AnimatorParameterType::Bool:
+                values[i].boolValue = parameters[i].defaultBool;
+                break;
+            case AnimatorParameterType::Trigger:
+                break;
+        }
+    }
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        layers[i] = LayerRun{controller->Layers()[i].defaultState, 0.0, true};
+    }
+}
+
+AnimatorCore::Clip AnimatorCore::ClipOf(const AnimatorController::State& state) const {
+    if (state.clip < 0) return {nullptr, 1.0f, false};
+    const AnimationClip& clip = controller->Clips()[static_cast<std::size_t>(state.clip)];
+    return {&clip, clip.Length(), clip.IsLooping()};
+}
+
+bool AnimatorCore::ConditionsHold(const AnimatorController::Transition& transition) const {
+    for (const AnimatorController::Condition& condition : transition.conditions) {
+        const std::size_t index = static_cast<std::size_t>(condition.parameter);
+        const Value& value = values[index];
+        const bool isInt = controller->Parameters()[index].type == AnimatorParameterType::Int;
+        const double number =
+            isInt ? static_cast<double>(value.intValue) : static_cast<double>(value.floatValue);
+        bool holds = false;
+        switch (condition.mode) {
+            case AnimatorConditionMode::Trigger:
+                holds = value.boolValue;
+                break;
+            case AnimatorConditionMode::BoolEquals:
+                holds = value.boolValue == (condition.value != 0.0);
+                break;
+            case AnimatorConditionMode::Greater:
+                holds = number > condition.value;
+                break;
+            case AnimatorConditionMode::Less:
+                holds = number < condition.value;
+                break;
+            case AnimatorConditionMode::Equals:
+                holds = number == condition.value;
+                break;
+            case AnimatorConditionMode::NotEquals:
+                holds = number != condition.value;
+                break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+const AnimatorController::Transition* AnimatorCore::FindTransition(const AnimatorController::Layer& layer,
+                                                                   const LayerRun& run,
+                                                                   bool atPassEnd) const {
+    const AnimatorController::State& state = layer.states[static_cast<std::size_t>(run.state)];
+    const Clip clip = ClipOf(state);
+    // A clip that does not loop has ended once it stands at 1, and stays ended.
+    const bool clipEnded = atPassEnd || (!clip.loop && run.time >= 1.0);
+    const auto eligible = [&](const AnimatorController::Transition& transition) {
+        return (!transition.onClipEnd || clipEnded) && ConditionsHold(transition);
+    };
+    for (const AnimatorController::Transition& transition : layer.anyStateTransitions) {
+        if (transition.to == run.state && !transition.canTransitionToSelf) continue;
+        if (eligible(transition)) return &transition;
+    }
+    for (const AnimatorController::Transition& transition : state.transitions) {
+        if (eligible(transition)) return &transition;
+    }
+    return nullptr;
+}
+
+void AnimatorCore::Take(const AnimatorController::Transition& transition, LayerRun& run) {
+    for (const AnimatorController::Condition& condition : transition.conditions) {
+        if (condition.mode == AnimatorConditionMode::Trigger) {
+            values[static_cast<std::size_t>(condition.parameter)].boolValue = false;
+        }
+    }
+    run.state = transition.to;
+    run.time = 0.0;
+    run.atStart = true;
+}
+
+void AnimatorCore::Update(double dt) {
+    firedEvents.clear();
+    if (!(dt > 0.0) || !std::isfinite(dt)) dt = 0.0;
+    for (int layer = 0; layer < LayerCount(); ++layer) UpdateLayer(layer, dt);
+    EvaluatePose();
+}
+
+void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
+    LayerRun& run = layers[static_cast<std::size_t>(layerIndex)];
+    if (run.state < 0) return;
+    const AnimatorController::Layer& layer = controller->Layers()[static_cast<std::size_t>(layerIndex)];
+    double remaining = dt;
+    int transitions = 0;
+    bool atPassEnd = false;
+    while (true) {
+        if (transitions < kMaxTransitionsPerUpdate) {
+            if (const AnimatorController::Transition* transition = FindTransition(layer, run, atPassEnd)) {
+                Take(*transition, run);
+                ++transitions;
+                atPassEnd = false;
+                continue;
+            }
+        }
+        atPassEnd = false;
+
+        const AnimatorController::State& state = layer.states[static_cast<std::size_t>(run.state)];
+        const Clip clip = ClipOf(state);
+        float speed = state.speed;
+        if (state.speedParameter >= 0) {
+            speed *= values[static_cast<std::size_t>(state.speedParameter)].floatValue;
+        }
+        // Playing backwards is not supported: a negative speed holds the state where it is.
+        const double rate =
+            std::isfinite(speed) && speed > 0.0f ? static_cast<double>(speed) / clip.length : 0.0;
+
+        const double from = run.time;
+        double to = from + remaining * rate;
+        if (clip.loop) {
+            to = std::min(to, from + kMaxPassesPerUpdate);
+        } else {
+            to = std::min(to, std::max(from, 1.0));
+        }
+        // With a clip-end transition ready to go, stop at the end of this pass and let it switch.
+        bool stoppedAtEnd = false;
+        if (transitions < kMaxTransitionsPerUpdate && (clip.loop || from < 1.0)) {
+            const double passEnd = clip.loop ? std::floor(from) + 1.0 : 1.0;
+            if (to >= passEnd && FindTransition(layer, run, true) != nullptr) {
+                to = passEnd;
+                stoppedAtEnd = true;
+            }
+        }
+
+        FireEvents(layerIndex, clip, from, to, run.atStart);
+        run.atStart = false;
+        run.time = to;
+        if (!stoppedAtEnd) return;
+        remaining = std::max(0.0, remaining - (to - from) / rate);
+        atPassEnd = true;
+    }
+}
+
+void AnimatorCore::FireEvents(int layerIndex, const Clip& clip, double from, double to, bool includeFrom) {
+    if (clip.clip == nullptr) return;
+    const std::span<const AnimationEvent> events = clip.clip->Events();
+    if (events.empty()) return;
+    // Event e of pass k stands at k + e. Passes before floor(from) are behind; an event at 1 of
+    // the pass before it stands exactly at `from` and was reached by the advance that got there.
+    const double lastPass = clip.loop ? std::floor(to) : 0.0;
+    for (double pass = clip.loop ? std::floor(from) : 0.0; pass <= lastPass; pass += 1.0) {
+        for (const AnimationEvent& event : events) {
+            const double at = pass + static_cast<double>(event.time);
+            if (at > to) break;
+            if (at > from || (includeFrom && at == from)) {
+                firedEvents.push_back({event.function, layerIndex, event.time});
+            }
+        }
+    }
+}
+
+void AnimatorCore::EvaluatePose() {
+    for (AnimatorTrackPose& pose : poses) pose.hasPosition = pose.hasRotation = pose.hasScale = false;
+    for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
+        const LayerRun& run = layers[layerIndex];
+        if (run.state < 0) continue;
+        const AnimatorController::State& state =
+            controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];
+        const Clip clip = ClipOf(state);
+        if (clip.clip == nullptr) continue;
+        const float time = ClipTime(run.time, clip.loop);
+        const std::span<const TransformTrack> tracks = clip.clip->Tracks();
+        const std::span<const int> bindings = controller->TrackBindings(state.clip);
+        // Later layers write over earlier ones where they animate the same part.
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            const TransformTrack& track = tracks[t];
+            AnimatorTrackPose& pose = poses[static_cast<std::size_t>(bindings[t])];
+            if (!track.position.IsEmpty()) {
+                pose.hasPosition = true;
+                pose.position = track.position.Evaluate(time);
+            }
+            if (!track.rotation.IsEmpty()) {
+                pose.hasRotation = true;
+                pose.rotation = Quat::Euler(track.rotation.Evaluate(time));
+            }
+            if (!track.scale.IsEmpty()) {
+                pose.hasScale = true;
+                pose.scale = track.scale.Evaluate(time);
+            }
+        }
+    }
+}
+
+std::string_view AnimatorCore::CurrentStateName(int layer) const {
+    if (layer < 0 || layer >= LayerCount()) return {};
+    const int state = layers[static_cast<std::size_t>(layer)].state;
+    if (state < 0) return {};
+    return controller->Layers()[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)].name;
+}
+
+bool AnimatorCore::IsInState(int layer, std::string_view stateName) const {
+    const int state = controller->FindState(layer, stateName);
+    return state >= 0 && layers[static_cast<std::size_t>(layer)].state == state;
+}
+
+double AnimatorCore::NormalizedTime(int layer) const {
+    if (layer < 0 || layer >= LayerCount()) return 0.0;
+    return layers[static_cast<std::size_t>(layer)].time;
+}
+
+}  // namespace epoch

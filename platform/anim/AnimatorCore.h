@@ -1,0 +1,151 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/base/Log.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+
+namespace epoch {
+
+// An event reached during the last Update: the function to call on the animated object's
+// components, the layer whose clip holds it and its normalised time in the clip.
+struct AnimatorFiredEvent {
+    std::string_view function;
+    int layer = 0;
+    float time = 0;
+};
+
+// The evaluated local transform of one animated child after the last Update. Only the parts the
+// current clips animate are flagged; the wrapper leaves the others as they are.
+struct AnimatorTrackPose {
+    std::string_view path;
+    bool hasPosition = false;
+    bool hasRotation = false;
+    bool hasScale = false;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale = Vec3::One();
+};
+
+// The run-time state of one animator, free of any scene object: parameter values, and per layer
+// the current state and its normalised time. A wrapper sets parameters, calls Update with the
+// scaled frame time, then calls the functions in FiredEvents() and writes Poses() to children.
+//
+// Each Update, per layer: the transitions are evaluated (any-state ones first, then the current
+// state's, in authored order; the first whose conditions hold is taken, instantly, into the new
+// state at time 0, consuming its triggers), then the state's time advances by dt x speed. A
+// clip-end transition whose conditions hold stops the advance at the end of the clip (or of the
+// pass, for a looping clip) and the rest of dt carries on in the next state. Several transitions
+// may follow one another in one Update, at most kMaxTransitionsPerUpdate per layer.
+//
+// Events. Time is counted in passes: 2.25 is a quarter into the third pass of a looping clip.
+// An event at normalised time e is reached once per pass, when an advance moves the time from
+// before k + e to k + e or beyond; a long update reaches every pass it covers, in order. So an
+// event at 1 fires as a pass ends, and one at 0 as the next pass begins (both at a loop's wrap,
+// end first). A state entered at time 0 (default state, transition, or Play at 0) also reaches
+// its events at exactly 0 in its first Update, even with dt 0. A clip that does not loop stops
+// at 1 and fires nothing more. Play jumps without reaching anything: events at or before the
+// new time are skipped and only later advances fire events, which is what a scrub wants.
+//
+// Update(0) evaluates transitions and the pose at the current time. Update allocates nothing
+// once the event list has grown to the most events an update has reported.
+class AnimatorCore {
+public:
+    static constexpr int kMaxTransitionsPerUpdate = 8;
+    // A frame that covers more passes than this (a hitch, not gameplay) skips the rest.
+    static constexpr double kMaxPassesPerUpdate = 1000;
+
+    // The controller is not owned and must outlive the animator. Starts as after Rebind().
+    AnimatorCore(const AnimatorController& sharedController, Log& errorLog);
+
+    // Setting an unknown parameter, or one of another type, is logged once per name and ignored.
+    void SetFloat(std::string_view name, float value);
+    void SetBool(std::string_view name, bool value);
+    void SetInteger(std::string_view name, int value);
+    // Latched until a transition consumes it; setting a set trigger again changes nothing.
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+
+    // Unknown names read as the type's zero value (and are logged once).
+    float GetFloat(std::string_view name) const;
+    bool GetBool(std::string_view name) const;
+    int GetInteger(std::string_view name) const;
+    bool IsTriggerSet(std::string_view name) const;
+
+    // Jumps to the state at the normalised time (clamped to [0, 1] for a clip that does not loop,
+    // to at least 0 for one that does). Nothing between the old and new time fires; see above.
+    // An unknown state or layer is logged once per name and ignored.
+    void Play(std::string_view stateName, int layer = 0, float normalizedTime = 0);
+
+    // Back to the start: every parameter at its default, no trigger set, every layer in its
+    // default state at time 0. Events and pose are left for the next Update.
+    void Rebind();
+
+    // Advances by dt seconds of game time; a negative or non-finite dt counts as 0.
+    void Update(double dt);
+
+    // What the last Update reached, in order (layer 0 first). Valid until the next Update.
+    std::span<const AnimatorFiredEvent> FiredEvents() const { return firedEvents; }
+    // One entry per path in the controller's BoundPaths(), from the last Update.
+    std::span<const AnimatorTrackPose> Poses() const { return poses; }
+
+    int LayerCount() const { return static_cast<int>(layers.size()); }
+    // Empty for a layer without states or out of range.
+    std::string_view CurrentStateName(int layer) const;
+    bool IsInState(int layer, std::string_view stateName) const;
+    // In passes: the integer part counts completed passes of a looping clip.
+    double NormalizedTime(int layer) const;
+
+private:
+    // The value of one parameter; only the field of its type is used.
+    struct Value {
+        float floatValue = 0;
+        int intValue = 0;
+        bool boolValue = false;
+    };
+    struct LayerRun {
+        int state = -1;
+        double time = 0;
+        // Entered at time 0 and not advanced yet: events at exactly 0 are still due.
+        bool atStart = true;
+    };
+    struct Clip {
+        const AnimationClip* clip;  // nullptr for an empty state
+        float length;
+        bool loop;
+    };
+    enum class Problem { UnknownParameter, WrongType, UnknownState, UnknownLayer };
+    struct Reported {
+        Problem problem;
+        std::string name;
+    };
+
+    int Parameter(std::string_view name, AnimatorParameterType type, std::string_view operation) const;
+    std::string Prefix() const;
+    // Records the problem; false when it was recorded before.
+    bool FirstReport(Problem problem, std::string_view name) const;
+    Clip ClipOf(const AnimatorController::State& state) const;
+    bool ConditionsHold(const AnimatorController::Transition& transition) const;
+    const AnimatorController::Transition* FindTransition(const AnimatorController::Layer& layer,
+                                                         const LayerRun& run, bool atPassEnd) const;
+    void Take(const AnimatorController::Transition& transition, LayerRun& run);
+    void UpdateLayer(int layerIndex, double dt);
+    void FireEvents(int layerIndex, const Clip& clip, double from, double to, bool includeFrom);
+    void EvaluatePose();
+
+    const AnimatorController* controller;
+    Log* log;
+    std::vector<Value> values;
+    std::vector<LayerRun> layers;
+    std::vector<AnimatorFiredEvent> firedEvents;
+    std::vector<AnimatorTrackPose> poses;
+    // Problems already logged, so a call made every frame logs once.
+    mutable std::vector<Reported> reported;
+};
+
+}  // namespace epoch

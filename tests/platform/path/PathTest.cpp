@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/math/Quat.h"
+#include "platform/path/Path.h"
+
+namespace epoch {
+namespace {
+
+void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// The L of the runner's tracks: ten units forward, then ten to the right. The curve is symmetric
+// about the corner, so by distance the corner is exactly halfway.
+Path LPath() {
+    return Path({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}});
+}
+
+// A 600-unit zigzag track whose bends are tight enough that a chord-summed table drifts.
+Path WindingTrack() {
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 60; ++i) {
+        const float z = 10.0f * static_cast<float>(i);
+        const auto f = static_cast<float>(i);
+        points.push_back({9.0f * std::sin(1.3f * f), 0.5f * std::cos(0.3f * f), z});
+    }
+    return Path(points);
+}
+
+TEST(PathTest, StraightPathsHaveTheirExactLength) {
+    struct Case {
+        const char* name;
+        std::vector<Vec3> points;
+        double length;
+    };
+    const std::vector<Case> cases = {
+        {"two points", {{0, 0, 0}, {0, 0, 600}}, 600.0},
+        {"diagonal", {{1, 2, 3}, {4, 6, 3}}, 5.0},
+        // Uneven spacing on a line is where a uniform spline overshoots and doubles back.
+        {"uneven collinear points", {{0, 0, 0}, {0, 0, 1}, {0, 0, 100}}, 100.0},
+        {"duplicate points merged", {{0, 0, 0}, {0, 0, 0}, {0, 0, 5}, {0, 0, 5}}, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path path(c.points);
+        ASSERT_TRUE(path.IsValid());
+        EXPECT_NEAR(path.Length(), c.length, 1e-6);
+    }
+}
+
+TEST(PathTest, PlacementOnStraightAndLPaths) {
+    struct Case {
+        const char* name;
+        Path path;
+        double percent;
+        Vec3 position;
+        Vec3 tangent;
+    };
+    const float diagonal = std::sqrt(0.5f);
+    const std::vector<Case> cases = {
+        {"straight start", Path({{0, 0, 0}, {0, 0, 600}}), 0.0, {0, 0, 0}, {0, 0, 1}},
+        {"straight middle", Path({{0, 0, 0}, {0, 0, 600}}), 0.5, {0, 0, 300}, {0, 0, 1}},
+        {"straight end", Path({{0, 0, 0}, {0, 0, 600}}), 1.0, {0, 0, 600}, {0, 0, 1}},
+        {"uneven straight middle", Path({{0, 0, 0}, {0, 0, 1}, {0, 0, 100}}), 0.5, {0, 0, 50}, {0, 0, 1}},
+        {"L start", LPath(), 0.0, {0, 0, 0}, {0, 0, 1}},
+        {"L corner", LPath(), 0.5, {0, 0, 10}, {diagonal, 0, diagonal}},
+        {"L end", LPath(), 1.0, {10, 0, 10}, {1, 0, 0}},
+        {"below 0 clamps", LPath(), -0.5, {0, 0, 0}, {0, 0, 1}},
+        {"above 1 clamps", LPath(), 7.0, {10, 0, 10}, {1, 0, 0}},
+        {"NaN counts as 0", LPath(), std::numeric_limits<double>::quiet_NaN(), {0, 0, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectNear(c.path.PositionAtPercent(c.percent), c.position, 1e-3f);
+        ExpectNear(c.path.TangentAtPercent(c.percent), c.tangent, 1e-3f);
+        EXPECT_NEAR(c.path.TangentAtPercent(c.percent).Length(), 1.0f, 1e-5f);
+        // The rotation looks along the tangent and keeps the follower upright on a flat path.
+        const PathPlacement placement = c.path.PlacementAtPercent(c.percent);
+        ExpectNear(placement.position, c.position, 1e-3f);
+        ExpectNear(placement.rotation * Vec3::Forward(), c.tangent, 1e-3f);
+        ExpectNear(placement.rotation * Vec3::Up(), Vec3::Up(), 1e-3f);
+        EXPECT_LT(Quat::Angle(c.path.RotationAtPercent(c.percent), placement.rotation), 0.1f);
+    }
+}
+
+TEST(PathTest, RotationOnAStraightPathAlongXIsAQuarterTurnAboutY) {
+    const Path path({{0, 0, 0}, {50, 0, 0}});
+    EXPECT_LT(Quat::Angle(path.RotationAtPercent(0.3), Quat::Euler(0, 90, 0)), 0.1f);
+}
+
+TEST(PathTest, PercentIsUniformInDistanceOnACurvedTrack) {
+    const Path path = WindingTrack();
+    ASSERT_TRUE(path.IsValid());
+    ASSERT_GT(path.Length(), 600.0);
+
+    // Fine steps of equal percent must be steps of equal distance, and their chords must add up
+    // to the reported length (a chord-summed or coarse table drifts by far more than a centimetre).
+    constexpr int kSteps = 60000;
+    const double step = path.Length() / kSteps;
+    double chordSum = 0;
+    double worstStepError = 0;
+    Vec3 previous = path.PositionAtPercent(0.0);
+    for (int i = 1; i <= kSteps; ++i) {
+        const Vec3 current = path.PositionAtPercent(static_cast<double>(i) / kSteps);
+        const double chord = Vec3::Distance(current, previous);
+        chordSum += chord;
+        worstStepError = std::max(worstStepError, std::fabs(chord - step));
+        previous = current;
+    }
+    EXPECT_NEAR(chordSum, path.Length(), 0.01);
+    EXPECT_LT(worstStepError, 1e-3);
+}
+
+TEST(PathTest, PassesThroughEveryControlPoint) {
+    const Path path = WindingTrack();
+    for (const Vec3& point : path.ControlPoints()) {
+        EXPECT_LT(Vec3::Distance(path.PositionAtPercent(path.ClosestPercent(point)), point), 1e-3f);
+    }
+}
+
+TEST(PathTest, DistanceAndPercentConvertThroughTheLength) {
+    const Path path = LPath();
+    const double length = path.Length();
+    EXPECT_DOUBLE_EQ(path.PercentAtDistance(length * 0.25), 0.25);
+    EXPECT_DOUBLE_EQ(path.DistanceAtPercent(0.25), length * 0.25);
+    EXPECT_EQ(path.PercentAtDistance(-3.0), 0.0);
+    EXPECT_EQ(path.PercentAtDistance(length + 3.0), 1.0);
+}
+
+TEST(PathTest, ClosestPercentFindsTheNearestPointOnThePath) {
+    const Path straight({{0, 0, 0}, {0, 0, 600}});
+    EXPECT_NEAR(straight.ClosestPercent({4, 2, 150}), 0.25, 1e-6);
+    EXPECT_EQ(straight.ClosestPercent({0, 0, -20}), 0.0);
+    EXPECT_EQ(straight.ClosestPercent({0, 0, 620}), 1.0);
+    // Outside the L's corner, on its diagonal: the corner itself.
+    EXPECT_NEAR(LPath().ClosestPercent({-3, 0, 13}), 0.5, 1e-4);
+}
+
+TEST(PathTest, DegenerateInputsGiveAZeroLengthPathAtTheFirstPoint) {
+    struct Case {
+        const char* name;
+        std::vector<Vec3> points;
+        Vec3 at;
+    };
+    const std::vector<Case> cases = {
+        {"no points", {}, {0, 0, 0}},
+        {"one point", {{1, 2, 3}}, {1, 2, 3}},
+        {"all points equal", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path path(c.points);
+        EXPECT_FALSE(path.IsValid());
+        EXPECT_EQ(path.Length(), 0.0);
+        EXPECT_EQ(path.PositionAtPercent(0.7), c.at);
+        EXPECT_EQ(path.TangentAtPercent(0.7), Vec3::Forward());
+        EXPECT_EQ(path.RotationAtPercent(0.7), Quat::Identity());
+        EXPECT_EQ(path.PercentAtDistance(5.0), 0.0);
+        EXPECT_EQ(path.ClosestPercent({9, 9, 9}), 0.0);
+    }
+    EXPECT_FALSE(Path().IsValid());
+}
+
+}  // namespace
+}  // namespace epoch
