@@ -1,6 +1,10 @@
 # Per-target warning set. CI turns on EPOCH_WERROR so that any warning fails the build.
 function(epoch_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # GCC 12 reports false "restrict" overlaps in inlined std::string code at -O2 and above.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(EPOCH_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

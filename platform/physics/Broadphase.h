@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/physics/Aabb.h"
+#include "platform/physics/BroadphasePair.h"
+
+namespace epoch {
+
+// Finds the pairs of overlapping boxes among a set of keyed boxes by sort and
+// sweep: the boxes are kept sorted by their lower bound on one axis, and a
+// sweep along that order only compares a box with the boxes that start before
+// it ends. The sort axis is the one along which the box centres spread most
+// (the lane's forward axis in a runner); a clear change of the spread switches
+// it. Between two steps the scene barely changes order, so an insertion sort
+// restores the order in nearly linear time; a large reshuffle (a first fill, a
+// switch of axis) falls back to a full sort once the insertion sort has spent
+// more than an n log n budget of moves.
+//
+// Keys are small dense integers chosen by the caller (slot indices): the key
+// table grows to the largest key. All buffers are reused, so once a scene has
+// reached its size a step allocates nothing.
+class Broadphase {
+public:
+    // Inserts the box under the key, or moves the key's box.
+    void Set(std::uint32_t key, const Aabb& box);
+    void Remove(std::uint32_t key);
+    bool Contains(std::uint32_t key) const;
+    std::size_t Size() const { return entries.size() - removedCount; }
+
+    // Every pair of overlapping boxes once, in no particular order. Valid until
+    // the next call to any method.
+    std::span<const BroadphasePair> FindPairs();
+
+    // 0, 1 or 2 for X, Y or Z.
+    int SortAxis() const { return axis; }
+
+private:
+    static constexpr std::uint32_t kAbsent = 0xffffffffu;
+
+    // A box with its axes rotated so that index 0 is the sort axis; the sweep
+    // then reads one cache line per box and never branches on the axis.
+    struct Entry {
+        float lo[3];
+        float hi[3];
+        std::uint32_t key;
+        std::uint32_t live;
+    };
+
+    static bool Before(const Entry& a, const Entry& b) {
+        // The key breaks ties so that the order, and with it the pair list, depends only on the boxes.
+        return a.lo[0] < b.lo[0] || (a.lo[0] == b.lo[0] && a.key < b.key);
+    }
+
+    static void Store(Entry& entry, const Aabb& box, int sortAxis);
+    static Aabb Load(const Entry& entry, int sortAxis);
+    void ChooseAxis();
+    void Compact();
+    void InsertionSort();
+    void FullSort();
+    void Sweep();
+
+    std::vector<Entry> entries;
+    std::vector<std::uint32_t> indexOfKey;
+    // Written past the found pairs as scratch, so that the sweep need not branch on each test.
+    std::vector<BroadphasePair> pairBuffer;
+    std::size_t pairCount = 0;
+    std::size_t removedCount = 0;
+    int axis = 2;  // the runner's lane runs along Z
+    bool needsFullSort = false;
+    // The spread is measured every few calls only: it changes slowly, and an
+    // axis switch needs a clear lead anyway.
+    static constexpr int kSpreadInterval = 16;
+    int callsUntilSpread = 0;
+};
+
+}  // namespace epoch

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/physics/Broadphase.h"
+
+namespace epoch {
+namespace {
+
+using PairList = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+PairList Sorted(std::span<const BroadphasePair> pairs) {
+    PairList list;
+    for (const BroadphasePair& p : pairs) {
+        EXPECT_LT(p.first, p.second);
+        list.emplace_back(p.first, p.second);
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+PairList BruteForce(const std::map<std::uint32_t, Aabb>& boxes) {
+    PairList list;
+    for (auto a = boxes.begin(); a != boxes.end(); ++a) {
+        for (auto b = std::next(a); b != boxes.end(); ++b) {
+            if (a->second.Overlaps(b->second)) list.emplace_back(a->first, b->first);
+        }
+    }
+    return list;
+}
+
+Aabb BoxAt(const Vec3& centre, const Vec3& half) {
+    return {centre - half, centre + half};
+}
+
+struct Scene {
+    std::string name;
+    Vec3 spread;  // the size of the region the boxes are scattered over
+    int expectedAxis;
+};
+
+// Boxes move a little every step, a few jump far (a pooled projectile
+// refired), and some vanish and come back, sometimes within one step.
+TEST(BroadphaseTest, MatchesBruteForceWhileBoxesMoveJumpAndVanish) {
+    const Scene scenes[] = {
+        {"lane along z", {10, 2, 200}, 2},
+        {"lane along x", {200, 2, 10}, 0},
+        {"tower along y", {6, 150, 6}, 1},
+    };
+    for (const Scene& scene : scenes) {
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto somewhere = [&] {
+            return Vec3{unit(random) * scene.spread.x, unit(random) * scene.spread.y,
+                        unit(random) * scene.spread.z};
+        };
+        Broadphase broadphase;
+        std::map<std::uint32_t, Aabb> boxes;
+        std::map<std::uint32_t, Vec3> halves;
+        for (std::uint32_t key = 0; key < 300; ++key) {
+            halves[key] = Vec3{0.2f, 0.2f, 0.2f} + Vec3{unit(random), unit(random), unit(random)};
+            boxes[key] = BoxAt(somewhere(), halves[key]);
+            broadphase.Set(key, boxes[key]);
+        }
+        for (int step = 0; step < 60; ++step) {
+            for (auto& [key, box] : boxes) {
+                Vec3 centre = (box.min + box.max) * 0.5f;
+                if (unit(random) < 0.02f) {
+                    centre = somewhere();
+                } else {
+                    centre += Vec3{unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f} * 0.3f;
+                }
+                box = BoxAt(centre, halves[key]);
+                broadphase.Set(key, box);
+            }
+            for (int change = 0; change < 5; ++change) {
+                auto key = static_cast<std::uint32_t>(random() % 300);
+                if (boxes.erase(key) > 0) {
+                    broadphase.Remove(key);
+                    if (change % 2 == 0) continue;
+                }
+                boxes[key] = BoxAt(somewhere(), halves[key]);
+                broadphase.Set(key, boxes[key]);
+            }
+            ASSERT_EQ(broadphase.Size(), boxes.size()) << scene.name;
+            ASSERT_EQ(Sorted(broadphase.FindPairs()), BruteForce(boxes)) << scene.name << " step " << step;
+        }
+        EXPECT_EQ(broadphase.SortAxis(), scene.expectedAxis) << scene.name;
+    }
+}
+
+TEST(BroadphaseTest, TouchingAndCoincidentBoxesArePairs) {
+    Broadphase broadphase;
+    broadphase.Set(4, BoxAt({0, 0, 0}, {1, 1, 1}));
+    broadphase.Set(2, BoxAt({2, 0, 0}, {1, 1, 1}));     // shares a face with 4
+    broadphase.Set(9, BoxAt({0, 0, 0}, {1, 1, 1}));     // the same box as 4
+    broadphase.Set(7, BoxAt({0, 2.5f, 0}, {1, 1, 1}));  // clear of all
+    EXPECT_EQ(Sorted(broadphase.FindPairs()), (PairList{{2, 4}, {2, 9}, {4, 9}}));
+    broadphase.Remove(4);
+    broadphase.Remove(4);  // a second removal changes nothing
+    EXPECT_FALSE(broadphase.Contains(4));
+    EXPECT_EQ(Sorted(broadphase.FindPairs()), (PairList{{2, 9}}));
+}
+
+}  // namespace
+}  // namespace epoch

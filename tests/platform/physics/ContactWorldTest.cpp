@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/physics/ContactWorld.h"
+
+namespace epoch {
+namespace {
+
+using UserPairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+CollisionShape Ball(Vec3 centre, float radius) {
+    return CollisionShape::Sphere(centre, radius);
+}
+CollisionShape Box(Vec3 centre, Vec3 half) {
+    return CollisionShape::Box(centre, half);
+}
+
+class ContactWorldTest : public ::testing::Test {
+protected:
+    ContactWorldTest() { log.SetSink(&sink); }
+
+    VolumeId Add(const CollisionShape& shape, bool trigger, std::uint64_t user, int layer = 0) {
+        VolumeDesc desc;
+        desc.shape = shape;
+        desc.isTrigger = trigger;
+        desc.userData = user;
+        desc.layer = layer;
+        return world.Add(desc);
+    }
+
+    // Steps once and returns the begins by user value, in the world's order.
+    UserPairs StepBegins() {
+        world.Step();
+        return ByUser(world.Begins());
+    }
+
+    static UserPairs ByUser(const std::vector<ContactPair>& pairs) {
+        UserPairs list;
+        for (const ContactPair& p : pairs) list.emplace_back(p.userDataA, p.userDataB);
+        return list;
+    }
+
+    Log log;
+    CapturingLogSink sink;
+    ContactWorld world{log};
+};
+
+TEST_F(ContactWorldTest, BeginsOnceWhileOverlappingAndAgainAfterComingBack) {
+    VolumeId trigger = Add(Ball({0, 0, 0}, 0.5f), true, 1);
+    Add(Box({0, 0, 0.8f}, {1, 1, 0.5f}), false, 2);
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    EXPECT_TRUE(world.Ends().empty());
+
+    // A long move, so it is swept: leaving from a contact still ends at this step.
+    world.SetShape(trigger, Ball({0, 3, 0}, 0.5f));
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    EXPECT_EQ(ByUser(world.Ends()), (UserPairs{{1, 2}}));
+    world.SetShape(trigger, Ball({0, 0, 0}, 0.5f));
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+    EXPECT_TRUE(sink.Entries().empty());
+}
+
+TEST_F(ContactWorldTest, OnlyPairsWithATriggerBegin) {
+    Add(Box({0, 0, 0}, {1, 1, 1}), false, 1);
+    Add(Box({0.5f, 0, 0}, {1, 1, 1}), false, 2);
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    Add(Ball({0, 0, 0}, 0.5f), true, 3);
+    Add(Ball({0, 0.5f, 0}, 0.5f), true, 4);
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
+}
+
+TEST_F(ContactWorldTest, LayerMatrixFiltersBothWays) {
+    world.SetLayerCollision(2, 1, false);
+    EXPECT_FALSE(world.LayersCollide(1, 2));
+    EXPECT_TRUE(world.LayersCollide(1, 1));
+    Add(Ball({0, 0, 0}, 1), true, 1, 1);
+    Add(Ball({0, 0.5f, 0}, 1), false, 2, 2);
+    Add(Ball({0, -0.5f, 0}, 1), false, 3, 3);
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 3}}));
+    // Allowed again while still overlapping: the contact begins now.
+    world.SetLayerCollision(1, 2, true);
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+}
+
+TEST_F(ContactWorldTest, ReenabledOrReaddedVolumeBeginsAgain) {
+    VolumeId trigger = Add(Ball({0, 0, 0}, 1), true, 1);
+    VolumeId solid = Add(Box({0, 0, 0}, {1, 1, 1}), false, 2);
+    ASSERT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+
+    // Off and on between two steps, never stepped while off: still a new contact.
+    world.SetEnabled(trigger, false);
+    EXPECT_FALSE(world.IsEnabled(trigger));
+    EXPECT_FALSE(world.AreInContact(trigger, solid));
+    world.SetEnabled(trigger, true);
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+    EXPECT_EQ(ByUser(world.Ends()), (UserPairs{{1, 2}}));
+
+    // Off for a step: nothing while off, a begin when back.
+    world.SetEnabled(solid, false);
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    world.SetEnabled(solid, true);
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+
+    // Removed and replaced in the same step: the new volume reuses the slot but not the contact.
+    world.Remove(trigger);
+    VolumeId replacement = Add(Ball({0, 0, 0}, 1), true, 3);
+    EXPECT_EQ(replacement.index, trigger.index);
+    EXPECT_FALSE(world.Contains(trigger));
+    EXPECT_EQ(StepBegins(), (UserPairs{{3, 2}}));
+    EXPECT_TRUE(world.AreInContact(replacement, solid));
+    EXPECT_FALSE(world.AreInContact(trigger, solid));
+}
+
+TEST_F(ContactWorldTest, BeginsAreSortedBySlotWhateverTheirPlaces) {
+    // Volumes added far-to-near along the lane, so the broadphase meets them in reverse.
+    std::vector<VolumeId> ids;
+    for (int i = 0; i < 12; ++i) {
+        ids.push_back(
+            Add(Ball({0, 0, static_cast<float>(12 - i)}, 0.7f), i % 3 == 0, static_cast<std::uint64_t>(i)));
+    }
+    world.Remove(ids[4]);
+    ids[4] = Add(Ball({0, 0, 20}, 0.7f), true, 40);
+    world.Step();
+    const std::vector<ContactPair>& begins = world.Begins();
+    ASSERT_FALSE(begins.empty());
+    for (std::size_t i = 0; i < begins.size(); ++i) {
+        EXPECT_LT(begins[i].a.index, begins[i].b.index);
+        if (i > 0) {
+            auto previous = std::make_pair(begins[i - 1].a.index, begins[i - 1].b.index);
+            EXPECT_LT(previous, std::make_pair(begins[i].a.index, begins[i].b.index));
+        }
+    }
+}
+
+TEST_F(ContactWorldTest, FastProjectileDoesNotTunnelThroughAThinGate) {
+    // 100 units/s at 60 steps/s is 1.67 units a step; the gate is 0.2 deep.
+    const float stepLength = 100.0f / 60.0f;
+    struct Case {
+        CollisionShape projectile;
+        float x;
+        bool hits;
+    };
+    const Case cases[] = {
+        {Ball({0, 0, 0}, 0.1f), 0.0f, true},
+        {Box({0, 0, 0}, {0.1f, 0.1f, 0.1f}), 0.0f, true},
+        {Ball({0, 0, 0}, 0.1f), 1.3f, false},  // passes beside the gate
+    };
+    for (const Case& c : cases) {
+        ContactWorld lane(log);
+        VolumeDesc gate;
+        // Between two sampled places of the projectile, so only a sweep can see it.
+        gate.shape = Box({0, 0, 9.0f}, {1, 1, 0.1f});
+        lane.Add(gate);
+        VolumeDesc shot;
+        shot.shape = c.projectile.MovedTo({c.x, 0, 0});
+        shot.isTrigger = true;
+        VolumeId projectile = lane.Add(shot);
+        int begins = 0;
+        for (int step = 0; step < 15; ++step) {
+            lane.SetShape(projectile, c.projectile.MovedTo({c.x, 0, stepLength * static_cast<float>(step)}));
+            lane.Step();
+            begins += static_cast<int>(lane.Begins().size());
+        }
+        EXPECT_EQ(begins, c.hits ? 1 : 0) << "x " << c.x;
+    }
+}
+
+TEST_F(ContactWorldTest, SweepsUseTheRelativeMotionOfTwoMovers) {
+    VolumeId a = Add(Ball({0, 0, 0}, 0.1f), true, 1);
+    VolumeId b = Add(Ball({0, 0, 0.5f}, 0.1f), true, 2);
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    // Chasing on one line, far each step but never closer: no relative motion, no contact.
+    for (float z : {5.0f, 10.0f}) {
+        world.SetShape(a, Ball({0, 0, z}, 0.1f));
+        world.SetShape(b, Ball({0, 0, z + 0.5f}, 0.1f));
+        EXPECT_EQ(StepBegins(), UserPairs{}) << z;
+    }
+    // Crossing head-on between two steps.
+    world.SetShape(a, Ball({0, 0, 13}, 0.1f));
+    world.SetShape(b, Ball({0, 0, 7.5f}, 0.1f));
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+    EXPECT_TRUE(world.AreInContact(a, b));
+    world.Step();
+    EXPECT_EQ(ByUser(world.Ends()), (UserPairs{{1, 2}}));
+}
+
+TEST_F(ContactWorldTest, TeleportsAndSmallMovesDoNotSweep) {
+    VolumeId shot = Add(Ball({0, 0, -5}, 0.1f), true, 1);
+    Add(Box({0, 0, 0}, {1, 1, 0.1f}), false, 2);
+    world.Step();
+    world.Teleport(shot, Ball({0, 0, 5}, 0.1f));
+    EXPECT_EQ(StepBegins(), UserPairs{});
+
+    // After a long move, the next small one starts where the long one ended.
+    world.SetShape(shot, Ball({0, 0, 20}, 0.1f));
+    world.Step();
+    Add(Ball({0, 0, 12}, 0.2f), false, 3);
+    world.SetShape(shot, Ball({0, 0, 20.01f}, 0.1f));
+    EXPECT_EQ(StepBegins(), UserPairs{});
+}
+
+TEST_F(ContactWorldTest, VolumesChangedWhileWalkingBeginsLeaveTheListIntact) {
+    std::vector<VolumeId> triggers;
+    for (std::uint64_t i = 0; i < 4; ++i) triggers.push_back(Add(Ball({0, 0, 0}, 0.5f), true, 10 + i));
+    VolumeId wall = Add(Box({0, 0, 0}, {2, 2, 2}), false, 1);
+    world.Step();
+    const std::vector<ContactPair>& begins = world.Begins();
+    ASSERT_EQ(begins.size(), 10u);
+
+    // The delivery pattern: skip begins about volumes switched off earlier in this walk.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> delivered;
+    for (const ContactPair& contact : begins) {
+        if (!world.IsEnabled(contact.a) || !world.IsEnabled(contact.b)) continue;
+        delivered.emplace_back(contact.userDataA, contact.userDataB);
+        if (contact.userDataB == 11) {
+            world.SetEnabled(triggers[1], false);
+            world.Remove(triggers[2]);
+            // Enough new volumes to make the world's own storage move.
+            for (int i = 0; i < 64; ++i) Add(Ball({0, 0, 0}, 0.5f), true, 100);
+        }
+    }
+    EXPECT_EQ(begins.size(), 10u);
+    EXPECT_EQ(delivered, (UserPairs{{10, 11}, {10, 13}, {10, 1}, {13, 1}}));
+    EXPECT_TRUE(world.IsEnabled(wall));
+}
+
+TEST_F(ContactWorldTest, MisuseIsLoggedAndIgnored) {
+    VolumeId ball = Add(Ball({0, 0, 0}, 1), true, 1);
+    VolumeId gone = Add(Ball({9, 0, 0}, 1), true, 2);
+    world.Remove(gone);
+
+    world.Remove(gone);
+    world.SetShape(gone, Ball({0, 0, 0}, 1));
+    world.SetEnabled(VolumeId{}, false);
+    EXPECT_EQ(sink.CountErrors(), 3u);
+    EXPECT_FALSE(world.IsEnabled(gone));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    world.SetShape(ball, Ball({nan, 0, 0}, 1));
+    EXPECT_EQ(world.Shape(ball).centre, (Vec3{0, 0, 0}));
+    world.SetLayer(ball, 32);
+    world.SetLayerCollision(-1, 0, false);
+    EXPECT_EQ(sink.CountErrors(), 6u);
+
+    // A volume added with a bad shape takes part only once it gets a good one.
+    VolumeDesc broken;
+    broken.shape = Ball({0, 0, std::numeric_limits<float>::infinity()}, 1);
+    broken.layer = 40;
+    VolumeId late = world.Add(broken);
+    EXPECT_EQ(sink.CountErrors(), 8u);
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    world.SetShape(late, Ball({0, 0.5f, 0}, 1));
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 0}}));
+}
+
+}  // namespace
+}  // namespace epoch
