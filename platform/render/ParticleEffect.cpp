@@ -1,0 +1,102 @@
+#include "platform/render/ParticleEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/math/MathUtil.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+
+void ParticleEffect::Play() {
+    if (!IsActiveAndEnabled()) return;
+    liveCount = 0;
+    playing = true;
+    // Launched in the late step, so that a copy placed right after it was made (and
+    // an effect moved right before Play) bursts from where it ends up this frame.
+    emitPending = true;
+}
+
+void ParticleEffect::Stop() {
+    playing = false;
+    emitPending = false;
+    liveCount = 0;
+}
+
+void ParticleEffect::OnCreate() {
+    playAtFirstEnable = playOnCreate;
+}
+
+void ParticleEffect::OnEnable() {
+    RenderWorld::Of(GetEngine()).particleEffects.Add(*this);
+    if (playAtFirstEnable) {
+        playAtFirstEnable = false;
+        Play();
+    }
+}
+
+void ParticleEffect::OnDisable() {
+    Stop();
+    if (RenderWorld* world = GetEngine().Services().Get<RenderWorld>()) world->particleEffects.Remove(*this);
+}
+
+void ParticleEffect::Emit() {
+    emitPending = false;
+    int count = burst.count;
+    if (count > kCapacity) {
+        GetEngine().GetLog().Error("ParticleEffect on '" + Object().Name() + "': burst of " +
+                                   std::to_string(count) + " particles is above the capacity of " +
+                                   std::to_string(kCapacity) + "; emitting " + std::to_string(kCapacity));
+        count = kCapacity;
+    }
+    liveCount = std::max(count, 0);
+
+    const Transform& transform = GetTransform();
+    const Vec3 origin = transform.Position();
+    const Quat rotation = transform.Rotation();
+    Random& random = GetEngine().GetRandom();
+    // Uniform over the cap of the cone: cos(theta) uniform between cos(half angle) and 1.
+    const float halfAngle = math::Clamp(burst.spreadAngle * 0.5f, 0.0f, 180.0f) * math::DegToRad;
+    const float minCos = std::cos(halfAngle);
+    for (int i = 0; i < liveCount; ++i) {
+        const float cosTheta = random.Range(minCos, 1.0f);
+        const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+        const float phi = random.Range(0.0f, 2.0f * math::Pi);
+        const Vec3 local{sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi)};
+        Particle& p = particles[static_cast<std::size_t>(i)];
+        p.position = origin;
+        p.velocity = rotation * local * burst.speed;
+        p.age = 0;
+        p.lifetime = burst.lifetime;
+        p.size = burst.size;
+        p.color = burst.color;
+    }
+    if (liveCount == 0) playing = false;
+}
+
+void ParticleEffect::Simulate(float dt) {
+    if (emitPending) {
+        Emit();
+        return;
+    }
+    if (liveCount == 0) return;
+    const Vec3 fall{0, -burst.gravity * dt, 0};
+    for (int i = 0; i < liveCount;) {
+        Particle& p = particles[static_cast<std::size_t>(i)];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            // Order does not matter to the renderer; keep the live ones packed at the front.
+            p = particles[static_cast<std::size_t>(--liveCount)];
+            continue;
+        }
+        p.velocity += fall;
+        p.position += p.velocity * dt;
+        ++i;
+    }
+    if (liveCount == 0) playing = false;
+}
+
+}  // namespace epoch

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/math/Vec3.h"
+#include "platform/render/ListSlot.h"
+#include "platform/render/ParticleBurst.h"
+#include "platform/scene/Component.h"
+
+namespace epoch {
+
+// A burst of particles (hits, portal openings, upgrades) as state the renderer draws:
+// Play() launches `burst` from the object's world position on the next late step;
+// the particles then fly in world space in game time (a paused game holds them) and
+// the effect is playing until the last has died.
+//
+// The particles live in a fixed array inside the component, so stepping and
+// replaying never allocate; a burst larger than kCapacity is cut to it (logged).
+// Play() on an effect that is not enabled on an active object does nothing, and
+// disabling an effect stops it: an effect that is not drawn holds no particles.
+// With playOnCreate, the effect plays when created (for templates whose copies burst
+// where they are placed).
+class ParticleEffect : public Component {
+public:
+    EPOCH_COMPONENT(ParticleEffect)
+
+    static constexpr int kCapacity = 128;
+
+    struct Particle {
+        Vec3 position;
+        Vec3 velocity;
+        float age = 0;
+        float lifetime = 1;
+        float size = 0.2f;
+        Color color;
+
+        // 0 at launch, 1 at death: for fading and shrinking.
+        float NormalizedAge() const { return lifetime > 0 ? age / lifetime : 1.0f; }
+    };
+
+    ParticleEffect() = default;
+    explicit ParticleEffect(const ParticleBurst& authored, bool playWhenCreated = false)
+        : burst(authored), playOnCreate(playWhenCreated) {}
+    ParticleEffect(const ParticleEffect&) = default;
+
+    ParticleBurst burst;
+    bool playOnCreate = false;
+
+    // Restarts: clears live particles and launches a new burst.
+    void Play();
+    // Stops and clears the particles.
+    void Stop();
+    bool IsPlaying() const { return playing; }
+
+    int LiveCount() const { return liveCount; }
+    const Particle& GetParticle(int index) const { return particles[static_cast<std::size_t>(index)]; }
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class RenderWorld;
+
+    // Launches a pending burst, then moves and ages the particles by dt.
+    void Simulate(float dt);
+    void Emit();
+
+    std::array<Particle, kCapacity> particles{};
+    int liveCount = 0;
+    bool playing = false;
+    bool emitPending = false;
+    bool playAtFirstEnable = false;
+    ListSlot listSlot;
+};
+
+}  // namespace epoch

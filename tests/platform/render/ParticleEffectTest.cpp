@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/base/Log.h"
+#include "platform/math/MathUtil.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class ParticleEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.GetLog().SetSink(&log);
+        engine.Scenes().RegisterScene("S", [](Engine&) {});
+        engine.Scenes().LoadScene("S");
+        burst.count = 10;
+        burst.lifetime = 0.5f;
+        burst.speed = 5;
+        burst.gravity = 0;
+    }
+    ParticleEffect* MakeEffect(Vec3 position = {}) {
+        SceneObject* object = engine.GetWorld().CreateObject("Effect");
+        object->GetTransform().SetPosition(position);
+        return object->AddComponent<ParticleEffect>(burst);
+    }
+
+    CapturingLogSink log;
+    Engine engine;
+    ParticleBurst burst;
+};
+
+TEST_F(ParticleEffectTest, PlaysUntilTheLastParticleDies) {
+    ParticleEffect* effect = MakeEffect({1, 2, 3});
+    EXPECT_FALSE(effect->IsPlaying());
+    effect->Play();
+    EXPECT_TRUE(effect->IsPlaying());
+    EXPECT_EQ(effect->LiveCount(), 0) << "launched in the late step";
+
+    engine.StepFrames(1, kDt);
+    ASSERT_EQ(effect->LiveCount(), 10);
+    EXPECT_EQ(effect->GetParticle(0).position, Vec3(1, 2, 3));
+
+    engine.StepFrames(29, kDt);
+    EXPECT_TRUE(effect->IsPlaying());
+    engine.StepFrames(2, kDt);
+    EXPECT_FALSE(effect->IsPlaying());
+    EXPECT_EQ(effect->LiveCount(), 0);
+}
+
+TEST_F(ParticleEffectTest, StopAndDisableClearTheParticles) {
+    ParticleEffect* effect = MakeEffect();
+    effect->Play();
+    engine.StepFrames(1, kDt);
+    effect->Stop();
+    EXPECT_FALSE(effect->IsPlaying());
+    EXPECT_EQ(effect->LiveCount(), 0);
+
+    effect->Play();
+    engine.StepFrames(1, kDt);
+    effect->Object().SetActive(false);
+    EXPECT_FALSE(effect->IsPlaying());
+    EXPECT_EQ(effect->LiveCount(), 0);
+
+    effect->Play();
+    EXPECT_FALSE(effect->IsPlaying()) << "an inactive effect does not play";
+    effect->Object().SetActive(true);
+    engine.StepFrames(1, kDt);
+    EXPECT_EQ(effect->LiveCount(), 0);
+}
+
+TEST_F(ParticleEffectTest, TemplateWithPlayOnCreateBurstsWhereItsCopyIsPlaced) {
+    SceneObject* prefab = engine.GetWorld().CreateTemplate("GateParticle");
+    prefab->GetTransform().SetPosition({50, 50, 50});
+    auto* authored = prefab->AddComponent<ParticleEffect>(burst, true);
+    engine.StepFrames(1, kDt);
+    EXPECT_FALSE(authored->IsPlaying()) << "a template never plays";
+
+    SceneObject* copy = engine.GetWorld().Instantiate(*prefab, Vec3{0, 1, 7}, Quat::Identity());
+    auto* effect = copy->GetComponent<ParticleEffect>();
+    EXPECT_TRUE(effect->IsPlaying());
+    engine.StepFrames(1, kDt);
+    ASSERT_EQ(effect->LiveCount(), 10);
+    EXPECT_EQ(effect->GetParticle(9).position, Vec3(0, 1, 7));
+
+    // Created once: activating it again does not replay it.
+    engine.StepFrames(30, kDt);
+    copy->SetActive(false);
+    copy->SetActive(true);
+    EXPECT_FALSE(effect->IsPlaying());
+}
+
+TEST_F(ParticleEffectTest, ParticlesFlyAlongTheEffectsUpAxisUnderGravity) {
+    burst.spreadAngle = 0;
+    burst.gravity = 10;
+    ParticleEffect* effect = MakeEffect();
+    effect->GetTransform().SetEulerAngles({90, 0, 0});  // up turns to +Z
+    effect->Play();
+    engine.StepFrames(2, kDt);
+    const ParticleEffect::Particle& p = effect->GetParticle(0);
+    EXPECT_NEAR(p.velocity.z, 5.0f, 1e-5f);
+    EXPECT_NEAR(p.velocity.y, -10.0f * kDt, 1e-5f);
+    EXPECT_NEAR(p.position.z, 5.0f * kDt, 1e-5f);
+    EXPECT_NEAR(p.position.y, -10.0f * kDt * kDt, 1e-6f);
+    EXPECT_NEAR(p.NormalizedAge(), kDt / 0.5f, 1e-5f);
+}
+
+TEST_F(ParticleEffectTest, DirectionsStayInsideTheCone) {
+    burst.count = ParticleEffect::kCapacity;
+    burst.spreadAngle = 60;
+    ParticleEffect* effect = MakeEffect();
+    effect->Play();
+    engine.StepFrames(1, kDt);
+    float widest = 0;
+    for (int i = 0; i < effect->LiveCount(); ++i) {
+        Vec3 direction = effect->GetParticle(i).velocity.Normalized();
+        widest = std::max(widest, std::acos(math::Clamp(direction.y, -1.0f, 1.0f)) * math::RadToDeg);
+    }
+    EXPECT_LE(widest, 30.0f + 1e-3f);
+    EXPECT_GT(widest, 20.0f) << "the cone is used, not just its axis";
+}
+
+TEST_F(ParticleEffectTest, OversizedBurstIsCutToTheCapacity) {
+    burst.count = 500;
+    ParticleEffect* effect = MakeEffect();
+    effect->Play();
+    engine.StepFrames(1, kDt);
+    EXPECT_EQ(effect->LiveCount(), ParticleEffect::kCapacity);
+    EXPECT_TRUE(log.Contains(
+        "ParticleEffect on 'Effect': burst of 500 particles is above the capacity of 128; emitting 128"));
+}
+
+TEST_F(ParticleEffectTest, PausedGameHoldsTheParticles) {
+    ParticleEffect* effect = MakeEffect();
+    effect->Play();
+    engine.StepFrames(1, kDt);
+    engine.GetTime().SetTimeScale(0);
+    engine.StepFrames(120, kDt);
+    EXPECT_EQ(effect->LiveCount(), 10);
+    EXPECT_EQ(effect->GetParticle(0).age, 0.0f);
+}
+
+}  // namespace
+}  // namespace epoch
