@@ -1,0 +1,210 @@
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiSystem.h"
+
+namespace epoch {
+
+namespace {
+
+RectTransform* RectOf(const SceneObject* object) {
+    return object ? object->GetComponent<RectTransform>() : nullptr;
+}
+
+}  // namespace
+
+UiRect RectTransform::ParentRect() const {
+    const RectTransform* parent = RectOf(Object().Parent());
+    // An element without a parent rectangle has just its size delta, placed at its
+    // Transform (a picture made at a screen point before it joins a canvas).
+    return parent ? parent->LocalRect() : UiRect{};
+}
+
+UiRect RectTransform::LocalRect() const {
+    if (const Canvas* canvas = Object().GetComponent<Canvas>()) {
+        // A canvas's rectangle is the canvas: the screen (centred on the canvas
+        // position) or the world canvas's own size around its pivot.
+        const Vec2 size = canvas->Size();
+        const Vec2 origin = canvas->IsScreenSpace() ? Vec2{0.5f, 0.5f} : pivot;
+        return {-origin.x * size.x, -origin.y * size.y, size.x, size.y};
+    }
+    const UiRect parent = ParentRect();
+    const Vec2 size{(anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x,
+                    (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y};
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vec2 RectTransform::AnchorReference(const UiRect& parent) const {
+    const Vec2 low{parent.x + anchorMin.x * parent.width, parent.y + anchorMin.y * parent.height};
+    const Vec2 high{parent.x + anchorMax.x * parent.width, parent.y + anchorMax.y * parent.height};
+    return {low.x + (high.x - low.x) * pivot.x, low.y + (high.y - low.y) * pivot.y};
+}
+
+void RectTransform::Sync() {
+    UiSystem& ui = UiSystem::Of(GetEngine());
+    SceneObject* parent = Object().Parent();
+    const bool sameParent = appliedParent == parent;
+    if (synced && sameParent && syncedGeneration == ui.LayoutGeneration()) return;
+
+    // A canvas object is placed by its canvas (screen) or like a scene object (world).
+    const Vec2 reference = Object().GetComponent<Canvas>() ? Vec2{} : AnchorReference(ParentRect());
+    if (synced && sameParent && !(reference == appliedReference)) {
+        // The parent rectangle changed under the element: keep its anchored position.
+        Transform& transform = GetTransform();
+        const Vec3 local = transform.LocalPosition();
+        transform.SetLocalPosition({local.x + reference.x - appliedReference.x,
+                                    local.y + reference.y - appliedReference.y, local.z});
+    }
+    // A new parent changes the canvas and parent rectangles of the whole subtree.
+    if (synced && !sameParent) ui.InvalidateLayout();
+    // First look, or a new parent: the Transform's placement stands as it is.
+    appliedReference = reference;
+    appliedParent = ObjectHandle(parent);
+    synced = true;
+    syncedGeneration = ui.LayoutGeneration();
+    laidOutRect = LocalRect();
+    laidOutCanvas = GetCanvas();
+}
+
+void RectTransform::SyncChain() {
+    if (RectTransform* parent = RectOf(Object().Parent())) parent->SyncChain();
+    if (Canvas* canvas = Object().GetComponent<Canvas>()) canvas->ApplyPlacement();
+    Sync();
+}
+
+template <class Change>
+void RectTransform::ChangeKeepingAnchoredPosition(Change&& change) {
+    const Vec2 anchored = AnchoredPosition();
+    change();
+    UiSystem& ui = UiSystem::Of(GetEngine());
+    // The children's parent rectangle may have changed.
+    ui.InvalidateLayout();
+    synced = false;
+    Sync();
+    SetAnchoredPosition(anchored);
+}
+
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+    ChangeKeepingAnchoredPosition([&] {
+        anchorMin = min;
+        anchorMax = max;
+    });
+}
+
+void RectTransform::SetPivot(Vec2 value) {
+    ChangeKeepingAnchoredPosition([&] { pivot = value; });
+}
+
+void RectTransform::SetSizeDelta(Vec2 value) {
+    ChangeKeepingAnchoredPosition([&] { sizeDelta = value; });
+}
+
+void RectTransform::SetSize(Vec2 size) {
+    const UiRect parent = ParentRect();
+    SetSizeDelta({size.x - (anchorMax.x - anchorMin.x) * parent.width,
+                  size.y - (anchorMax.y - anchorMin.y) * parent.height});
+}
+
+Vec2 RectTransform::AnchoredPosition() {
+    Sync();
+    const Vec3 local = GetTransform().LocalPosition();
+    return {local.x - appliedReference.x, local.y - appliedReference.y};
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 position) {
+    Sync();
+    Transform& transform = GetTransform();
+    transform.SetLocalPosition(
+        {appliedReference.x + position.x, appliedReference.y + position.y, transform.LocalPosition().z});
+}
+
+std::array<Vec3, 4> RectTransform::WorldCorners() {
+    SyncChain();
+    const UiRect rect = LocalRect();
+    const Transform& transform = GetTransform();
+    const Vec2 low = rect.Min();
+    const Vec2 high = rect.Max();
+    return {transform.TransformPoint({low.x, low.y, 0}), transform.TransformPoint({low.x, high.y, 0}),
+            transform.TransformPoint({high.x, high.y, 0}), transform.TransformPoint({high.x, low.y, 0})};
+}
+
+PixelRect RectTransform::ScreenRect() {
+    const std::array<Vec3, 4> corners = WorldCorners();
+    float minX = corners[0].x;
+    float minY = corners[0].y;
+    float maxX = corners[0].x;
+    float maxY = corners[0].y;
+    for (const Vec3& corner : corners) {
+        minX = std::min(minX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxX = std::max(maxX, corner.x);
+        maxY = std::max(maxY, corner.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Vec2 RectTransform::ScreenPosition() {
+    SyncChain();
+    const Vec3 position = GetTransform().Position();
+    return {position.x, position.y};
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) {
+    SyncChain();
+    return ContainsAsLaidOut(screenPoint);
+}
+
+Vec2 RectTransform::ScreenToLocal(Vec2 screenPoint) {
+    SyncChain();
+    return ScreenToLocalAsLaidOut(screenPoint);
+}
+
+Vec2 RectTransform::ScreenToLocalAsLaidOut(Vec2 screenPoint) const {
+    const Transform& transform = GetTransform();
+    // The screen point at the element's own depth, so a z offset does not skew it.
+    const Vec3 local =
+        transform.InverseTransformPoint({screenPoint.x, screenPoint.y, transform.Position().z});
+    return {local.x, local.y};
+}
+
+bool RectTransform::ContainsAsLaidOut(Vec2 screenPoint) const {
+    return laidOutRect.Contains(ScreenToLocalAsLaidOut(screenPoint));
+}
+
+void RectTransform::SetParent(SceneObject* newParent, bool keepScreenPlace) {
+    // Both ends current first, so that "where it is on screen" is where it is drawn.
+    SyncChain();
+    if (RectTransform* target = RectOf(newParent)) target->SyncChain();
+    const Vec2 anchored = AnchoredPosition();
+    Object().SetParent(newParent, keepScreenPlace);
+    Sync();
+    if (!keepScreenPlace) SetAnchoredPosition(anchored);
+    UiSystem::Of(GetEngine()).InvalidateLayout();
+}
+
+Canvas* RectTransform::GetCanvas() const {
+    return Object().GetComponentInAncestors<Canvas>();
+}
+
+void RectTransform::OnCreate() {
+    Sync();
+    UiSystem::Of(GetEngine()).InvalidateLayout();
+}
+
+void RectTransform::OnEnable() {
+    UiSystem::Of(GetEngine()).AddRect(*this);
+}
+
+void RectTransform::OnDisable() {
+    UiSystem::Of(GetEngine()).RemoveRect(*this);
+}
+
+void RectTransform::OnDestroy() {
+    UiSystem::Of(GetEngine()).InvalidateLayout();
+}
+
+}  // namespace epoch

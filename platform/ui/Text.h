@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/UiColor.h"
+#include "platform/ui/UiElement.h"
+
+namespace epoch {
+
+// Where a label's text sits in its rectangle.
+enum class TextAlignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// A label on an interface rectangle: UTF-8 text, colour, font size (an em size
+// in interface units) and alignment. Its preferred size is what the text needs
+// with the engine's font (FontMetrics), one line per '\n'; nothing wraps.
+class Text : public UiElement {
+public:
+    EPOCH_COMPONENT(Text)
+
+    static constexpr float DefaultFontSize = 40;
+
+    Text() = default;
+    explicit Text(std::string initialText) : text(std::move(initialText)) {}
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string value) { text = std::move(value); }
+    const UiColor& Color() const { return color; }
+    void SetColor(const UiColor& value) { color = value; }
+    float FontSize() const { return fontSize; }
+    // Must be positive; anything else is logged and ignored.
+    void SetFontSize(float size);
+    TextAlignment Alignment() const { return alignment; }
+    void SetAlignment(TextAlignment value) { alignment = value; }
+
+    // The width of the widest line and the height of all lines, in interface
+    // units; 0 for empty text.
+    float PreferredWidth() const;
+    float PreferredHeight() const;
+
+private:
+    std::string text;
+    UiColor color = UiColor::Black();
+    float fontSize = DefaultFontSize;
+    TextAlignment alignment = TextAlignment::MiddleCenter;
+};
+
+}  // namespace epoch

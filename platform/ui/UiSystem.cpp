@@ -1,0 +1,260 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "platform/input/Input.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiElement.h"
+
+namespace epoch {
+
+namespace {
+
+int Depth(const SceneObject* object) {
+    int depth = 0;
+    for (const SceneObject* p = object->Parent(); p; p = p->Parent()) ++depth;
+    return depth;
+}
+
+// Whether a draws after (over) b within one hierarchy: children after their
+// parent, later siblings after earlier ones and everything under them.
+bool DrawsAfter(const SceneObject* a, const SceneObject* b) {
+    if (a == b) return false;
+    int depthA = Depth(a);
+    int depthB = Depth(b);
+    const SceneObject* x = a;
+    const SceneObject* y = b;
+    while (depthA > depthB) {
+        x = x->Parent();
+        --depthA;
+    }
+    if (x == b) return true;  // a is below b
+    while (depthB > depthA) {
+        y = y->Parent();
+        --depthB;
+    }
+    if (y == a) return false;  // b is below a
+    while (x->Parent() != y->Parent()) {
+        x = x->Parent();
+        y = y->Parent();
+    }
+    return x->SiblingIndex() > y->SiblingIndex();
+}
+
+template <class T>
+void AddUnique(std::vector<ComponentHandle<T>>& list, T& item) {
+    for (const ComponentHandle<T>& handle : list)
+        if (handle == &item) return;
+    list.emplace_back(&item);
+}
+
+template <class T>
+void RemoveStable(std::vector<ComponentHandle<T>>& list, T& item) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&item](const ComponentHandle<T>& handle) { return handle.Get() == &item; }),
+               list.end());
+}
+
+template <class T>
+void RemoveUnordered(std::vector<ComponentHandle<T>>& list, T& item) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].Get() == &item) {
+            list[i] = list.back();
+            list.pop_back();
+            return;
+        }
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& owner) : engine(owner) {
+    // The pointer state must exist before the interface reads it; Update() in Step
+    // makes the order within the input phase explicit either way.
+    Input::Of(engine);
+    canvases.reserve(8);
+    rects.reserve(64);
+    elements.reserve(64);
+    engine.AddSystem(this);
+}
+
+UiSystem::~UiSystem() {
+    engine.RemoveSystem(this);
+}
+
+UiSystem& UiSystem::Of(Engine& engine) {
+    if (UiSystem* ui = engine.Services().Get<UiSystem>()) return *ui;
+    return engine.Services().Add(std::make_unique<UiSystem>(engine));
+}
+
+void UiSystem::Step(Phase phase) {
+    if (phase != Phase::Input) return;
+    Input& input = Input::Of(engine);
+    input.Update();
+    RefreshLayout();
+
+    SceneObject* top = TopInteractiveAt(input.PointerPosition());
+    hovered = ObjectHandle(top);
+    // Input makes at most one edge per frame, so a frame is a press or a release.
+    if (input.GetPointerDown()) {
+        pressed = ObjectHandle(top);
+        if (top) Deliver(*top, Delivery::PointerDown);
+    } else if (input.GetPointerUp()) {
+        SceneObject* pressedObject = pressed.Get();
+        pressed = nullptr;
+        if (pressedObject && pressedObject == top) Deliver(*pressedObject, Delivery::Click);
+    }
+}
+
+void UiSystem::RefreshLayout() {
+    // Each rectangle depends only on its parent's size, never its place, so the
+    // order of the pass does not matter. A pass that finds a re-parented element
+    // invalidates its subtree, and another pass settles it.
+    for (int pass = 0; pass < 4; ++pass) {
+        const std::uint64_t generation = layoutGeneration;
+        for (const ComponentHandle<Canvas>& canvas : canvases)
+            if (Canvas* c = canvas.Get()) c->ApplyPlacement();
+        for (const ComponentHandle<RectTransform>& rect : rects)
+            if (RectTransform* r = rect.Get()) r->Sync();
+        if (generation == layoutGeneration) return;
+    }
+}
+
+bool UiSystem::IsPointerOverUi() {
+    return IsOverUi(Input::Of(engine).PointerPosition());
+}
+
+bool UiSystem::IsOverUi(Vec2 screenPoint) {
+    RefreshLayout();
+    for (ElementEntry& entry : elements) {
+        const UiElement* element = entry.element.Get();
+        if (element && element->RaycastTarget() && element->IsActiveAndEnabled() &&
+            HitCanvas(entry, screenPoint))
+            return true;
+    }
+    return false;
+}
+
+SceneObject* UiSystem::InteractiveObjectAt(Vec2 screenPoint) {
+    RefreshLayout();
+    return TopInteractiveAt(screenPoint);
+}
+
+Canvas* UiSystem::HitCanvas(ElementEntry& entry, Vec2 screenPoint) {
+    if (entry.rectGeneration != layoutGeneration) {
+        entry.rect = entry.element->Rect();
+        entry.rectGeneration = layoutGeneration;
+    }
+    const RectTransform* rect = entry.rect.Get();
+    if (!rect) return nullptr;
+    Canvas* canvas = rect->LaidOutCanvas();
+    if (!canvas || !canvas->IsScreenSpace() || !canvas->IsActiveAndEnabled()) return nullptr;
+    return rect->ContainsAsLaidOut(screenPoint) ? canvas : nullptr;
+}
+
+int UiSystem::CanvasRank(const Canvas* canvas) const {
+    for (std::size_t i = 0; i < canvases.size(); ++i)
+        if (canvases[i].Get() == canvas) return static_cast<int>(i);
+    return -1;
+}
+
+SceneObject* UiSystem::TopInteractiveAt(Vec2 screenPoint) {
+    SceneObject* best = nullptr;
+    const Canvas* bestCanvas = nullptr;
+    for (ElementEntry& entry : elements) {
+        UiElement* element = entry.element.Get();
+        if (!element || !element->ReceivesPointer() || !element->IsActiveAndEnabled()) continue;
+        const Canvas* canvas = HitCanvas(entry, screenPoint);
+        if (!canvas) continue;
+        SceneObject* object = &element->Object();
+        bool above = best == nullptr;
+        if (!above && object != best) {
+            if (canvas != bestCanvas) {
+                above = canvas->SortOrder() != bestCanvas->SortOrder()
+                            ? canvas->SortOrder() > bestCanvas->SortOrder()
+                            : CanvasRank(canvas) > CanvasRank(bestCanvas);
+            } else {
+                above = DrawsAfter(object, best);
+            }
+        }
+        if (above) {
+            best = object;
+            bestCanvas = canvas;
+        }
+    }
+    return best;
+}
+
+void UiSystem::Deliver(SceneObject& object, Delivery delivery) {
+    // By index: an action may add components to this very object.
+    for (std::size_t i = 0; i < object.Components().size(); ++i) {
+        auto* element = dynamic_cast<UiElement*>(object.Components()[i].get());
+        if (!element || element->IsDestroyed() || !element->IsActiveAndEnabled() ||
+            !element->ReceivesPointer())
+            continue;
+        // A failing action is logged with the element's type and object, like a
+        // failing component step, and the frame goes on.
+        if (delivery == Delivery::PointerDown)
+            engine.GetWorld().Guard(*element, "OnPointerDown", [element] { element->HandlePointerDown(); });
+        else
+            engine.GetWorld().Guard(*element, "OnClick", [element] { element->HandleClick(); });
+    }
+}
+
+UiSystem::AnchorRange UiSystem::SafeAreaAnchors() const {
+    const DeviceSettings& device = engine.Device();
+    const float width = static_cast<float>(device.ScreenWidth());
+    const float height = static_cast<float>(device.ScreenHeight());
+    if (width <= 0 || height <= 0) return {{0, 0}, {1, 1}};
+    const PixelRect& safe = device.SafeArea();
+    return {{safe.x / width, safe.y / height},
+            {(safe.x + safe.width) / width, (safe.y + safe.height) / height}};
+}
+
+Vec2 UiSystem::ScreenToCanvas(Canvas& canvas, Vec2 screenPoint) {
+    canvas.ApplyPlacement();
+    const Vec3 local = canvas.GetTransform().InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
+    return {local.x, local.y};
+}
+
+Vec2 UiSystem::CanvasToScreen(Canvas& canvas, Vec2 canvasPoint) {
+    canvas.ApplyPlacement();
+    const Vec3 screen = canvas.GetTransform().TransformPoint({canvasPoint.x, canvasPoint.y, 0});
+    return {screen.x, screen.y};
+}
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+    AddUnique(canvases, canvas);
+    InvalidateLayout();
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+    RemoveStable(canvases, canvas);
+    InvalidateLayout();
+}
+
+void UiSystem::AddRect(RectTransform& rect) {
+    AddUnique(rects, rect);
+}
+
+void UiSystem::RemoveRect(RectTransform& rect) {
+    RemoveUnordered(rects, rect);
+}
+
+void UiSystem::AddElement(UiElement& element) {
+    for (const ElementEntry& entry : elements)
+        if (entry.element == &element) return;
+    elements.push_back({ComponentHandle<UiElement>(&element), {}, 0});
+}
+
+void UiSystem::RemoveElement(UiElement& element) {
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].element.Get() == &element) {
+            elements[i] = elements.back();
+            elements.pop_back();
+            return;
+        }
+}
+
+}  // namespace epoch
