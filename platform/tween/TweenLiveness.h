@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/scene/ObjectId.h"
+
+namespace epoch {
+
+// Tells the tween manager whether a scene object still exists. The scene implements
+// it; the manager asks just before a tween would touch its property, so a tween whose
+// target or owner has been destroyed ends silently instead of writing through a stale
+// accessor. It is asked from inside the tween step and must not call the manager.
+class TweenLiveness {
+public:
+    virtual ~TweenLiveness() = default;
+    virtual bool IsAlive(ObjectId object) const = 0;
+};
+
+}  // namespace epoch
