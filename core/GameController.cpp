@@ -5,6 +5,8 @@
 #include "core/InGameEventController.h"
 #include "core/LevelManager.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/camera/PostProcessVolume.h"
+#include "platform/tween/Tweens.h"
 #include "platform/base/Log.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/scene/SceneObject.h"
@@ -161,7 +163,12 @@ void GameController::ApplySettings() {
 }
 
 void GameController::VignatteEffect() {
-    // The screen pulse is added with the post-processing volume.
+    PostProcessVolume* volume = MainVolume.Get();
+    if (!volume) return;
+    volume->vignette.intensity = 1;
+    Tweens::Value(*this, 1, 0, 0.5f).SetEase(Ease::Linear).OnUpdate([this](float v) {
+        if (PostProcessVolume* target = MainVolume.Get()) target->vignette.intensity = v;
+    });
 }
 
 void GameController::FireRateRangeToDefault() {

@@ -4,7 +4,12 @@
 #include <cmath>
 
 #include "feedback/NumberFormat.h"
+#include "platform/math/MathUtil.h"
+#include "core/ChannelHub.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/World.h"
+#include "platform/tween/Tweens.h"
 
 namespace epoch {
 
@@ -85,6 +90,97 @@ bool VeltoExtensions::VX_Vector3Contains(const std::vector<Vec3>& list, const Ve
     for (const Vec3& element : list)
         if ((element - vector).SqrLength() < 9.99999944e-11f) return true;
     return false;
+}
+
+namespace {
+
+// Exists only so that static code has an owner on which to run a routine.
+class RoutineStarter : public Component {
+public:
+    EPOCH_COMPONENT(RoutineStarter)
+};
+
+struct RoutineHostSlot {
+    ObjectHandle host;
+};
+
+Routine FollowRoutine(ObjectHandle follower, ObjectHandle target, float duration, Engine& engine) {
+    float elapsed = 0;
+    Vec3 start = follower ? follower->GetTransform().Position() : Vec3{};
+    for (;;) {
+        if (!follower || !target) co_return;
+        if (elapsed < duration) {
+            float t = math::Clamp01(elapsed / duration);
+            Vec3 goal = target->GetTransform().Position();
+            follower->GetTransform().SetPosition(start + (goal - start) * t);
+            elapsed += engine.GetTime().DeltaTime();
+            co_await WaitFrame{};
+        } else {
+            follower->GetTransform().SetPosition(target->GetTransform().Position());
+            co_return;
+        }
+    }
+}
+
+}  // namespace
+
+Component& VeltoExtensions::RoutineHost(Engine& engine) {
+    RoutineHostSlot& slot = ChannelsOf<RoutineHostSlot>(engine);
+    if (!slot.host || slot.host->IsDestroyed()) {
+        SceneObject* host = engine.GetWorld().CreateObject("VX Coroutine Starter");
+        host->AddComponent<RoutineStarter>();
+        slot.host = ObjectHandle(host);
+    }
+    return *slot.host->GetComponent<RoutineStarter>();
+}
+
+TweenHandle VeltoExtensions::VX_Bounce(SceneObject* object, const Vec3& startScale, float totalTime,
+                                       float changeAmount) {
+    if (!object) return {};
+    Tweens::Kill(*object);
+    object->GetTransform().SetLocalScale(startScale);
+    float half = totalTime * 0.5f;
+    Tweens::Scale(*object, startScale * changeAmount, half);
+    return Tweens::Scale(*object, startScale, half).SetDelay(half);
+}
+
+void VeltoExtensions::VX_ScaleToZero(SceneObject* object, float time, bool shouldDestroy, bool shouldKillTweens) {
+    if (!object) return;
+    if (shouldKillTweens) Tweens::Kill(*object);
+    Tweens::Scale(*object, 0.001f, time).OnComplete([object, shouldDestroy] {
+        if (shouldDestroy) object->GetWorld().Destroy(object);
+    });
+}
+
+void VeltoExtensions::VX_ScaleToZeroY(SceneObject* object, float time, bool shouldDestroy, bool shouldKillTweens) {
+    if (!object) return;
+    if (shouldKillTweens) Tweens::Kill(*object);
+    Tweens::ScaleY(*object, 0.001f, time).OnComplete([object, shouldDestroy] {
+        if (shouldDestroy) object->GetWorld().Destroy(object);
+    });
+}
+
+void VeltoExtensions::VX_MoveUpAndMoveDown(SceneObject* object, float upY, float downY, float upTime,
+                                           float downTime) {
+    if (!object) return;
+    Tweens::MoveY(*object, upY, upTime).SetRelative().OnComplete([object, downY, downTime] {
+        Tweens::MoveY(*object, downY, downTime);
+    });
+}
+
+TweenHandle VeltoExtensions::VX_SetBlendShapeWeight(MeshRenderer* renderer, std::int32_t index, float endValue,
+                                                    float duration) {
+    if (!renderer) return {};
+    return Tweens::Value(*renderer, renderer->BlendShapeWeight(index), endValue, duration)
+        .SetTarget(renderer->Object().Id())
+        .OnUpdate([renderer, index](float v) { renderer->SetBlendShapeWeight(index, v); });
+}
+
+void VeltoExtensions::VX_Follow_Target(SceneObject* followingObj, SceneObject* target, float duration) {
+    if (!followingObj) return;
+    Engine& engine = followingObj->GetEngine();
+    Component& host = RoutineHost(engine);
+    host.StartRoutine(FollowRoutine(ObjectHandle(followingObj), ObjectHandle(target), duration, engine));
 }
 
 std::string VeltoExtensions::TextOf(float value) {

@@ -11,10 +11,12 @@
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/tween/TweenHandle.h"
 
 namespace epoch {
 
 class Engine;
+class MeshRenderer;
 
 // Small helpers the whole game uses on objects, numbers, text and lists: the one
 // counter format, the hit bounce, the shrink-aways, logging with a subject, and a
@@ -72,6 +74,27 @@ public:
             if (element == member) return true;
         return false;
     }
+    // Tweens, with the default ease. Stopping every tween of an object stops its
+    // position, rotation and scale tweens without completing them.
+    // Kills the object's tweens, sets its scale and bounces it to startScale x changeAmount
+    // and back over totalTime; returns the tween back down.
+    static TweenHandle VX_Bounce(SceneObject* bounceObject, const Vec3& startScale, float totalTime,
+                                 float changeAmount);
+    // Shrinks to 0.001 over time (not to zero); destroys the object at the end when asked.
+    static void VX_ScaleToZero(SceneObject* scaleObject, float time, bool shouldDestroy, bool shouldKillTweens);
+    // The same for the Y of the scale alone.
+    static void VX_ScaleToZeroY(SceneObject* scaleObject, float time, bool shouldDestroy, bool shouldKillTweens);
+    // World Y up by upY (relative), then to downY.
+    static void VX_MoveUpAndMoveDown(SceneObject* bounceObject, float upY, float downY, float upTime, float downTime);
+    // Tweens blend shape `index` from its current weight to endValue.
+    static TweenHandle VX_SetBlendShapeWeight(MeshRenderer* renderer, std::int32_t index, float endValue,
+                                              float duration);
+    // Moves the follower onto the moving target over duration, on the routine host.
+    static void VX_Follow_Target(SceneObject* followingObj, SceneObject* target, float duration);
+    // The hidden object on which routines started by static code run; made on need and
+    // gone with the scene.
+    static Component& RoutineHost(Engine& engine);
+
     template <class T>
     static void VX_PrintArray(Log& log, const std::vector<T>& list) {
         std::string line;

@@ -6,6 +6,7 @@
 #include "core/InGameEventController.h"
 #include "core/LevelController.h"
 #include "core/LevelManager.h"
+#include "platform/camera/PostProcessVolume.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -36,6 +37,9 @@ void BuildLevelBase(Engine& engine) {
     levels->Levels = content.Levels();
     levels->TutorialLevel = content.Tutorial();
     controller->AddComponent<InGameEventController>();
+
+    SceneObject* post = world.CreateObject("Post Processing");
+    game->MainVolume = ComponentHandle<PostProcessVolume>(post->AddComponent<PostProcessVolume>());
 }
 
 }  // namespace

@@ -7,7 +7,14 @@
 namespace epoch {
 
 Engine::Engine(std::uint64_t seed)
-    : random(seed), world(std::make_unique<World>(*this, handles)), routines(log), scenes(*this) {}
+    : random(seed),
+      world(std::make_unique<World>(*this, handles)),
+      routines(log),
+      liveness(handles),
+      tweens(log),
+      scenes(*this) {
+    tweens.SetLiveness(&liveness);
+}
 
 Engine::~Engine() {
     // Components get their disable and destroy steps, so they can let go of what they hold.
@@ -33,6 +40,7 @@ void Engine::Tick(float realDelta) {
     world->RunStartPhase();
     world->RunUpdatePhase();
     routines.Step(time.DeltaTime(), time.UnscaledDeltaTime(), frame);
+    tweens.Step(time.DeltaTime(), time.UnscaledDeltaTime());
     RunSystems(FrameSystem::Phase::LateFrame);
     world->RunEndOfFrame();
     scenes.ApplyPendingLoad();

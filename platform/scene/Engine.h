@@ -7,11 +7,13 @@
 #include "platform/base/DeviceSettings.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
+#include "platform/scene/HandleLiveness.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/ServiceRegistry.h"
 #include "platform/scene/World.h"
 #include "platform/time/RoutineScheduler.h"
 #include "platform/time/Time.h"
+#include "platform/tween/TweenManager.h"
 
 namespace epoch {
 
@@ -41,6 +43,7 @@ public:
     World& GetWorld() { return *world; }
     SceneManager& Scenes() { return scenes; }
     RoutineScheduler& Routines() { return routines; }
+    TweenManager& Tweens() { return tweens; }
     // Input, physics, cameras, audio and the other services, by type.
     ServiceRegistry& Services() { return services; }
 
@@ -72,6 +75,8 @@ private:
     ServiceRegistry services;
     std::unique_ptr<World> world;
     RoutineScheduler routines;
+    HandleLiveness liveness;
+    TweenManager tweens;
     SceneManager scenes;
     bool inFrame = false;
 };

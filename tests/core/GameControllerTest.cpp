@@ -147,3 +147,27 @@ TEST_F(GameControllerTest, WeaponLevelHighScoreAndDeveloperReset) {
 
 }  // namespace
 }  // namespace epoch
+
+#include "platform/camera/PostProcessVolume.h"
+
+namespace epoch {
+namespace {
+
+TEST_F(GameControllerTest, PortalPulsesTheVignetteFromOneToZeroInHalfASecond) {
+    extraBuild = [this](Engine& e) {
+        auto* volume = e.GetWorld().CreateObject("Post")->AddComponent<PostProcessVolume>();
+        e.GetWorld().FindByName("GameController")->GetComponent<GameController>()->MainVolume = volume;
+    };
+    LoadLevelBase();
+    PostProcessVolume* volume = Game().MainVolume.Get();
+    ASSERT_NE(volume, nullptr);
+    InGameEventController::Events(engine).OnPortalAcquired.Raise();
+    EXPECT_FLOAT_EQ(volume->vignette.intensity, 1);
+    engine.StepFrames(5, 0.05f);
+    EXPECT_NEAR(volume->vignette.intensity, 0.5f, 1e-3);
+    engine.StepFrames(5, 0.05f);
+    EXPECT_NEAR(volume->vignette.intensity, 0, 1e-4);
+}
+
+}  // namespace
+}  // namespace epoch

@@ -76,3 +76,65 @@ TEST(VeltoExtensionsTest, ObjectHelpers) {
 
 }  // namespace
 }  // namespace epoch
+
+namespace epoch {
+namespace {
+
+class VeltoTweenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.Scenes().RegisterScene("S", [](Engine&) {});
+        engine.Scenes().RegisterScene("T", [](Engine&) {});
+        engine.Scenes().LoadScene("S");
+        object = engine.GetWorld().CreateObject("O");
+    }
+    void Step(int frames) { engine.StepFrames(frames, 0.05f); }
+    Engine engine;
+    SceneObject* object = nullptr;
+};
+
+TEST_F(VeltoTweenTest, BounceRisesAndReturnsAndARestartBeginsFromTheStartScale) {
+    Vec3 start{2, 2, 2};
+    VeltoExtensions::VX_Bounce(object, start, 0.2f, 1.1f);
+    Step(2);  // 0.1 s
+    EXPECT_NEAR(object->GetTransform().LocalScale().x, 2.2f, 1e-3);
+    Step(2);  // 0.2 s
+    EXPECT_NEAR(object->GetTransform().LocalScale().x, 2.0f, 1e-3);
+
+    VeltoExtensions::VX_Bounce(object, start, 0.2f, 1.1f);
+    Step(1);
+    VeltoExtensions::VX_Bounce(object, start, 0.2f, 1.1f);
+    EXPECT_FLOAT_EQ(object->GetTransform().LocalScale().x, 2.0f) << "the second call starts from startScale";
+    Step(4);
+    EXPECT_NEAR(object->GetTransform().LocalScale().x, 2.0f, 1e-3);
+}
+
+TEST_F(VeltoTweenTest, ScaleOutsStayTinyOrDestroy) {
+    SceneObject* kept = engine.GetWorld().CreateObject("Kept");
+    ObjectHandle gone(object);
+    VeltoExtensions::VX_ScaleToZero(kept, 0.3f, false, true);
+    VeltoExtensions::VX_ScaleToZeroY(object, 0.3f, true, true);
+    Step(10);
+    ASSERT_TRUE(ObjectHandle(kept));
+    EXPECT_NEAR(kept->GetTransform().LocalScale().x, 0.001f, 1e-6);
+    EXPECT_FALSE(gone);
+}
+
+TEST_F(VeltoTweenTest, FollowArrivesWhereTheTargetIsNowAndStopsWithTheScene) {
+    SceneObject* target = engine.GetWorld().CreateObject("Target");
+    VeltoExtensions::VX_Follow_Target(object, target, 0.5f);
+    for (int i = 0; i < 12; ++i) {
+        target->GetTransform().SetPositionZ(static_cast<float>(i));
+        Step(1);
+    }
+    // 0.5 s at 0.05 s a frame: it lands on the target as it stood in the tenth frame.
+    EXPECT_NEAR(object->GetTransform().Position().z, 10, 1e-4);
+    EXPECT_NE(engine.GetWorld().FindByName("VX Coroutine Starter"), nullptr);
+    engine.Scenes().LoadScene("T");
+    Step(1);
+    EXPECT_EQ(engine.GetWorld().FindByName("VX Coroutine Starter"), nullptr);
+    EXPECT_EQ(engine.Routines().CountRoutines(), 0u);
+}
+
+}  // namespace
+}  // namespace epoch
