@@ -65,6 +65,25 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             options.analyticsOff = text == "off";
         } else if (arg == "--remote-config") {
             if (!value(options.remoteConfigFile)) return false;
+        } else if (arg == "--script") {
+            if (!value(options.scriptFile)) return false;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--audio-out") {
+            if (!value(options.audioOutFile)) return false;
+        } else if (arg == "--trace") {
+            if (!value(text)) return false;
+            // A comma-separated list of what to print.
+            std::size_t start = 0;
+            while (start <= text.size()) {
+                std::size_t comma = text.find(',', start);
+                std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (item != "panels" && item != "haptics")
+                    return Fail("epoch-runner: --trace takes panels and/or haptics (got \"" + item + "\")");
+                options.traces.push_back(item);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
         } else {
             return Fail("epoch-runner: unknown argument \"" + arg + "\" (see --help)");
         }
@@ -87,11 +106,21 @@ std::string CommandLine::HelpText() {
            "  --seed N                 seed of the random numbers, for repeatable runs (default 1)\n"
            "  --analytics on|off       off gives an analytics client that is never ready (default on)\n"
            "  --remote-config FILE     remote tuning values (default: remote-config.json in the data folder)\n"
+           "  --script FILE            play a JSON list of timed actions (press, click a button, app pause, wait)\n"
+           "  --autoplay               a bot presses start and steers the run\n"
+           "  --audio-out FILE         write everything that played to a WAV file\n"
+           "  --trace panels,haptics   print one line per panel shown / per haptic pulse\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
            "\n"
            "Commands:\n"
            "  validate                 load every content file, print every problem, exit 1 when there is one\n";
+}
+
+bool RunOptions::Traces(const std::string& what) const {
+    for (const std::string& t : traces)
+        if (t == what) return true;
+    return false;
 }
 
 std::string CommandLine::DefaultDataDir(const char* xdgDataHome, const char* home) {

@@ -21,6 +21,13 @@ struct RunOptions {
     std::string contentDir;
     bool analyticsOff = false;
     std::string remoteConfigFile;
+    // Headless sessions: a JSON list of timed actions, a bot that plays, what to print.
+    std::string scriptFile;
+    bool autoplay = false;
+    std::string audioOutFile;
+    std::vector<std::string> traces;  // "panels", "haptics"
+
+    bool Traces(const std::string& what) const;
 };
 
 // Parses the command line. On a bad argument, Parse returns false and Error()

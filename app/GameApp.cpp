@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "app/SessionDriver.h"
+
 #include <cstdio>
 
 #include "content/ContentLibrary.h"
@@ -24,6 +26,8 @@ namespace epoch {
 
 namespace {
 constexpr std::int64_t kDefaultHeadlessFrames = 600;
+// Ten minutes of play: the longest a self-ending session may run without --frames.
+constexpr std::int64_t kDriverFrameLimit = 60 * 60 * 10;
 }
 
 GameApp::GameApp(RunOptions runOptions) : options(std::move(runOptions)), engine(std::make_unique<Engine>(options.seed)) {
@@ -66,12 +70,29 @@ bool GameApp::Boot() {
 int GameApp::RunHeadless() {
     Boot();
     Engine& e = *engine;
+    std::vector<std::unique_ptr<SessionDriver>> drivers = MakeSessionDrivers(options);
+    bool driverEnds = false;
+    for (auto& driver : drivers) {
+        driver->Begin(e);
+        driverEnds = driverEnds || driver->EndsSession();
+    }
     e.Scenes().LoadScene(Constants::HAND_OVER_SCENE);
-    const std::int64_t frames = options.frames.value_or(kDefaultHeadlessFrames);
-    for (std::int64_t i = 0; i < frames; ++i) e.Tick(e.GetTime().TargetFrameTime());
+    // A driver that ends the session itself may run past the default length.
+    const std::int64_t frames =
+        options.frames ? *options.frames : (driverEnds ? kDriverFrameLimit : kDefaultHeadlessFrames);
+    std::int64_t ran = 0;
+    bool going = true;
+    while (going && ran < frames) {
+        for (auto& driver : drivers) going = driver->Frame(e, ran + 1) && going;
+        if (!going) break;
+        e.Tick(e.GetTime().TargetFrameTime());
+        ++ran;
+    }
+    bool ok = true;
+    for (auto& driver : drivers) ok = driver->End(e) && ok;
     std::printf("epoch-runner: ran %lld frames headless (scene \"%s\", %.2f s of game time)\n",
-                static_cast<long long>(frames), e.Scenes().ActiveSceneName().c_str(), e.GetTime().GameTime());
-    return 0;
+                static_cast<long long>(ran), e.Scenes().ActiveSceneName().c_str(), e.GetTime().GameTime());
+    return ok ? 0 : 1;
 }
 
 int GameApp::Validate() {

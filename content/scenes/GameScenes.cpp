@@ -1,5 +1,9 @@
 #include "content/scenes/GameScenes.h"
 
+#include "content/scenes/AudioSetup.h"
+#include "content/scenes/InterfaceSetup.h"
+#include "content/scenes/PlayerRig.h"
+
 #include "content/ContentLibrary.h"
 #include "core/Constants.h"
 #include "core/GameController.h"
@@ -17,6 +21,7 @@ namespace {
 void BuildHandOver(Engine& engine) {
     SceneObject* loader = engine.GetWorld().CreateObject("Level Loader");
     loader->AddComponent<LevelController>();
+    BuildAudio(engine);
 }
 
 void BuildLevelBase(Engine& engine) {
@@ -40,6 +45,9 @@ void BuildLevelBase(Engine& engine) {
 
     SceneObject* post = world.CreateObject("Post Processing");
     game->MainVolume = ComponentHandle<PostProcessVolume>(post->AddComponent<PostProcessVolume>());
+
+    BuildPlayerRig(engine, *game);
+    BuildInterface(engine, *game);
 }
 
 }  // namespace

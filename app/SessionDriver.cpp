@@ -1,0 +1,19 @@
+#include "app/SessionDriver.h"
+
+#include "app/CommandLine.h"
+
+namespace epoch {
+
+std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions& options) {
+    std::vector<std::unique_ptr<SessionDriver>> drivers;
+    auto add = [&drivers](std::unique_ptr<SessionDriver> driver) {
+        if (driver) drivers.push_back(std::move(driver));
+    };
+    if (!options.scriptFile.empty() || options.Traces("panels")) add(MakeScriptDriver(options));
+    if (options.autoplay) add(MakeAutoplayDriver(options));
+    if (!options.audioOutFile.empty()) add(MakeAudioOutDriver(options));
+    if (options.Traces("haptics")) add(MakeHapticsTraceDriver(options));
+    return drivers;
+}
+
+}  // namespace epoch

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace epoch {
+
+class Engine;
+struct RunOptions;
+
+// Something that takes part in a headless session frame by frame: a scripted
+// player, a bot, a tracer. The app boots the engine, calls Begin, then Frame before
+// every tick, and End after the last one.
+class SessionDriver {
+public:
+    virtual ~SessionDriver() = default;
+    virtual void Begin(Engine& engine) { (void)engine; }
+    // Called before frame `frame` (counted from 1) is ticked. Returning false ends the session.
+    virtual bool Frame(Engine& engine, long long frame) {
+        (void)engine;
+        (void)frame;
+        return true;
+    }
+    // Called after the last frame; returns false when the session failed (exit code 1).
+    virtual bool End(Engine& engine) {
+        (void)engine;
+        return true;
+    }
+    // True when the driver decides when the session ends (it stops by returning false);
+    // the frame limit then only applies when given explicitly.
+    virtual bool EndsSession() const { return false; }
+};
+
+// The drivers the options ask for.
+std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions& options);
+
+// Each lives in its own file.
+std::unique_ptr<SessionDriver> MakeScriptDriver(const RunOptions& options);     // --script, --trace panels
+std::unique_ptr<SessionDriver> MakeAutoplayDriver(const RunOptions& options);   // --autoplay
+std::unique_ptr<SessionDriver> MakeAudioOutDriver(const RunOptions& options);   // --audio-out
+std::unique_ptr<SessionDriver> MakeHapticsTraceDriver(const RunOptions& options);  // --trace haptics
+
+}  // namespace epoch

@@ -1,0 +1,10 @@
+#include "content/scenes/InterfaceSetup.h"
+
+namespace epoch {
+
+void BuildInterface(Engine& engine, GameController& game) {
+    (void)engine;
+    (void)game;
+}
+
+}  // namespace epoch
