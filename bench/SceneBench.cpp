@@ -5,6 +5,7 @@
 #include "bench/AllocationCounter.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/tween/Tweens.h"
 
 namespace epoch {
 namespace {
@@ -30,7 +31,16 @@ protected:
     void OnUpdate() override {
         Transform& t = GetTransform();
         t.SetLocalPositionX(t.LocalPosition().x + GetEngine().GetTime().DeltaTime());
+        // A bounce a second keeps tweens starting and ending in the steady state.
+        if (++frames % 60 == 0) {
+            Tweens::Kill(Object());
+            Tweens::Scale(Object(), 1.1f, 0.1f);
+            Tweens::Scale(Object(), 1.0f, 0.1f).SetDelay(0.1f);
+        }
     }
+
+private:
+    int frames = 0;
 };
 
 void LoadEmptyScene(Engine& engine) {
@@ -77,7 +87,7 @@ void BM_SteadyStateFrameAllocations(benchmark::State& state) {
     Engine engine;
     LoadEmptyScene(engine);
     for (int i = 0; i < 500; ++i) engine.GetWorld().CreateObject("S")->AddComponent<Spinner>();
-    engine.StepFrames(30);  // let every list and pool reach its size
+    engine.StepFrames(130);  // let every list and pool reach its size (two bounces)
     std::size_t before = bench::AllocationCount();
     std::int64_t frames = 0;
     for (auto _ : state) {
