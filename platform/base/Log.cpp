@@ -36,12 +36,20 @@ std::size_t CapturingLogSink::CountErrors() const {
 
 Log::Log() : sink(&console) {}
 
-void Log::Info(std::string_view line) { sink->Write(LogLevel::Info, line); }
+void Log::Info(std::string_view line) {
+    sink->Write(LogLevel::Info, line);
+}
 
-void Log::Error(std::string_view line) { sink->Write(LogLevel::Error, line); }
+void Log::Error(std::string_view line) {
+    sink->Write(LogLevel::Error, line);
+}
 
-void Log::Write(LogLevel level, std::string_view line) { sink->Write(level, line); }
+void Log::Write(LogLevel level, std::string_view line) {
+    sink->Write(level, line);
+}
 
-void Log::SetSink(LogSink* newSink) { sink = newSink ? newSink : &console; }
+void Log::SetSink(LogSink* newSink) {
+    sink = newSink ? newSink : &console;
+}
 
 }  // namespace epoch

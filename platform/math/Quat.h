@@ -23,7 +23,9 @@ struct Quat {
     static constexpr Quat Identity() { return {0, 0, 0, 1}; }
     static Quat AngleAxis(float degrees, const Vec3& axis);
     static Quat Euler(const Vec3& degrees);
-    static Quat Euler(float xDegrees, float yDegrees, float zDegrees) { return Euler({xDegrees, yDegrees, zDegrees}); }
+    static Quat Euler(float xDegrees, float yDegrees, float zDegrees) {
+        return Euler({xDegrees, yDegrees, zDegrees});
+    }
     // Rotation whose forward (+Z) looks along the direction, with the given up.
     static Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3::Up());
     // Interpolates along the shortest arc.

@@ -124,8 +124,10 @@ private:
 
 // Declares the clone and the type name of a component class. Put it first in the
 // public part of every concrete component.
-#define EPOCH_COMPONENT(Type)                                                      \
-    std::unique_ptr<::epoch::Component> CloneComponent() const override {         \
-        return std::make_unique<Type>(*this);                                      \
-    }                                                                              \
-    std::string_view TypeName() const override { return #Type; }
+#define EPOCH_COMPONENT(Type)                                             \
+    std::unique_ptr<::epoch::Component> CloneComponent() const override { \
+        return std::make_unique<Type>(*this);                             \
+    }                                                                     \
+    std::string_view TypeName() const override {                          \
+        return #Type;                                                     \
+    }

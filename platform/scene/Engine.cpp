@@ -51,9 +51,13 @@ void Engine::StepFrames(int frames, float dt) {
     for (int i = 0; i < frames; ++i) Tick(dt);
 }
 
-void Engine::RaiseAppPause(bool paused) { world->BroadcastAppPause(paused); }
+void Engine::RaiseAppPause(bool paused) {
+    world->BroadcastAppPause(paused);
+}
 
-void Engine::AddSystem(FrameSystem* system) { systems.push_back(system); }
+void Engine::AddSystem(FrameSystem* system) {
+    systems.push_back(system);
+}
 
 void Engine::RemoveSystem(FrameSystem* system) {
     systems.erase(std::remove(systems.begin(), systems.end(), system), systems.end());

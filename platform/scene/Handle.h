@@ -87,7 +87,9 @@ protected:
     HandleBase(HandleSpace* handleSpace, ObjectId handleId, Kind handleKind)
         : space(handleSpace), id(handleId), kind(handleKind) {}
 
-    void* Resolve() const { return space ? (kind == Kind::Object ? space->objects : space->components).Get(id) : nullptr; }
+    void* Resolve() const {
+        return space ? (kind == Kind::Object ? space->objects : space->components).Get(id) : nullptr;
+    }
 
     HandleSpace* space = nullptr;
     ObjectId id;
@@ -107,7 +109,8 @@ public:
     ObjectHandle(std::nullptr_t) {}
     // Defined in SceneObject.h.
     ObjectHandle(SceneObject* object);
-    ObjectHandle(HandleSpace* handleSpace, ObjectId objectId) : HandleBase(handleSpace, objectId, Kind::Object) {}
+    ObjectHandle(HandleSpace* handleSpace, ObjectId objectId)
+        : HandleBase(handleSpace, objectId, Kind::Object) {}
 
     SceneObject* Get() const { return static_cast<SceneObject*>(Resolve()); }
     SceneObject* operator->() const { return Get(); }

@@ -6,9 +6,13 @@
 
 namespace epoch {
 
-void SceneManager::RegisterScene(std::string name, Builder builder) { scenes[std::move(name)] = std::move(builder); }
+void SceneManager::RegisterScene(std::string name, Builder builder) {
+    scenes[std::move(name)] = std::move(builder);
+}
 
-bool SceneManager::HasScene(std::string_view name) const { return scenes.find(std::string(name)) != scenes.end(); }
+bool SceneManager::HasScene(std::string_view name) const {
+    return scenes.find(std::string(name)) != scenes.end();
+}
 
 void SceneManager::LoadScene(std::string_view name) {
     std::string key(name);

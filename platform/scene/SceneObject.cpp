@@ -20,7 +20,9 @@ SceneObject::SceneObject(World& owningWorld, std::string objectName)
 
 SceneObject::~SceneObject() = default;
 
-Engine& SceneObject::GetEngine() const { return world->GetEngine(); }
+Engine& SceneObject::GetEngine() const {
+    return world->GetEngine();
+}
 
 void SceneObject::SetName(std::string newName) {
     if (newName == name) return;
@@ -71,8 +73,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {
         // Keep the world scale where the new parent's scale allows it.
         Vec3 parentScale = parent ? parent->transform.LossyScale() : Vec3::One();
         auto divide = [](float a, float b) { return b != 0 ? a / b : a; };
-        transform.SetLocalScale(
-            {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y), divide(worldScale.z, parentScale.z)});
+        transform.SetLocalScale({divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
+                                 divide(worldScale.z, parentScale.z)});
     }
     world->OnParentChanged(*this);
 }
@@ -116,7 +118,9 @@ SceneObject& SceneObject::Root() {
     return *top;
 }
 
-bool SceneObject::IsTemplate() const { return sceneId == World::TemplateRealm; }
+bool SceneObject::IsTemplate() const {
+    return sceneId == World::TemplateRealm;
+}
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& raw = *component;

@@ -55,7 +55,9 @@ private:
         void* pointer = nullptr;
         void (*destroy)(void*) = nullptr;
         Holder() = default;
-        Holder(Holder&& other) noexcept : pointer(other.pointer), destroy(other.destroy) { other.pointer = nullptr; }
+        Holder(Holder&& other) noexcept : pointer(other.pointer), destroy(other.destroy) {
+            other.pointer = nullptr;
+        }
         Holder& operator=(Holder&&) = delete;
         Holder(const Holder&) = delete;
         ~Holder() { Reset(nullptr, nullptr); }

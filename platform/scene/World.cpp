@@ -134,8 +134,8 @@ SceneObject* World::FinishInstantiate(SceneObject* copy) {
     CollectSubtree(*copy, objectScratch);
     std::vector<Component*>& batch = AcquireScratch();
     for (SceneObject* object : objectScratch) {
-        object->activeInHierarchy =
-            object->activeSelf && (object->parent ? object->parent->activeInHierarchy : IsLiveRealm(object->sceneId));
+        object->activeInHierarchy = object->activeSelf && (object->parent ? object->parent->activeInHierarchy
+                                                                          : IsLiveRealm(object->sceneId));
         for (auto& component : object->components) batch.push_back(component.get());
     }
     if (copy->sceneId == TemplateRealm) {
@@ -159,7 +159,9 @@ std::vector<Component*>& World::AcquireScratch() {
     return list;
 }
 
-void World::ReleaseScratch() { --scratchDepth; }
+void World::ReleaseScratch() {
+    --scratchDepth;
+}
 
 void World::OnComponentAttached(Component& component) {
     component.componentId = handles.components.Allocate(&component);
@@ -182,7 +184,8 @@ void World::RunActivation(std::vector<Component*>& batch) {
         return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
     });
     for (Component* component : batch) {
-        if (!component->ownerObject->activeInHierarchy || component->ownerObject->sceneId == TemplateRealm) continue;
+        if (!component->ownerObject->activeInHierarchy || component->ownerObject->sceneId == TemplateRealm)
+            continue;
         if (!component->createdFlag) {
             if (component->destroyPendingFlag) continue;
             component->createdFlag = true;
@@ -194,7 +197,8 @@ void World::RunActivation(std::vector<Component*>& batch) {
 }
 
 void World::Refresh(Component& component) {
-    bool shouldRun = component.createdFlag && component.enabledFlag && component.ownerObject->activeInHierarchy &&
+    bool shouldRun = component.createdFlag && component.enabledFlag &&
+                     component.ownerObject->activeInHierarchy &&
                      component.ownerObject->sceneId != TemplateRealm;
     if (shouldRun == component.enableRunFlag) return;
     component.enableRunFlag = shouldRun;
@@ -220,7 +224,8 @@ void World::OnActiveSelfChanged(SceneObject& object) {
 }
 
 void World::OnParentChanged(SceneObject& object) {
-    std::uint32_t realm = object.parent ? object.parent->sceneId : (object.sceneId == TemplateRealm ? TemplateRealm : object.sceneId);
+    std::uint32_t realm = object.parent ? object.parent->sceneId
+                                        : (object.sceneId == TemplateRealm ? TemplateRealm : object.sceneId);
     if (realm != object.sceneId) SetRealm(object, realm);
     UpdateActivity(object);
 }
@@ -248,7 +253,8 @@ void World::UpdateActivity(SceneObject& top) {
         std::vector<Component*>& changed;
         bool& activated;
         void Walk(SceneObject& object) {
-            bool parentActive = object.parent ? object.parent->activeInHierarchy : IsLiveRealm(object.sceneId);
+            bool parentActive =
+                object.parent ? object.parent->activeInHierarchy : IsLiveRealm(object.sceneId);
             bool now = object.activeSelf && parentActive && object.sceneId != TemplateRealm;
             if (now == object.activeInHierarchy) return;  // nothing below changes either
             object.activeInHierarchy = now;
@@ -418,7 +424,8 @@ void World::FreeComponent(Component* component) {
                                        return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
                                    });
         // Holes break the ordering for lower_bound; fall back to a scan when needed.
-        if (it == frameList.end() || *it != component) it = std::find(frameList.begin(), frameList.end(), component);
+        if (it == frameList.end() || *it != component)
+            it = std::find(frameList.begin(), frameList.end(), component);
         if (it != frameList.end()) {
             *it = nullptr;
             frameListHasHoles = true;
@@ -517,8 +524,9 @@ void World::TearDownAll() {
 
 void World::IndexAdd(Index& index, const std::string& key, SceneObject* object) {
     auto& list = index[key];
-    auto at = std::lower_bound(list.begin(), list.end(), object,
-                               [](const SceneObject* a, const SceneObject* b) { return a->serial < b->serial; });
+    auto at =
+        std::lower_bound(list.begin(), list.end(), object,
+                         [](const SceneObject* a, const SceneObject* b) { return a->serial < b->serial; });
     list.insert(at, object);
 }
 
@@ -539,9 +547,13 @@ SceneObject* World::IndexFirstActive(const Index& index, std::string_view key) {
     return nullptr;
 }
 
-SceneObject* World::FindByName(std::string_view name) const { return IndexFirstActive(byName, name); }
+SceneObject* World::FindByName(std::string_view name) const {
+    return IndexFirstActive(byName, name);
+}
 
-SceneObject* World::FindWithTag(std::string_view tag) const { return IndexFirstActive(byTag, tag); }
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    return IndexFirstActive(byTag, tag);
+}
 
 void World::FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
     auto found = byTag.find(tag);

@@ -53,7 +53,8 @@ public:
     SceneObject* Instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr);
     // The copy is placed at a world position and keeps the source's rotation.
-    SceneObject* InstantiateAt(const SceneObject& source, const Vec3& position, SceneObject* parent = nullptr);
+    SceneObject* InstantiateAt(const SceneObject& source, const Vec3& position,
+                               SceneObject* parent = nullptr);
 
     // Deferred to the end of the frame (disable steps, then destroy steps).
     void Destroy(SceneObject* object);
@@ -144,10 +145,10 @@ private:
     bool building = false;
     std::vector<Component*> buildBatch;
 
-    std::vector<Component*> frameList;   // sorted by (execution order, serial)
-    std::vector<Component*> frameAdds;   // created this frame, merged before the update phase
+    std::vector<Component*> frameList;  // sorted by (execution order, serial)
+    std::vector<Component*> frameAdds;  // created this frame, merged before the update phase
     bool frameListHasHoles = false;
-    std::vector<ObjectId> startQueue;    // component ids
+    std::vector<ObjectId> startQueue;  // component ids
     std::vector<ObjectId> startBatch;
     std::vector<SceneObject*> destroyObjects;
     std::vector<Component*> destroyComponents;

@@ -96,8 +96,8 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
            routines[handle.index].live;
 }
 
-DelayedCallHandle RoutineScheduler::CallAfter(Component& owner, float seconds, bool realTime, DelayedAction action,
-                                              std::uint64_t frame) {
+DelayedCallHandle RoutineScheduler::CallAfter(Component& owner, float seconds, bool realTime,
+                                              DelayedAction action, std::uint64_t frame) {
     std::uint32_t index;
     if (!freeCalls.empty()) {
         index = freeCalls.back();
@@ -185,9 +185,13 @@ void RoutineScheduler::Step(float gameDelta, float realDelta, std::uint64_t fram
     }
 }
 
-std::size_t RoutineScheduler::CountRoutines() const { return routines.size() - freeRoutines.size(); }
+std::size_t RoutineScheduler::CountRoutines() const {
+    return routines.size() - freeRoutines.size();
+}
 
-std::size_t RoutineScheduler::CountCalls() const { return calls.size() - freeCalls.size(); }
+std::size_t RoutineScheduler::CountCalls() const {
+    return calls.size() - freeCalls.size();
+}
 
 void RoutineScheduler::ReportError(const Component* owner, const char* what, const char* step) {
     std::string line = "Exception in ";

@@ -23,7 +23,9 @@ public:
     // The frame rate the front-end aims for; headless runs step at 1 / rate.
     int TargetFrameRate() const { return targetFrameRate; }
     void SetTargetFrameRate(int rate) { targetFrameRate = rate; }
-    float TargetFrameTime() const { return targetFrameRate > 0 ? 1.0f / static_cast<float>(targetFrameRate) : 1.0f / 60.0f; }
+    float TargetFrameTime() const {
+        return targetFrameRate > 0 ? 1.0f / static_cast<float>(targetFrameRate) : 1.0f / 60.0f;
+    }
 
     // A long stall (a breakpoint, a slow load) counts as this much at most.
     float MaximumDeltaTime() const { return maximumDeltaTime; }

@@ -9,22 +9,28 @@ namespace epoch {
 
 namespace {
 
-Transform& T(void* context) { return *static_cast<Transform*>(context); }
+Transform& T(void* context) {
+    return *static_cast<Transform*>(context);
+}
 
 Vec3Accessor WorldPosition(Transform& t) {
     return {[](void* c) { return T(c).Position(); }, [](void* c, Vec3 v) { T(c).SetPosition(v); }, &t};
 }
 Vec3Accessor LocalPosition(Transform& t) {
-    return {[](void* c) { return T(c).LocalPosition(); }, [](void* c, Vec3 v) { T(c).SetLocalPosition(v); }, &t};
+    return {[](void* c) { return T(c).LocalPosition(); }, [](void* c, Vec3 v) { T(c).SetLocalPosition(v); },
+            &t};
 }
 FloatAccessor WorldAxis(Transform& t, int axis) {
     switch (axis) {
         case 0:
-            return {[](void* c) { return T(c).Position().x; }, [](void* c, float v) { T(c).SetPositionX(v); }, &t};
+            return {[](void* c) { return T(c).Position().x; }, [](void* c, float v) { T(c).SetPositionX(v); },
+                    &t};
         case 1:
-            return {[](void* c) { return T(c).Position().y; }, [](void* c, float v) { T(c).SetPositionY(v); }, &t};
+            return {[](void* c) { return T(c).Position().y; }, [](void* c, float v) { T(c).SetPositionY(v); },
+                    &t};
         default:
-            return {[](void* c) { return T(c).Position().z; }, [](void* c, float v) { T(c).SetPositionZ(v); }, &t};
+            return {[](void* c) { return T(c).Position().z; }, [](void* c, float v) { T(c).SetPositionZ(v); },
+                    &t};
     }
 }
 FloatAccessor LocalAxis(Transform& t, int axis) {
@@ -55,16 +61,23 @@ QuatAccessor WorldRotation(Transform& t) {
     return {[](void* c) { return T(c).Rotation(); }, [](void* c, Quat q) { T(c).SetRotation(q); }, &t};
 }
 QuatAccessor LocalRotation(Transform& t) {
-    return {[](void* c) { return T(c).LocalRotation(); }, [](void* c, Quat q) { T(c).SetLocalRotation(q); }, &t};
+    return {[](void* c) { return T(c).LocalRotation(); }, [](void* c, Quat q) { T(c).SetLocalRotation(q); },
+            &t};
 }
 
 }  // namespace
 
-TweenManager& Tweens::Of(Engine& engine) { return engine.Tweens(); }
+TweenManager& Tweens::Of(Engine& engine) {
+    return engine.Tweens();
+}
 
-TweenManager& Tweens::Of(SceneObject& object) { return object.GetEngine().Tweens(); }
+TweenManager& Tweens::Of(SceneObject& object) {
+    return object.GetEngine().Tweens();
+}
 
-void Tweens::Kill(SceneObject& object) { Of(object).StopAllOf(object.Id()); }
+void Tweens::Kill(SceneObject& object) {
+    Of(object).StopAllOf(object.Id());
+}
 
 TweenBuilder Tweens::Move(SceneObject& o, const Vec3& end, float d) {
     return Of(o).To(WorldPosition(o.GetTransform()), end, d).SetTarget(o.Id());
@@ -96,7 +109,9 @@ TweenBuilder Tweens::Jump(SceneObject& o, const Vec3& end, float height, int jum
 TweenBuilder Tweens::LocalJump(SceneObject& o, const Vec3& end, float height, int jumps, float d) {
     return Of(o).Jump(LocalPosition(o.GetTransform()), end, height, jumps, d).SetTarget(o.Id());
 }
-TweenBuilder Tweens::Scale(SceneObject& o, float uniform, float d) { return Scale(o, Vec3{uniform, uniform, uniform}, d); }
+TweenBuilder Tweens::Scale(SceneObject& o, float uniform, float d) {
+    return Scale(o, Vec3{uniform, uniform, uniform}, d);
+}
 TweenBuilder Tweens::Scale(SceneObject& o, const Vec3& end, float d) {
     return Of(o).To(LocalScale(o.GetTransform()), end, d).SetTarget(o.Id());
 }
@@ -118,7 +133,9 @@ TweenBuilder Tweens::Property(Component& component, FloatAccessor property, floa
 }
 
 TweenBuilder Tweens::Value(Component& owner, float from, float to, float d) {
-    return Of(owner.Object()).Value(from, to, d).SetOwner(HandleLiveness::ComponentOwnerId(owner.ComponentId()));
+    return Of(owner.Object())
+        .Value(from, to, d)
+        .SetOwner(HandleLiveness::ComponentOwnerId(owner.ComponentId()));
 }
 
 }  // namespace epoch

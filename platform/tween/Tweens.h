@@ -36,8 +36,10 @@ public:
     static TweenBuilder LocalMoveX(SceneObject& object, float localX, float duration);
     static TweenBuilder LocalMoveY(SceneObject& object, float localY, float duration);
     static TweenBuilder LocalMoveZ(SceneObject& object, float localZ, float duration);
-    static TweenBuilder Jump(SceneObject& object, const Vec3& worldEnd, float height, int jumps, float duration);
-    static TweenBuilder LocalJump(SceneObject& object, const Vec3& localEnd, float height, int jumps, float duration);
+    static TweenBuilder Jump(SceneObject& object, const Vec3& worldEnd, float height, int jumps,
+                             float duration);
+    static TweenBuilder LocalJump(SceneObject& object, const Vec3& localEnd, float height, int jumps,
+                                  float duration);
 
     // Scale (local).
     static TweenBuilder Scale(SceneObject& object, float uniformEnd, float duration);

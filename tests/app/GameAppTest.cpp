@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "app/GameApp.h"
 #include "core/GameController.h"
@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 class GameAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir = fs::temp_directory_path() / ("epoch-app-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataDir =
+            fs::temp_directory_path() / ("epoch-app-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);
     }

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 class ContentFolder {
 public:
     ContentFolder() {
-        root = fs::temp_directory_path() / ("epoch-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        root = fs::temp_directory_path() /
+               ("epoch-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(root);
         fs::copy(EPOCH_SHIPPED_CONTENT_DIR, root, fs::copy_options::recursive);
     }
@@ -94,7 +95,9 @@ TEST_F(ContentLibraryTest, ProblemsNameTheFileAndTheJsonPath) {
       ],
       "portalGates": ["zz"]
     })");
-    folder.Write("config/upgrades.json", R"({ "upgrades": [ { "UpgradeName": "Income", "baseColor": "Pink" }, { "MaxValue": "lots" } ] })");
+    folder.Write(
+        "config/upgrades.json",
+        R"({ "upgrades": [ { "UpgradeName": "Income", "baseColor": "Pink" }, { "MaxValue": "lots" } ] })");
     ContentReport report = Load(folder.root);
     std::string all = All(report);
     EXPECT_TRUE(Has(report, "levels/level01.json: colour: unknown field")) << all;
@@ -115,7 +118,8 @@ TEST_F(ContentLibraryTest, BrokenJsonAndMissingLevelFilesAreReported) {
     fs::remove(folder.root / "levels" / "level03.json");
     ContentReport report = Load(folder.root);
     EXPECT_TRUE(Has(report, "levels/level02.json: is not valid JSON")) << All(report);
-    EXPECT_TRUE(Has(report, "config/game.json: levels[2]: no level file \"levels/level03.json\"")) << All(report);
+    EXPECT_TRUE(Has(report, "config/game.json: levels[2]: no level file \"levels/level03.json\""))
+        << All(report);
     EXPECT_FALSE(ContentLibrary::Of(engine).Levels().empty()) << "what loaded is still played";
 }
 

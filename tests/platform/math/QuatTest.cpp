@@ -13,7 +13,8 @@ void ExpectNear(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
 }
 
 TEST(QuatTest, EulerRoundTripsInOneFixedOrder) {
-    const Vec3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30}, {345, 90.5f, 10}, {80, 200, 300}};
+    const Vec3 cases[] = {{0, 0, 0},    {30, 0, 0},       {0, 45, 0},    {0, 0, 60},
+                          {10, 20, 30}, {345, 90.5f, 10}, {80, 200, 300}};
     for (const Vec3& euler : cases) {
         Vec3 back = Quat::Euler(euler).EulerAngles();
         // Compare the rotations rather than the numbers: two triples may name one rotation.
@@ -26,8 +27,9 @@ TEST(QuatTest, EulerRoundTripsInOneFixedOrder) {
 TEST(QuatTest, EulerAppliesZThenXThenY) {
     // Roll 90 about Z turns +X into +Y; pitch 90 about X then turns +Y into -Z... composed with yaw 90.
     Quat q = Quat::Euler(90, 90, 90);
-    Vec3 expected = Quat::AngleAxis(90, Vec3::Up()) * (Quat::AngleAxis(90, Vec3::Right()) *
-                                                       (Quat::AngleAxis(90, Vec3::Forward()) * Vec3::Right()));
+    Vec3 expected =
+        Quat::AngleAxis(90, Vec3::Up()) *
+        (Quat::AngleAxis(90, Vec3::Right()) * (Quat::AngleAxis(90, Vec3::Forward()) * Vec3::Right()));
     ExpectNear(q * Vec3::Right(), expected);
     ExpectNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), Vec3::Right());
     ExpectNear(Quat::Euler(-90, 0, 0) * Vec3::Forward(), Vec3::Up());

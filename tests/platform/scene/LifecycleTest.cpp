@@ -109,7 +109,8 @@ TEST_F(LifecycleTest, NestedInstantiationInsideCreationCompletesBeforeTheCallRet
         self.journal->push_back("outer:after-inner");
     };
     outer->SetActive(true);
-    EXPECT_EQ(journal, (Journal{"outer:create", "inner:create", "inner:enable", "outer:after-inner", "outer:enable"}));
+    EXPECT_EQ(journal,
+              (Journal{"outer:create", "inner:create", "inner:enable", "outer:after-inner", "outer:enable"}));
 }
 
 TEST_F(LifecycleTest, ExecutionOrderDecidesCreationAndFrameOrder) {
@@ -124,8 +125,8 @@ TEST_F(LifecycleTest, ExecutionOrderDecidesCreationAndFrameOrder) {
     journal.clear();
     engine.Scenes().LoadScene("Ordered");
     engine.StepFrames(1);
-    EXPECT_EQ(journal, (Journal{"game:create", "game:enable", "age:create", "age:enable", "game:first", "age:first",
-                                "game:update", "age:update"}));
+    EXPECT_EQ(journal, (Journal{"game:create", "game:enable", "age:create", "age:enable", "game:first",
+                                "age:first", "game:update", "age:update"}));
 }
 
 TEST_F(LifecycleTest, SelfRemovalDuringCreationIsDeferredAndCreationFinishes) {
@@ -159,8 +160,10 @@ TEST_F(LifecycleTest, ExceptionsAreLoggedWithTypeAndObjectAndTheFrameGoesOn) {
 }
 
 TEST_F(LifecycleTest, SceneReplacementTearsDownBeforeNewCreation) {
-    engine.Scenes().RegisterScene("One", [this](Engine& e) { AddProbe(e.GetWorld().CreateObject("X"), "one"); });
-    engine.Scenes().RegisterScene("Two", [this](Engine& e) { AddProbe(e.GetWorld().CreateObject("Y"), "two"); });
+    engine.Scenes().RegisterScene("One",
+                                  [this](Engine& e) { AddProbe(e.GetWorld().CreateObject("X"), "one"); });
+    engine.Scenes().RegisterScene("Two",
+                                  [this](Engine& e) { AddProbe(e.GetWorld().CreateObject("Y"), "two"); });
     engine.Scenes().LoadScene("One");
     engine.StepFrames(1);
     journal.clear();
@@ -176,7 +179,8 @@ TEST_F(LifecycleTest, SceneReplacementTearsDownBeforeNewCreation) {
     world().CreateObject("Loader")->AddComponent<Loader>()->journal = &journal;
     engine.StepFrames(1);
     EXPECT_EQ(engine.Scenes().ActiveSceneName(), "Two");
-    Journal expected{"one:update", "after-load-call", "one:disable", "one:destroy", "two:create", "two:enable"};
+    Journal expected{"one:update",  "after-load-call", "one:disable",
+                     "one:destroy", "two:create",      "two:enable"};
     EXPECT_EQ(journal, expected);
     EXPECT_EQ(world().FindByName("X"), nullptr);
     EXPECT_NE(world().FindByName("Y"), nullptr);

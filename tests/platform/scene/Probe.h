@@ -15,7 +15,8 @@ public:
     EPOCH_COMPONENT(Probe)
 
     Probe() = default;
-    Probe(std::vector<std::string>* journalTo, std::string labelText) : journal(journalTo), label(std::move(labelText)) {}
+    Probe(std::vector<std::string>* journalTo, std::string labelText)
+        : journal(journalTo), label(std::move(labelText)) {}
 
     std::vector<std::string>* journal = nullptr;
     std::string label;

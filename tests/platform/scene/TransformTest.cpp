@@ -36,7 +36,8 @@ TEST_F(TransformTest, WorldFollowsParentMovesRotationsAndNonUniformScale) {
 
     // World <-> local round trip under the non-uniform scale.
     Vec3 world_point{4, 5, 6};
-    ExpectNear(child->GetTransform().TransformPoint(child->GetTransform().InverseTransformPoint(world_point)), world_point);
+    ExpectNear(child->GetTransform().TransformPoint(child->GetTransform().InverseTransformPoint(world_point)),
+               world_point);
     child->GetTransform().SetPosition({7, 8, 9});
     ExpectNear(child->GetTransform().Position(), {7, 8, 9});
 }

@@ -90,7 +90,9 @@ TEST_F(SignalTest, NestedRaisesAndDestroyedListenersAreSkipped) {
 }
 
 template <class S>
-concept Raisable = requires(S& s) { s.Raise(); };
+concept Raisable = requires(S& s) {
+    s.Raise();
+};
 
 struct Owner {
     OwnedSignal<Owner> changed;
