@@ -496,6 +496,8 @@ void World::BuildScene(std::uint32_t sceneId, const std::function<void()>& build
 }
 
 void World::TearDownScene(std::uint32_t sceneId) {
+    // Destructions already asked for happen first, so nothing is freed twice.
+    RunEndOfFrame();
     std::vector<SceneObject*> roots;
     for (auto& object : objects)
         if (object && object->sceneId == sceneId && !object->parent) {
@@ -508,6 +510,7 @@ void World::TearDownScene(std::uint32_t sceneId) {
 }
 
 void World::TearDownAll() {
+    RunEndOfFrame();
     std::vector<SceneObject*> roots;
     for (auto& object : objects)
         if (object && !object->parent && object->sceneId != TemplateRealm) {

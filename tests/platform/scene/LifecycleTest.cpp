@@ -224,3 +224,28 @@ TEST_F(LifecycleTest, TwoEnginesLiveSideBySide) {
 
 }  // namespace
 }  // namespace epoch
+
+namespace epoch {
+namespace {
+
+TEST(ShutdownTest, ObjectsDestroyedThisFrameAreFreedOnceAtShutdownAndSceneChange) {
+    std::vector<std::string> journal;
+    {
+        Engine engine;
+        engine.Scenes().RegisterScene("A", [](Engine&) {});
+        engine.Scenes().RegisterScene("B", [](Engine&) {});
+        engine.Scenes().LoadScene("A");
+        SceneObject* doomed = engine.GetWorld().CreateObject("Doomed");
+        doomed->AddComponent<test::Probe>(&journal, "d");
+        engine.GetWorld().Destroy(doomed);
+        engine.Scenes().LoadScene("B");  // outside a frame: at once
+        SceneObject* again = engine.GetWorld().CreateObject("Again");
+        again->AddComponent<test::Probe>(&journal, "g");
+        engine.GetWorld().Destroy(again);
+    }  // the engine shuts down with a destruction still pending
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "d:destroy"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "g:destroy"), 1);
+}
+
+}  // namespace
+}  // namespace epoch

@@ -1,0 +1,269 @@
+#include "platform/anim/Animator.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/anim/AnimationEvents.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+namespace epoch {
+
+Animator::Animator(std::shared_ptr<const AnimatorController> sharedController)
+    : controller(std::move(sharedController)) {}
+
+Animator::Animator(const Animator& other) : Component(other), controller(other.controller), core(other.core) {
+    // Children, components and log reports are this copy's own; everything is resolved anew.
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> newController) {
+    core.reset();
+    controller = std::move(newController);
+    ResetCaches();
+    // Events of the old controller not delivered yet (when called from an event function) are dropped.
+    queued.clear();
+}
+
+void Animator::ResetCaches() {
+    bindings.clear();
+    bindingsResolved = false;
+    eventNames.clear();
+    eventNamesBuilt = false;
+    calls.clear();
+    callsComponents.clear();
+    callsVersion = 0;
+}
+
+AnimatorCore* Animator::Core() const {
+    if (!core && controller && GetHandleSpace() != nullptr) core.emplace(*controller, GetEngine().GetLog());
+    return core ? &*core : nullptr;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    if (AnimatorCore* state = Core()) state->SetFloat(name, value);
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+    if (AnimatorCore* state = Core()) state->SetBool(name, value);
+}
+
+void Animator::SetInteger(std::string_view name, int value) {
+    if (AnimatorCore* state = Core()) state->SetInteger(name, value);
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    if (AnimatorCore* state = Core()) state->SetTrigger(name);
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    if (AnimatorCore* state = Core()) state->ResetTrigger(name);
+}
+
+float Animator::GetFloat(std::string_view name) const {
+    const AnimatorCore* state = Core();
+    return state ? state->GetFloat(name) : 0.0f;
+}
+
+bool Animator::GetBool(std::string_view name) const {
+    const AnimatorCore* state = Core();
+    return state && state->GetBool(name);
+}
+
+int Animator::GetInteger(std::string_view name) const {
+    const AnimatorCore* state = Core();
+    return state ? state->GetInteger(name) : 0;
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const {
+    const AnimatorCore* state = Core();
+    return state && state->IsTriggerSet(name);
+}
+
+void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+    if (AnimatorCore* state = Core()) state->Play(stateName, layer, normalizedTime);
+}
+
+void Animator::Rebind() {
+    if (AnimatorCore* state = Core()) state->Rebind();
+    bindingsResolved = false;
+}
+
+int Animator::LayerCount() const {
+    const AnimatorCore* state = Core();
+    return state ? state->LayerCount() : 0;
+}
+
+std::string_view Animator::CurrentStateName(int layer) const {
+    const AnimatorCore* state = Core();
+    return state ? state->CurrentStateName(layer) : std::string_view{};
+}
+
+bool Animator::IsInState(int layer, std::string_view stateName) const {
+    const AnimatorCore* state = Core();
+    return state && state->IsInState(layer, stateName);
+}
+
+double Animator::NormalizedTime(int layer) const {
+    const AnimatorCore* state = Core();
+    return state ? state->NormalizedTime(layer) : 0.0;
+}
+
+void Animator::OnUpdate() {
+    Update(GetEngine().GetTime().DeltaTime());
+}
+
+void Animator::Update(double dt) {
+    if (!IsActiveAndEnabled()) return;
+    AnimatorCore* state = Core();
+    if (state == nullptr) return;
+    state->Update(dt);
+    WritePoses();
+    if (state->FiredEvents().empty()) return;
+
+    AnimationEvents& registry = AnimationEvents::Of(GetEngine());
+    for (const AnimatorFiredEvent& event : state->FiredEvents())
+        queued.push_back(EventId(registry, event.function));
+    // An Update from inside an event function only queues: the loop below, further up the
+    // stack, delivers its events after the ones already due.
+    if (dispatching) return;
+    dispatching = true;
+    for (std::size_t i = 0; i < queued.size(); ++i) Dispatch(registry, queued[i]);
+    queued.clear();
+    dispatching = false;
+}
+
+// ----------------------------------------------------------------------------
+// Poses
+
+SceneObject* Animator::FindAnimated(std::string_view path) const {
+    return path.empty() ? &Object() : Object().FindDescendant(path);
+}
+
+void Animator::ResolveBindings() {
+    bindingsResolved = true;
+    const std::span<const std::string> paths = controller->BoundPaths();
+    bindings.resize(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Binding& binding = bindings[i];
+        SceneObject* child = FindAnimated(paths[i]);
+        binding.object = ObjectHandle(child);
+        binding.found = child != nullptr;
+        if (!binding.found && !binding.reported) {
+            binding.reported = true;
+            GetEngine().GetLog().Error(Prefix() + "no child \"" + paths[i] +
+                                       "\" to animate; its tracks are skipped");
+        }
+    }
+}
+
+void Animator::WritePoses() {
+    if (!bindingsResolved) ResolveBindings();
+    const std::span<const AnimatorTrackPose> poses = core->Poses();
+    const std::size_t count = std::min(poses.size(), bindings.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const AnimatorTrackPose& pose = poses[i];
+        if (!pose.hasPosition && !pose.hasRotation && !pose.hasScale) continue;
+        Binding& binding = bindings[i];
+        SceneObject* child = binding.object.Get();
+        if (child == nullptr) {
+            if (!binding.found) continue;
+            // The child was destroyed since it was resolved: one more look, for a replacement.
+            child = FindAnimated(pose.path);
+            binding.object = ObjectHandle(child);
+            binding.found = child != nullptr;
+            if (child == nullptr) continue;
+        }
+        Transform& transform = child->GetTransform();
+        if (pose.hasPosition) transform.SetLocalPosition(pose.position);
+        if (pose.hasRotation) transform.SetLocalRotation(pose.rotation);
+        if (pose.hasScale) transform.SetLocalScale(pose.scale);
+    }
+}
+
+// ----------------------------------------------------------------------------
+// Events
+
+int Animator::EventId(AnimationEvents& registry, std::string_view function) {
+    if (!eventNamesBuilt) {
+        eventNamesBuilt = true;
+        for (const AnimationClip& clip : controller->Clips()) {
+            for (const AnimationEvent& event : clip.Events()) {
+                eventNames.push_back({event.function.data(), registry.Intern(event.function)});
+            }
+        }
+        std::sort(eventNames.begin(), eventNames.end(), [](const EventName& a, const EventName& b) {
+            return std::less<const char*>{}(a.text, b.text);
+        });
+    }
+    auto it = std::lower_bound(
+        eventNames.begin(), eventNames.end(), function.data(),
+        [](const EventName& entry, const char* text) { return std::less<const char*>{}(entry.text, text); });
+    if (it != eventNames.end() && it->text == function.data()) return it->id;
+    // Not text of this controller (not expected): intern it by name.
+    return registry.Intern(function);
+}
+
+bool Animator::CallsValid(const AnimationEvents& registry) const {
+    if (callsVersion != registry.Version()) return false;
+    const auto& components = Object().Components();
+    if (components.size() != callsComponents.size()) return false;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (components[i]->ComponentId() != callsComponents[i]) return false;
+    }
+    return true;
+}
+
+void Animator::BuildCalls(const AnimationEvents& registry) {
+    calls.clear();
+    callsComponents.clear();
+    callsVersion = registry.Version();
+    const auto& components = Object().Components();
+    for (const auto& component : components) callsComponents.push_back(component->ComponentId());
+
+    std::vector<int> nameIds;
+    nameIds.reserve(eventNames.size());
+    for (const EventName& name : eventNames) nameIds.push_back(name.id);
+    std::sort(nameIds.begin(), nameIds.end());
+    nameIds.erase(std::unique(nameIds.begin(), nameIds.end()), nameIds.end());
+    for (int nameId : nameIds) {
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            const int handler = registry.FindHandler(*components[i], nameId);
+            if (handler >= 0) calls.push_back({nameId, i, components[i]->ComponentId(), handler});
+        }
+    }
+}
+
+void Animator::Dispatch(AnimationEvents& registry, int nameId) {
+    if (!CallsValid(registry)) BuildCalls(registry);
+    auto first = std::lower_bound(calls.begin(), calls.end(), nameId,
+                                  [](const EventCall& call, int id) { return call.nameId < id; });
+    if (first == calls.end() || first->nameId != nameId) {
+        if (std::find(reportedUnknownEvents.begin(), reportedUnknownEvents.end(), nameId) ==
+            reportedUnknownEvents.end()) {
+            reportedUnknownEvents.push_back(nameId);
+            GetEngine().GetLog().Error(Prefix() + "no component has a function \"" +
+                                       std::string(registry.Name(nameId)) +
+                                       "\" for the animation event; ignored");
+        }
+        return;
+    }
+    // By index, re-checked each time: an event function may add components or change the
+    // controller, which moves or clears `calls` and the object's component list.
+    for (std::size_t i = static_cast<std::size_t>(first - calls.begin()); i < calls.size(); ++i) {
+        const EventCall call = calls[i];
+        if (call.nameId != nameId) break;
+        const auto& components = Object().Components();
+        if (call.component >= components.size()) continue;
+        Component* receiver = components[call.component].get();
+        if (receiver->ComponentId() != call.componentId || receiver->IsDestroyed()) continue;
+        GetWorld().Guard(*receiver, "animation event", [&] { registry.Invoke(call.handler, *receiver); });
+    }
+}
+
+std::string Animator::Prefix() const {
+    return "Animator \"" + (controller ? controller->Name() : std::string()) + "\" on \"" + Object().Name() +
+           "\": ";
+}
+
+}  // namespace epoch

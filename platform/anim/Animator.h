@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/anim/AnimatorCore.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/ObjectId.h"
+
+namespace epoch {
+
+class AnimationEvents;
+
+// Plays a shared animation controller on its object. Every frame, while enabled and active, it
+// advances by the game time; after each advance it writes the clips' poses to the animated
+// children (found by their path below this object; an empty path is the object itself) and then
+// calls the functions of the events reached on the components of this object, through the
+// engine's AnimationEvents table.
+//
+// Parameters, Play and Rebind only set state, so they are harmless on an inactive object, a
+// template, or an animator without a controller: what they set applies once the animator runs.
+// Update advances only an enabled animator on an active object; elsewhere it does nothing.
+//
+// Children are resolved by path once per controller (and again on Rebind); a child destroyed
+// since is looked up once more, and a path with no child is logged once and left alone.
+// Events whose name no component of the object registers are logged once per name. Event
+// functions run with the object already posed; events are delivered to disabled components too,
+// like any other call from outside. An event function may call back into the animator (set
+// parameters, Play, Rebind, Update): events reached by such a nested Update are delivered after
+// the ones already due, in order.
+//
+// Order in the frame: animators advance late in the per-frame step (kExecutionOrder), after the
+// gameplay components that set their parameters, so a trigger set in a per-frame step plays in
+// the same frame. Routines, delayed calls and tweens run after the per-frame step; what they set
+// plays from the next frame.
+//
+// A copy (of a template) shares the controller and copies the run-time state; it resolves its
+// own children and delivers events to its own object's components.
+class Animator : public Component {
+public:
+    EPOCH_COMPONENT(Animator)
+
+    static constexpr int kExecutionOrder = 100;
+
+    Animator() = default;
+    explicit Animator(std::shared_ptr<const AnimatorController> sharedController);
+    Animator(const Animator& other);
+
+    int ExecutionOrder() const override { return kExecutionOrder; }
+
+    // Starts the new controller as after Rebind; nullptr stops animating.
+    void SetController(std::shared_ptr<const AnimatorController> newController);
+    const std::shared_ptr<const AnimatorController>& Controller() const { return controller; }
+
+    // Unknown or mistyped parameters are logged once per name by the controller's run-time state.
+    void SetFloat(std::string_view name, float value);
+    void SetBool(std::string_view name, bool value);
+    void SetInteger(std::string_view name, int value);
+    // Latched until a transition consumes it.
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    float GetFloat(std::string_view name) const;
+    bool GetBool(std::string_view name) const;
+    int GetInteger(std::string_view name) const;
+    bool IsTriggerSet(std::string_view name) const;
+
+    // Jumps to the state at the normalised time; the events skipped over do not fire. Takes
+    // effect at the next advance (the next frame, or Update(0)).
+    void Play(std::string_view stateName, int layer = 0, float normalizedTime = 0);
+    // Parameters to their defaults, every layer to its default state at time 0, children
+    // resolved again. Update(0) then poses the default state and fires its events at time 0.
+    void Rebind();
+    // Advances by dt seconds now (0: evaluates transitions and the pose at the current time),
+    // then poses the children and delivers the events reached.
+    void Update(double dt);
+
+    int LayerCount() const;
+    std::string_view CurrentStateName(int layer) const;
+    bool IsInState(int layer, std::string_view stateName) const;
+    // In passes of the current state's clip.
+    double NormalizedTime(int layer) const;
+
+protected:
+    void OnUpdate() override;
+
+private:
+    // An animated child: its cached handle and whether it was ever found.
+    struct Binding {
+        ObjectHandle object;
+        bool found = false;
+        bool reported = false;
+    };
+    // The interned id of an event's function name, keyed by the address of the name's text in
+    // the controller, which is what the run-time state reports.
+    struct EventName {
+        const char* text;
+        int id;
+    };
+    // A resolved delivery: the event's name id, the receiving component (index on the object,
+    // checked against its id) and the registration to call.
+    struct EventCall {
+        int nameId;
+        std::size_t component;
+        ObjectId componentId;
+        int handler;
+    };
+
+    // The run-time state, made on first use (once the component is on an object and so has an
+    // engine to log to); nullptr without a controller or an object.
+    AnimatorCore* Core() const;
+    void ResetCaches();
+    void ResolveBindings();
+    SceneObject* FindAnimated(std::string_view path) const;
+    void WritePoses();
+    int EventId(AnimationEvents& registry, std::string_view function);
+    bool CallsValid(const AnimationEvents& registry) const;
+    void BuildCalls(const AnimationEvents& registry);
+    void Dispatch(AnimationEvents& registry, int nameId);
+    std::string Prefix() const;
+
+    std::shared_ptr<const AnimatorController> controller;
+    // After the controller, so that it goes first: it refers to the controller.
+    mutable std::optional<AnimatorCore> core;
+
+    std::vector<Binding> bindings;
+    bool bindingsResolved = false;
+    std::vector<EventName> eventNames;  // sorted by text address
+    bool eventNamesBuilt = false;
+    // Deliveries for every event name the controller holds, sorted by name id, valid while the
+    // object's components and the registry's version are those recorded here.
+    std::vector<EventCall> calls;
+    std::vector<ObjectId> callsComponents;
+    std::uint64_t callsVersion = 0;
+    // Event name ids reached and not yet delivered.
+    std::vector<int> queued;
+    bool dispatching = false;
+    std::vector<int> reportedUnknownEvents;
+};
+
+}  // namespace epoch
