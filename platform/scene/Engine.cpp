@@ -28,14 +28,18 @@ void Engine::Tick(float realDelta) {
 
     // The frame, in this order:
     //  1. input and interface events (pointer state, clicks, app pause from the device)
-    //  2. physics step: bodies move, contact begins are delivered
-    //  3. before-first-frame steps of components that have not had theirs
-    //  4. per-frame steps, in execution order
-    //  5. routines and delayed calls whose wait is over
-    //  6. tweens
-    //  7. late systems (audio mixing, camera blends) that read the settled scene
-    //  8. end of frame: deferred destructions, then a pending scene load
+    //  2. before-first-frame steps of components enabled since the last frame, so no
+    //     component hears a contact before its first-frame step
+    //  3. physics step: bodies move, contact begins are delivered
+    //  4. before-first-frame steps of components that have not had theirs (those
+    //     enabled by contact handlers)
+    //  5. per-frame steps, in execution order
+    //  6. routines and delayed calls whose wait is over
+    //  7. tweens
+    //  8. late systems (audio mixing, camera blends) that read the settled scene
+    //  9. end of frame: deferred destructions, then a pending scene load
     RunSystems(FrameSystem::Phase::Input);
+    world->RunStartPhase();
     RunSystems(FrameSystem::Phase::Physics);
     world->RunStartPhase();
     world->RunUpdatePhase();

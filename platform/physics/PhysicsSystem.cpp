@@ -1,0 +1,272 @@
+#include "platform/physics/PhysicsSystem.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/Contact.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+namespace {
+
+// Bit for bit, so that a placement that is not finite counts as unchanged and is
+// reported once rather than every step.
+bool SameMatrix(const Mat4& a, const Mat4& b) {
+    return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+}
+
+bool IsFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(Engine& owningEngine)
+    : engine(owningEngine), contacts(owningEngine.GetLog()), simulator(owningEngine.GetLog()) {
+    engine.AddSystem(this);
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    engine.RemoveSystem(this);
+}
+
+PhysicsSystem& PhysicsSystem::Of(Engine& engine) {
+    if (PhysicsSystem* system = engine.Services().Get<PhysicsSystem>()) return *system;
+    return engine.Services().Add(std::make_unique<PhysicsSystem>(engine));
+}
+
+void PhysicsSystem::SetLayerCollision(int layerA, int layerB, bool collide) {
+    contacts.SetLayerCollision(layerA, layerB, collide);
+}
+
+void PhysicsSystem::SetGroundHeight(float height) {
+    if (!std::isfinite(height)) {
+        engine.GetLog().Error("physics: ground height " + std::to_string(height) + " ignored");
+        return;
+    }
+    groundHeight = height;
+    ApplyGround();
+}
+
+void PhysicsSystem::SetGroundEnabled(bool enabled) {
+    groundEnabled = enabled;
+    ApplyGround();
+}
+
+void PhysicsSystem::SetGravity(const Vec3& gravity) {
+    if (!IsFinite(gravity)) {
+        engine.GetLog().Error("physics: gravity that is not finite ignored");
+        return;
+    }
+    BodySimulator::Settings settings = simulator.GetSettings();
+    settings.gravity = gravity;
+    simulator.SetSettings(settings);
+}
+
+void PhysicsSystem::ApplyGround() {
+    BodySimulator::Settings settings = simulator.GetSettings();
+    // No body's lowest point is ever at or below minus infinity, so the ground never stops one.
+    settings.groundHeight = groundEnabled ? groundHeight : -std::numeric_limits<float>::infinity();
+    simulator.SetSettings(settings);
+}
+
+void PhysicsSystem::MarkTeleported(SceneObject& root) {
+    for (const auto& component : root.Components())
+        if (auto* collider = dynamic_cast<Collider*>(component.get())) collider->MarkTeleported();
+    for (int i = 0; i < root.ChildCount(); ++i) MarkTeleported(*root.Child(i));
+}
+
+// ----------------------------------------------------------------------------
+// Registration
+
+VolumeId PhysicsSystem::AddToWorld(Collider& collider, std::uint32_t record, bool enabled) {
+    const Transform& transform = collider.GetTransform();
+    VolumeRecord& r = records[record];
+    r.placedFrom = transform.LocalToWorld();
+    r.layer = collider.Object().Layer();
+    collider.shapeChanged = false;
+    VolumeDesc desc;
+    desc.shape = collider.ShapeAt(r.placedFrom, transform.Rotation());
+    desc.isTrigger = collider.trigger;
+    desc.enabled = enabled;
+    desc.layer = r.layer;
+    desc.userData = record;
+    return contacts.Add(desc);
+}
+
+void PhysicsSystem::EnableVolume(Collider& collider) {
+    std::uint32_t index = collider.volume;
+    if (index == Collider::kNoVolume) {
+        if (!freeRecords.empty()) {
+            index = freeRecords.back();
+            freeRecords.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(records.size());
+            records.emplace_back();
+        }
+        collider.volume = index;
+        records[index] = VolumeRecord{};
+        records[index].collider = ComponentHandle<Collider>(&collider);
+        records[index].inUse = true;
+        records[index].volume = AddToWorld(collider, index, true);
+    } else {
+        if (records[index].activeSlot != kNone) return;
+        contacts.SetEnabled(records[index].volume, true);
+    }
+    VolumeRecord& r = records[index];
+    // Where the object was when it was switched on is no way travelled: Instantiate
+    // and pools place objects after enabling them. The first step takes it from there.
+    r.teleport = true;
+    r.activeSlot = static_cast<std::uint32_t>(activeVolumes.size());
+    activeVolumes.push_back(index);
+}
+
+void PhysicsSystem::DisableVolume(Collider& collider) {
+    if (collider.volume == Collider::kNoVolume) return;
+    VolumeRecord& r = records[collider.volume];
+    if (r.activeSlot == kNone) return;
+    contacts.SetEnabled(r.volume, false);
+    r.disabledInStep = stepSerial;
+    const std::uint32_t last = activeVolumes.back();
+    activeVolumes[r.activeSlot] = last;
+    records[last].activeSlot = r.activeSlot;
+    activeVolumes.pop_back();
+    r.activeSlot = kNone;
+}
+
+void PhysicsSystem::RemoveVolume(Collider& collider) {
+    const std::uint32_t index = collider.volume;
+    if (index == Collider::kNoVolume) return;
+    DisableVolume(collider);
+    contacts.Remove(records[index].volume);
+    records[index] = VolumeRecord{};
+    freeRecords.push_back(index);
+    collider.volume = Collider::kNoVolume;
+}
+
+void PhysicsSystem::RebuildVolume(Collider& collider) {
+    const std::uint32_t index = collider.volume;
+    if (index == Collider::kNoVolume) return;
+    const bool enabled = records[index].activeSlot != kNone;
+    contacts.Remove(records[index].volume);
+    const VolumeId volume = AddToWorld(collider, index, enabled);
+    records[index].volume = volume;
+    records[index].teleport = true;
+}
+
+void PhysicsSystem::MarkVolumeTeleported(Collider& collider) {
+    if (collider.volume != Collider::kNoVolume) records[collider.volume].teleport = true;
+}
+
+void PhysicsSystem::AddBody(Rigidbody& body) {
+    if (body.slot != Rigidbody::kNoSlot) return;
+    body.slot = static_cast<std::uint32_t>(bodies.size());
+    bodies.emplace_back(&body);
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody& body) {
+    if (body.slot == Rigidbody::kNoSlot) return;
+    if (Rigidbody* moved = bodies.back().Get()) moved->slot = body.slot;
+    bodies[body.slot] = bodies.back();
+    bodies.pop_back();
+    body.slot = Rigidbody::kNoSlot;
+}
+
+// ----------------------------------------------------------------------------
+// The step
+
+void PhysicsSystem::Step(Phase phase) {
+    if (phase != Phase::Physics) return;
+    ++stepSerial;
+    MoveBodies(engine.GetTime().DeltaTime());
+    SyncVolumes();
+    contacts.Step();
+    Deliver();
+}
+
+void PhysicsSystem::MoveBodies(float dt) {
+    // A frozen clock moves nothing, and leaves the placements untouched.
+    if (!(dt > 0.0f)) return;
+    for (const ComponentHandle<Rigidbody>& handle : bodies) {
+        Rigidbody* rigidbody = handle.Get();
+        if (!rigidbody || rigidbody->IsKinematic()) continue;
+        Transform& transform = rigidbody->GetTransform();
+        Body& body = rigidbody->body;
+        // The placement may have been set since the last step; it is where the body is.
+        const Vec3 start = transform.Position();
+        body.position = start;
+        body.bottomOffset = 0.0f;
+        if (const Collider* collider = rigidbody->Object().GetComponent<Collider>()) {
+            const float lowest = collider->WorldShape().WorldAabb().min.y;
+            if (std::isfinite(lowest)) body.bottomOffset = start.y - lowest;
+        }
+        simulator.Integrate(body, dt);
+        if (body.position != start) transform.SetPosition(body.position);
+    }
+}
+
+void PhysicsSystem::SyncVolumes() {
+    for (const std::uint32_t index : activeVolumes) {
+        VolumeRecord& r = records[index];
+        Collider* collider = r.collider.Get();
+        if (!collider) continue;
+        const SceneObject& object = collider->Object();
+        if (object.Layer() != r.layer) {
+            // Remembered even when refused, so a bad layer is reported once per change.
+            r.layer = object.Layer();
+            contacts.SetLayer(r.volume, r.layer);
+        }
+        const Transform& transform = object.GetTransform();
+        const Mat4& placement = transform.LocalToWorld();
+        if (!r.teleport && !collider->shapeChanged && SameMatrix(placement, r.placedFrom)) continue;
+        const CollisionShape shape = collider->ShapeAt(placement, transform.Rotation());
+        if (r.teleport) {
+            contacts.Teleport(r.volume, shape);
+        } else {
+            contacts.SetShape(r.volume, shape);
+        }
+        r.placedFrom = placement;
+        r.teleport = false;
+        collider->shapeChanged = false;
+    }
+}
+
+bool PhysicsSystem::Deliverable(std::uint32_t record, VolumeId volume) const {
+    if (record >= records.size()) return false;
+    const VolumeRecord& r = records[record];
+    return r.inUse && r.volume == volume && r.disabledInStep != stepSerial && contacts.IsEnabled(volume) &&
+           r.collider.Get() != nullptr;
+}
+
+void PhysicsSystem::Deliver() {
+    // The begin list stays as it is until the next contact step, whatever the handlers do.
+    for (const ContactPair& pair : contacts.Begins()) {
+        const auto a = static_cast<std::uint32_t>(pair.userDataA);
+        const auto b = static_cast<std::uint32_t>(pair.userDataB);
+        DeliverTo(a, pair.a, b, pair.b);
+        DeliverTo(b, pair.b, a, pair.a);
+    }
+}
+
+void PhysicsSystem::DeliverTo(std::uint32_t ownRecord, VolumeId ownVolume, std::uint32_t otherRecord,
+                              VolumeId otherVolume) {
+    if (!Deliverable(ownRecord, ownVolume)) return;
+    // Components added by the handlers come after these and wait for the next begin.
+    const std::size_t count = records[ownRecord].collider->Object().Components().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Checked before every handler: the last one may have switched either side off.
+        if (!Deliverable(ownRecord, ownVolume) || !Deliverable(otherRecord, otherVolume)) return;
+        Collider& own = *records[ownRecord].collider;
+        Collider& other = *records[otherRecord].collider;
+        Component& handler = *own.Object().Components()[i];
+        if (!handler.IsActiveAndEnabled()) continue;
+        const Contact contact(own, other);
+        engine.GetWorld().Guard(handler, "contact step", [&] { handler.OnContactBegin(contact); });
+    }
+}
+
+}  // namespace epoch
