@@ -17,6 +17,7 @@
 // narrowphase) for scale; its allocs_per_step stays at 0 but for the rare
 // step that is busier than any before and grows a buffer once.
 
+#include "testing/AllocationCounter.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,27 +36,6 @@
 #include "platform/base/Log.h"
 #include "platform/physics/Broadphase.h"
 #include "platform/physics/ContactWorld.h"
-
-namespace {
-
-// Counts heap allocations, to show that a contact step in steady state makes none.
-std::atomic<std::size_t> allocationCount{0};
-
-}  // namespace
-
-// Kept out of line: inlined into a deallocation site, GCC takes the malloc/free
-// pairing for a mismatch with new/delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace epoch {
 namespace {
@@ -302,14 +282,14 @@ void BM_ContactWorldStep(benchmark::State& state) {
     };
     for (int i = 0; i < 600; ++i) step();  // long enough for every buffer to reach its size
     std::size_t begins = 0;
-    const std::size_t allocationsBefore = allocationCount.load();
+    const std::size_t allocationsBefore = AllocationCounter::Count();
     for (auto _ : state) {
         step();
         begins += world.Begins().size();
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["allocs_per_step"] =
-        static_cast<double>(allocationCount.load() - allocationsBefore) / iterations;
+        static_cast<double>(AllocationCounter::Count() - allocationsBefore) / iterations;
     state.counters["begins_per_step"] = static_cast<double>(begins) / iterations;
 }
 

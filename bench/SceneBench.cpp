@@ -2,7 +2,7 @@
 // parent moved, and the heap allocations of a steady-state frame (the goal is zero).
 #include <benchmark/benchmark.h>
 
-#include "bench/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tweens.h"
@@ -88,13 +88,13 @@ void BM_SteadyStateFrameAllocations(benchmark::State& state) {
     LoadEmptyScene(engine);
     for (int i = 0; i < 500; ++i) engine.GetWorld().CreateObject("S")->AddComponent<Spinner>();
     engine.StepFrames(130);  // let every list and pool reach its size (two bounces)
-    std::size_t before = bench::AllocationCount();
+    std::size_t before = AllocationCounter::Count();
     std::int64_t frames = 0;
     for (auto _ : state) {
         engine.Tick(1.0f / 60.0f);
         ++frames;
     }
-    std::size_t allocations = bench::AllocationCount() - before;
+    std::size_t allocations = AllocationCounter::Count() - before;
     state.counters["allocations_per_frame"] =
         benchmark::Counter(frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0);
 }

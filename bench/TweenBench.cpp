@@ -1,6 +1,7 @@
 // Tween scheduler costs: the per-tween price of a frame step with many tweens in
 // flight, and the allocations of starting and finishing tweens once the pool is warm.
 
+#include "testing/AllocationCounter.h"
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,63 +11,6 @@
 
 #include "platform/base/Log.h"
 #include "platform/tween/TweenManager.h"
-
-namespace {
-
-// Every operator new of this binary is counted, so that a benchmark can report the
-// allocations made by the code it measures.
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through its built-in
-// knowledge of operator new and would warn about the pairing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto align = static_cast<std::size_t>(alignment);
-    // aligned_alloc wants a non-zero size that is a multiple of the alignment.
-    const std::size_t rounded = size == 0 ? align : (size + align - 1) / align * align;
-    if (void* memory = std::aligned_alloc(align, rounded)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return ::operator new(size, alignment);
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-    std::free(memory);
-}
-#pragma GCC diagnostic pop
 
 namespace epoch {
 namespace {
@@ -159,12 +103,12 @@ void BM_StartCompleteChurn(benchmark::State& state) {
     };
     round();  // grows the pool to its peak
 
-    const std::size_t before = allocations.load(std::memory_order_relaxed);
+    const std::size_t before = AllocationCounter::Count();
     for (auto _ : state) {
         round();
         benchmark::DoNotOptimize(completions);
     }
-    const std::size_t made = allocations.load(std::memory_order_relaxed) - before;
+    const std::size_t made = AllocationCounter::Count() - before;
     state.counters["allocations_per_round"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
     state.counters["allocations_total"] = static_cast<double>(made);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bench/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 #include "platform/input/Input.h"
 #include "platform/input/ProgrammableInputSource.h"
 #include "platform/scene/Engine.h"
@@ -70,13 +70,13 @@ void BM_UiFrameWithButtons(benchmark::State& state) {
     };
     for (int i = 0; i < 60; ++i) drive();  // every list reaches its size
 
-    const std::size_t before = bench::AllocationCount();
+    const std::size_t before = AllocationCounter::Count();
     std::int64_t frames = 0;
     for (auto _ : state) {
         drive();
         ++frames;
     }
-    const std::size_t allocations = bench::AllocationCount() - before;
+    const std::size_t allocations = AllocationCounter::Count() - before;
     state.counters["allocations_per_frame"] =
         benchmark::Counter(frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0);
     state.SetLabel(std::to_string(panels * 20) + " buttons with labels");
@@ -87,9 +87,9 @@ void BM_MeasureCounterLabel(benchmark::State& state) {
     Log log;
     FontMetrics font(log);
     const std::string text = "12,345 H\xC4\xB0T";
-    const std::size_t before = bench::AllocationCount();
+    const std::size_t before = AllocationCounter::Count();
     for (auto _ : state) benchmark::DoNotOptimize(font.Measure(text, 48));
-    state.counters["allocations"] = static_cast<double>(bench::AllocationCount() - before);
+    state.counters["allocations"] = static_cast<double>(AllocationCounter::Count() - before);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MeasureCounterLabel);

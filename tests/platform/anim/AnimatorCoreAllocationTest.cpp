@@ -1,3 +1,4 @@
+#include "testing/AllocationCounter.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,29 +11,6 @@
 #include "platform/anim/AnimatorCore.h"
 #include "platform/base/Log.h"
 
-// Counts every allocation made through operator new in this test program, so a test can check
-// that a stretch of animator work allocates nothing. The counter is global only because
-// operator new is; the program holds only this test.
-namespace {
-std::atomic<long> allocationCount{0};
-
-// Out of line, so the compiler cannot pair the free() with an inlined operator new and warn.
-[[gnu::noinline]] void FreeMemory(void* memory) noexcept {
-    std::free(memory);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    FreeMemory(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    FreeMemory(memory);
-}
 
 namespace epoch {
 namespace {
@@ -75,9 +53,9 @@ TEST(AnimatorCoreAllocationTest, UpdatesInSteadyStateAllocateNothing) {
         }
     };
     frames(200);  // warm-up: the event list reaches its working size
-    const long before = allocationCount.load();
+    const long before = static_cast<long>(AllocationCounter::Count());
     frames(2000);
-    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_EQ(static_cast<long>(AllocationCounter::Count()) - before, 0);
     EXPECT_GT(events, 100);
 }
 

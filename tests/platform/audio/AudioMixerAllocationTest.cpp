@@ -1,3 +1,4 @@
+#include "testing/AllocationCounter.h"
 #include "platform/audio/AudioMixer.h"
 
 #include <gtest/gtest.h>
@@ -11,31 +12,6 @@
 #include "platform/base/Log.h"
 #include "tests/platform/audio/SignalAnalysis.h"
 
-// Counts every allocation made through operator new in this test program, so
-// that the test below can show the mixer's steady state allocates nothing. The
-// counter is global only because operator new is.
-namespace {
-std::atomic<std::size_t> allocationCount{0};
-
-// Kept out of line: once inlined, the compiler pairs the free() with the
-// operator new at each call site and warns of a mismatch it cannot see through.
-[[gnu::noinline]] void FreeMemory(void* memory) noexcept {
-    std::free(memory);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-    FreeMemory(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    FreeMemory(memory);
-}
 
 namespace epoch {
 namespace {
@@ -49,7 +25,7 @@ TEST(AudioMixerAllocationTest, PlayingAndMixingDoNotAllocate) {
     for (int i = 0; i < 8; ++i) voices.push_back(mixer.CreateVoice());
     std::vector<float> device(2 * 512);
 
-    const std::size_t before = allocationCount.load();
+    const std::size_t before = AllocationCounter::Count();
     mixer.SetClip(voices[0], music);
     mixer.SetLoop(voices[0], true);
     mixer.Play(voices[0]);
@@ -66,7 +42,7 @@ TEST(AudioMixerAllocationTest, PlayingAndMixingDoNotAllocate) {
         mixer.RenderStereo(device.data(), 512);
         mixer.IsPlaying(voice);
     }
-    const std::size_t after = allocationCount.load();
+    const std::size_t after = AllocationCounter::Count();
 
     EXPECT_EQ(after, before);
     EXPECT_TRUE(mixer.IsPlaying(voices[0]));

@@ -1,3 +1,4 @@
+#include "testing/AllocationCounter.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,54 +14,6 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 
-// Counts every allocation made through operator new in this test program, so a test can check
-// that a stretch of frames allocates nothing. The counter is global only because operator new
-// is; the program holds only this test.
-namespace {
-std::atomic<long> allocationCount{0};
-
-void* CountedAllocateOrNull(std::size_t size) noexcept {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* CountedAllocate(std::size_t size) {
-    if (void* memory = CountedAllocateOrNull(size)) return memory;
-    throw std::bad_alloc();
-}
-
-// Out of line, so the compiler cannot pair the free() with an inlined operator new and warn.
-[[gnu::noinline]] void FreeMemory(void* memory) noexcept {
-    std::free(memory);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAllocate(size);
-}
-// The standard library's temporary buffers (stable_sort) use the non-throwing forms; they must
-// come from the same heap as the deletes below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAllocateOrNull(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAllocateOrNull(size);
-}
-void operator delete(void* memory) noexcept {
-    FreeMemory(memory);
-}
-void operator delete[](void* memory) noexcept {
-    FreeMemory(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    FreeMemory(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-    FreeMemory(memory);
-}
 
 namespace epoch {
 namespace {
@@ -85,9 +38,9 @@ TEST(PathFollowerAllocationTest, FramesOfAMovingFollowerAllocateNothing) {
     follower->SetFollowSpeed(60);
     engine.StepFrames(5, 1.0f / 60.0f);
 
-    const long before = allocationCount.load();
+    const long before = static_cast<long>(AllocationCounter::Count());
     engine.StepFrames(120, 1.0f / 60.0f);
-    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_EQ(static_cast<long>(AllocationCounter::Count()) - before, 0);
     EXPECT_EQ(passed, 2);
     EXPECT_EQ(log.CountErrors(), 0u);
 }

@@ -1,3 +1,4 @@
+#include "testing/AllocationCounter.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,34 +12,6 @@
 #include "platform/physics/SphereCollider.h"
 #include "tests/platform/physics/PhysicsScene.h"
 
-// Counts every allocation made through operator new in this test program, so a test can check
-// that a stretch of physics steps allocates nothing. The counter is global only because
-// operator new is; the program holds only this test.
-namespace {
-std::atomic<long> allocationCount{0};
-
-// Out of line, so the compiler cannot pair the free() with an inlined operator new and warn.
-[[gnu::noinline]] void FreeMemory(void* memory) noexcept {
-    std::free(memory);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-// std::stable_sort takes its buffer through the nothrow form; it must pair with the delete below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* memory) noexcept {
-    FreeMemory(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    FreeMemory(memory);
-}
 
 namespace epoch {
 namespace {
@@ -98,9 +71,9 @@ TEST(PhysicsSystemAllocationTest, StepsInSteadyStateAllocateNothing) {
             }
         }
         scene.engine.GetTime().BeginFrame(PhysicsScene::kDt);
-        const long before = allocationCount.load();
+        const long before = static_cast<long>(AllocationCounter::Count());
         physics.Step(FrameSystem::Phase::Physics);
-        return count ? allocationCount.load() - before : 0;
+        return count ? static_cast<long>(AllocationCounter::Count()) - before : 0;
     };
     for (int i = 0; i < 300; ++i) frame(false);
     const int hitsBefore = hits;

@@ -7,7 +7,7 @@
 #include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
-#include "tests/platform/render/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 namespace epoch {
 namespace {
@@ -52,13 +52,13 @@ TEST(FrameAllocationTest, LateStepsAllocateNothingInSteadyState) {
     ASSERT_TRUE(CameraSystem::Of(engine).IsBlending());
 
     CameraSystem& cameras = CameraSystem::Of(engine);
-    const std::size_t before = test::AllocationCounter::Count();
+    const std::size_t before = AllocationCounter::Count();
     for (int frame = 0; frame < 30; ++frame) {
         player->GetTransform().SetPositionZ(static_cast<float>(frame));
         cameras.Step(FrameSystem::Phase::LateFrame);
         render.Step(FrameSystem::Phase::LateFrame);
     }
-    EXPECT_EQ(test::AllocationCounter::Count() - before, 0u);
+    EXPECT_EQ(AllocationCounter::Count() - before, 0u);
     EXPECT_TRUE(effect->IsPlaying());
     EXPECT_GT(trail->PointCount(), 20);
     EXPECT_EQ(render.ScreenBursts().size(), 1u);

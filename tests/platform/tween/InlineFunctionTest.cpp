@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "tests/platform/tween/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 namespace epoch {
 namespace {

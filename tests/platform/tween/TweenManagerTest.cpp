@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/base/Log.h"
-#include "tests/platform/tween/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 namespace epoch {
 namespace {
