@@ -5,8 +5,10 @@
 
 #include "core/LevelHolder.h"
 #include "platform/base/Log.h"
+#include "platform/path/Path.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "player/TrackPath.h"
 
 namespace epoch {
 
@@ -29,6 +31,17 @@ struct PlacedObject {
         v.Field("rotation", rotation);
         v.Field("scale", scale);
         v.Field("active", active);
+    }
+};
+
+// The track of a layout: the control points of the path the run follows, in the
+// layout's space.
+struct TrackDesc {
+    std::vector<Vec3> points;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("points", points);
     }
 };
 
@@ -157,7 +170,7 @@ ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& rep
         return {};
     }
     for (auto it = json.begin(); it != json.end(); ++it)
-        if (it.key() != "name" && it.key() != "objects" && it.key() != "portalGates")
+        if (it.key() != "name" && it.key() != "objects" && it.key() != "portalGates" && it.key() != "track")
             report.Add(file, it.key(), "unknown field");
     if (!json.contains("name") || !json["name"].is_string()) report.Add(file, "name", "missing: a text is required");
     if (!json.contains("objects") || !json["objects"].is_array()) {
@@ -239,7 +252,30 @@ ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& rep
             }
         }
     }
+    if (json.contains("track")) LoadTrack(json["track"], *layout, file, report);
     return ObjectHandle(layout);
+}
+
+void ContentLibrary::LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,
+                               ContentReport& report) {
+    if (!json.is_object()) {
+        report.Add(file, "track", "wrong type: expected an object with \"points\"");
+        return;
+    }
+    const std::size_t before = report.Problems().size();
+    TrackDesc track;
+    ContentReader::Read(json, track, report, file, "track");
+    if (report.Problems().size() != before) return;
+    if (!json.contains("points")) {
+        report.Add(file, "track.points", "missing: a list of [x, y, z] control points is required");
+        return;
+    }
+    auto path = std::make_shared<const Path>(std::move(track.points));
+    if (!path->IsValid()) {
+        report.Add(file, "track.points", "needs at least two distinct points");
+        return;
+    }
+    layout.AddComponent<TrackPath>()->path = std::move(path);
 }
 
 }  // namespace epoch

@@ -62,6 +62,9 @@ private:
     void LoadConfig(ContentReport& report);
     void LoadUpgrades(ContentReport& report);
     ObjectHandle LoadLevel(const std::string& id, ContentReport& report);
+    // Reads a layout's "track" into a TrackPath on the layout's root.
+    void LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,
+                   ContentReport& report);
     bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out, ContentReport& report) const;
     std::string RelativeName(const std::filesystem::path& path) const;
 

@@ -80,11 +80,18 @@ void AudioManager::PlaySimpleSound(const SimpleSound& sound, AudioSource& source
 
 void AudioManager::PlayPitchingSound(PitchSound& sound, AudioSource& source, bool /*loop*/, float /*delay*/) {
     if (!sound.clip) return;
-    if (IsRoutineRunning(pitchCoroutine)) {
+    // The pitch routine finds its record by index, so it must be one of ours; any other
+    // record plays at its current pitch and leaves the rhythm alone.
+    std::size_t index = pitchingSounds.size();
+    for (std::size_t i = 0; i < pitchingSounds.size(); ++i)
+        if (&pitchingSounds[i] == &sound) index = i;
+    if (index == pitchingSounds.size()) {
+        GetEngine().GetLog().Error("[SoundManager] The pitching sound \"" + sound.id +
+                                   "\" is not one of this manager's records; its pitch does not climb");
+    } else if (IsRoutineRunning(pitchCoroutine)) {
         StopRoutine(pitchCoroutine);
         pitchCoroutine = {};
     } else {
-        auto index = static_cast<std::size_t>(&sound - pitchingSounds.data());
         pitchCoroutine = StartRoutine(PitchRoutine(index));
     }
     source.SetClip(sound.clip);
@@ -101,7 +108,9 @@ Routine AudioManager::PitchRoutine(std::size_t soundIndex) {
         if (sound.currentPitch > sound.endPitch) sound.currentPitch = sound.endPitch;
     }
     co_await WaitSeconds{pitchingSounds[soundIndex].resetTime};
-    pitchingSounds[soundIndex].currentPitch = pitchingSounds[soundIndex].startPitch;
+    // The records may have been replaced while the routine waited.
+    if (soundIndex < pitchingSounds.size())
+        pitchingSounds[soundIndex].currentPitch = pitchingSounds[soundIndex].startPitch;
     pitchCoroutine = {};
 }
 

@@ -6,6 +6,7 @@
 #include "core/GameController.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiSystem.h"
 
 namespace epoch {
 
@@ -83,9 +84,8 @@ Routine Velto::Repeat(Engine& engine) {
     }
 }
 
-bool Velto::IsMouseOnUI(Engine& /*engine*/) {
-    // Answered by the interface layer once it is wired in.
-    return false;
+bool Velto::IsMouseOnUI(Engine& engine) {
+    return UiSystem::Of(engine).IsPointerOverUi();
 }
 
 }  // namespace epoch

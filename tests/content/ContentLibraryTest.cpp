@@ -9,8 +9,10 @@
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/TrackMarker.h"
 #include "core/LevelHolder.h"
+#include "platform/path/Path.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "player/TrackPath.h"
 
 #ifndef EPOCH_SHIPPED_CONTENT_DIR
 #error "the tests need the shipped content folder"
@@ -145,6 +147,82 @@ TEST_F(ContentLibraryTest, OverridesReachTheCopiedComponentAndGatesListTheLayout
     ASSERT_EQ(holder->PortalGates.size(), 2u);
     EXPECT_EQ(holder->PortalGates[1].Get(), layout->Child(1));
 }
+
+TEST_F(ContentLibraryTest, ShippedLayoutsCarryAGentleTrackWithinTheLateralLimits) {
+    ContentReport report = Load(EPOCH_SHIPPED_CONTENT_DIR);
+    ASSERT_TRUE(report.Ok()) << All(report);
+    ContentLibrary& library = ContentLibrary::Of(engine);
+    std::vector<ObjectHandle> layouts = library.Levels();
+    layouts.push_back(library.Tutorial());
+    const ClampVariable& limits = *library.PlatformLimits();
+    for (const ObjectHandle& layout : layouts) {
+        ASSERT_TRUE(layout);
+        auto* track = layout->GetComponent<TrackPath>();
+        ASSERT_TRUE(track && track->path) << layout->Name();
+        const Path& path = *track->path;
+        EXPECT_GE(path.Length(), 150) << layout->Name();
+        EXPECT_LE(path.Length(), 600) << layout->Name();
+        for (int i = 0; i <= 200; ++i) {
+            const Vec3 at = path.PositionAtPercent(i / 200.0);
+            EXPECT_GE(at.x, limits.MinValue) << layout->Name() << " at " << i;
+            EXPECT_LE(at.x, limits.MaxValue) << layout->Name() << " at " << i;
+            EXPECT_GT(path.TangentAtPercent(i / 200.0).z, 0.9f)
+                << layout->Name() << ": gently, always forward";
+        }
+    }
+}
+
+TEST_F(ContentLibraryTest, TheTrackBecomesASharedPathOnTheLayoutAndItsCopies) {
+    ContentFolder folder;
+    folder.Write("levels/level01.json", R"({
+      "name": "Level 01",
+      "track": { "points": [[0, 0, 0], [1, 0, 50], [0, 0, 100]] },
+      "objects": []
+    })");
+    ContentReport report = Load(folder.root);
+    ASSERT_TRUE(report.Ok()) << All(report);
+    SceneObject* layout = ContentLibrary::Of(engine).Levels()[0].Get();
+    auto* track = layout->GetComponent<TrackPath>();
+    ASSERT_TRUE(track && track->path);
+    EXPECT_EQ(track->path->ControlPoints().size(), 3u);
+    EXPECT_NEAR(track->path->PositionAtPercent(1).z, 100, 1e-4);
+    engine.Scenes().RegisterScene("S", [](Engine&) {});
+    engine.Scenes().LoadScene("S");
+    SceneObject* copy = engine.GetWorld().Instantiate(*layout);
+    EXPECT_EQ(copy->GetComponent<TrackPath>()->path, track->path);
+}
+
+struct TrackProblem {
+    const char* name;
+    const char* track;
+    const char* expected;
+};
+
+class TrackProblems : public ContentLibraryTest, public ::testing::WithParamInterface<TrackProblem> {};
+
+TEST_P(TrackProblems, AreReportedWithTheFileAndPathAndLeaveNoTrack) {
+    ContentFolder folder;
+    folder.Write("levels/level02.json",
+                 std::string(R"({ "name": "Level 02", "objects": [], "track": )") + GetParam().track + " }");
+    ContentReport report = Load(folder.root);
+    EXPECT_TRUE(Has(report, std::string("levels/level02.json: ") + GetParam().expected)) << All(report);
+    EXPECT_EQ(ContentLibrary::Of(engine).Levels()[1]->GetComponent<TrackPath>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Track, TrackProblems,
+    ::testing::Values(TrackProblem{"NotAnObject", "[[0, 0, 0], [0, 0, 10]]",
+                                   "track: wrong type: expected an object"},
+                      TrackProblem{"NoPoints", "{}", "track.points: missing"},
+                      TrackProblem{"UnknownKey", R"({ "points": [[0, 0, 0], [0, 0, 10]], "width": 6 })",
+                                   "track.width: unknown field"},
+                      TrackProblem{"BadPoint", R"({ "points": [[0, 0, 0], [0, "up", 10]] })",
+                                   "track.points[1]: wrong type: expected [x, y, z]"},
+                      TrackProblem{"OnePoint", R"({ "points": [[0, 0, 0]] })",
+                                   "track.points: needs at least two distinct points"},
+                      TrackProblem{"RepeatedPoint", R"({ "points": [[0, 0, 5], [0, 0, 5]] })",
+                                   "track.points: needs at least two distinct points"}),
+    [](const ::testing::TestParamInfo<TrackProblem>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace epoch
