@@ -1,14 +1,313 @@
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
 #include "app/SessionDriver.h"
+#include "content/ContentReader.h"
+#include "core/GameController.h"
+#include "platform/input/Input.h"
+#include "platform/input/ProgrammableInputSource.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/Panel.h"
+#include "ui/PanelManager.h"
 
 namespace epoch {
 
-// Scripted sessions arrive with the screens.
+namespace {
+
+// Frames the session runs on after its last action, so that what the action
+// started (a click's release, a scene load) has happened before it ends.
+constexpr long long kSettleFrames = 30;
+
+enum class ActionKind {
+    Click,
+    Press,
+    Release,
+    AppPause,
+    Wait,
+    CompleteLevel,
+    GameOver,
+    Collect,
+    ExpectPanel,
+    End
+};
+
+struct ActionName {
+    const char* name;
+    ActionKind kind;
+    // The key the action cannot do without, if any.
+    const char* required;
+};
+
+constexpr ActionName kActions[] = {
+    {"click", ActionKind::Click, "target"},
+    {"press", ActionKind::Press, "target"},
+    {"release", ActionKind::Release, nullptr},
+    {"appPause", ActionKind::AppPause, "paused"},
+    {"wait", ActionKind::Wait, nullptr},
+    {"completeLevel", ActionKind::CompleteLevel, nullptr},
+    {"gameOver", ActionKind::GameOver, nullptr},
+    {"collect", ActionKind::Collect, "amount"},
+    {"expectPanel", ActionKind::ExpectPanel, "panel"},
+    {"end", ActionKind::End, nullptr},
+};
+
+// One entry of a script as written.
+struct ActionDesc {
+    double at = 0;
+    std::string action;
+    std::string target;
+    bool paused = true;
+    float amount = 0;
+    std::string panel;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("at", at);
+        v.Field("action", action);
+        v.Field("target", target);
+        v.Field("paused", paused);
+        v.Field("amount", amount);
+        v.Field("panel", panel);
+    }
+};
+
+struct ScriptAction {
+    ActionDesc desc;
+    ActionKind kind = ActionKind::Wait;
+    std::size_t index = 0;
+};
+
+// Prints one line for every panel shown, with the frame it was shown in.
+class PanelTracer : public Component {
+public:
+    EPOCH_COMPONENT(PanelTracer)
+
+    void Shown(Panel* panel) {
+        if (!panel) return;
+        std::printf("frame %llu: panel %.*s\n",
+                    static_cast<unsigned long long>(GetEngine().GetTime().FrameCount()),
+                    static_cast<int>(panel->TypeName().size()), panel->TypeName().data());
+        std::fflush(stdout);
+    }
+
+protected:
+    void OnEnable() override { Panel::Events(GetEngine()).OnPanelShown.Subscribe(this, &PanelTracer::Shown); }
+    void OnDisable() override {
+        Panel::Events(GetEngine()).OnPanelShown.Unsubscribe(this, &PanelTracer::Shown);
+    }
+};
+
+// --script FILE: plays a JSON list of timed actions through the real input and
+// interface routing; --trace panels: prints the panels shown.
+//
+//   [{"at": 0.5, "action": "click", "target": "Start Area"},
+//    {"at": 2.0, "action": "appPause", "paused": true},
+//    {"at": 3.0, "action": "completeLevel"},
+//    {"at": 3.5, "action": "expectPanel", "panel": "LevelCompletedPanel"}]
+//
+// "at" is seconds of real time since the session began (the time scale does not
+// apply, so a paused game still takes taps). click and press touch the middle of
+// the active element with that object name (click also lets go); release lifts
+// the finger; appPause sends the app to the background (true) or back (false);
+// completeLevel and gameOver call the game controller's level transitions;
+// collect credits a pickup of "amount" through the money fly-in; expectPanel
+// fails the session unless that panel type is current; end stops the session.
+// Without an end, the session stops half a second after the last action.
+class ScriptDriver final : public SessionDriver {
+public:
+    ScriptDriver(std::string scriptFile, bool tracePanels)
+        : file(std::move(scriptFile)), tracing(tracePanels) {}
+
+    void Begin(Engine& engine) override {
+        pointer = &Input::Of(engine).AddSource(std::make_unique<ProgrammableInputSource>());
+        if (!file.empty()) Load();
+    }
+
+    bool Frame(Engine& engine, long long frame) override {
+        if (failed) return false;
+        if (tracing && !tracer) {
+            SceneObject* host = engine.GetWorld().CreateObject("Panel Trace");
+            engine.GetWorld().KeepAcrossLoads(host);
+            host->AddComponent<PanelTracer>();
+            tracer = true;
+        }
+        if (file.empty()) return true;
+        const double now = engine.GetTime().RealTime();
+        while (next < actions.size() && actions[next].desc.at <= now + 1e-9) {
+            Run(engine, actions[next], frame);
+            ++next;
+            if (failed || ended) return false;
+        }
+        if (next == actions.size()) {
+            if (endFrame == 0) endFrame = frame + kSettleFrames;
+            if (frame >= endFrame) return false;
+        }
+        return true;
+    }
+
+    bool End(Engine&) override { return !failed; }
+    bool EndsSession() const override { return !file.empty(); }
+
+private:
+    void Fail(const std::string& line) {
+        std::fprintf(stderr, "epoch-runner: %s\n", line.c_str());
+        failed = true;
+    }
+
+    void Load() {
+        ContentReport report;
+        Parse(report);
+        if (report.Ok()) return;
+        const std::size_t more = report.Problems().size() - 1;
+        Fail(report.Problems().front() +
+             (more ? " (and " + std::to_string(more) + " more problem" + (more == 1 ? "" : "s") + ")" : ""));
+    }
+
+    void Parse(ContentReport& report) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            report.Add(file, "", "the script cannot be read");
+            return;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        nlohmann::json json;
+        try {
+            json = nlohmann::json::parse(text.str());
+        } catch (const nlohmann::json::parse_error& e) {
+            report.Add(file, "", std::string("is not valid JSON: ") + e.what());
+            return;
+        }
+        if (!json.is_array()) {
+            report.Add(file, "", "expected a list of timed actions");
+            return;
+        }
+        for (std::size_t i = 0; i < json.size(); ++i) {
+            const std::string path = "[" + std::to_string(i) + "]";
+            const std::size_t before = report.Problems().size();
+            ScriptAction action;
+            action.index = i;
+            ContentReader::Read(json[i], action.desc, report, file, path);
+            if (report.Problems().size() != before) continue;
+            const auto& entry = json[i];
+            if (!entry.contains("at"))
+                report.Add(file, path + ".at", "missing: the time of the action, in seconds");
+            else if (action.desc.at < 0)
+                report.Add(file, path + ".at", "must be 0 or more");
+            const ActionName* found = nullptr;
+            for (const ActionName& candidate : kActions)
+                if (action.desc.action == candidate.name) found = &candidate;
+            if (!found) {
+                std::string names;
+                for (const ActionName& candidate : kActions)
+                    names += (names.empty() ? "" : ", ") + std::string(candidate.name);
+                report.Add(file, path + ".action",
+                           (entry.contains("action") ? "unknown action \"" + action.desc.action + "\""
+                                                     : std::string("missing")) +
+                               " (one of: " + names + ")");
+                continue;
+            }
+            action.kind = found->kind;
+            if (found->required && !entry.contains(found->required))
+                report.Add(file, path + "." + found->required,
+                           std::string("missing: required by \"") + found->name + "\"");
+            if (report.Problems().size() == before) actions.push_back(std::move(action));
+        }
+        // Equal times keep the order in which they were written.
+        std::stable_sort(actions.begin(), actions.end(),
+                         [](const ScriptAction& a, const ScriptAction& b) { return a.desc.at < b.desc.at; });
+    }
+
+    std::string Where(const ScriptAction& action, long long frame) const {
+        return file + ": [" + std::to_string(action.index) + "] (" + action.desc.action + ", frame " +
+               std::to_string(frame) + "): ";
+    }
+
+    void Touch(Engine& engine, const ScriptAction& action, long long frame) {
+        SceneObject* target = engine.GetWorld().FindByName(action.desc.target);
+        auto* rect = target ? target->GetComponent<RectTransform>() : nullptr;
+        if (!rect) {
+            Fail(Where(action, frame) + "no active interface element named \"" + action.desc.target + "\"");
+            return;
+        }
+        const PixelRect area = rect->ScreenRect();
+        const float x = area.x + area.width * 0.5f;
+        const float y = area.y + area.height * 0.5f;
+        pointer->Press(x, y);
+        if (action.kind == ActionKind::Click) pointer->ReleaseAt(x, y);
+    }
+
+    GameController* Game(Engine& engine, const ScriptAction& action, long long frame) {
+        GameController* game = GameController::Instance(engine);
+        if (!game) Fail(Where(action, frame) + "no game controller in the scene");
+        return game;
+    }
+
+    void Run(Engine& engine, const ScriptAction& action, long long frame) {
+        switch (action.kind) {
+            case ActionKind::Click:
+            case ActionKind::Press:
+                Touch(engine, action, frame);
+                break;
+            case ActionKind::Release:
+                pointer->Release();
+                break;
+            case ActionKind::AppPause:
+                engine.RaiseAppPause(action.desc.paused);
+                break;
+            case ActionKind::Wait:
+                break;
+            case ActionKind::CompleteLevel:
+                if (GameController* game = Game(engine, action, frame)) game->LevelCompleted();
+                break;
+            case ActionKind::GameOver:
+                if (GameController* game = Game(engine, action, frame)) game->GameOver();
+                break;
+            case ActionKind::Collect:
+                if (GameController* game = Game(engine, action, frame)) {
+                    SceneObject* pickup = engine.GetWorld().CreateObject("Script Pickup");
+                    game->Collect(pickup, action.desc.amount, false, true);
+                }
+                break;
+            case ActionKind::ExpectPanel: {
+                PanelManager* manager = PanelManager::Instance(engine);
+                const Panel* current = manager ? manager->CurrentPanel() : nullptr;
+                const std::string shown = current ? std::string(current->TypeName()) : std::string("none");
+                if (shown != action.desc.panel)
+                    Fail(Where(action, frame) + "expected panel " + action.desc.panel +
+                         ", the current panel is " + shown);
+                break;
+            }
+            case ActionKind::End:
+                ended = true;
+                break;
+        }
+    }
+
+    std::string file;
+    bool tracing = false;
+    bool tracer = false;
+    ProgrammableInputSource* pointer = nullptr;
+    std::vector<ScriptAction> actions;
+    std::size_t next = 0;
+    long long endFrame = 0;
+    bool failed = false;
+    bool ended = false;
+};
+
+}  // namespace
+
 std::unique_ptr<SessionDriver> MakeScriptDriver(const RunOptions& options) {
-    if (!options.scriptFile.empty()) std::fprintf(stderr, "epoch-runner: --script is not available in this build\n");
-    return nullptr;
+    return std::make_unique<ScriptDriver>(options.scriptFile, options.Traces("panels"));
 }
 
 }  // namespace epoch

@@ -12,6 +12,11 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/SaveStore.h"
+#include "ui/GameOverPanel.h"
+#include "ui/GamePlayPanel.h"
+#include "ui/LevelCompletedPanel.h"
+#include "ui/PanelManager.h"
+#include "ui/TopPanel.h"
 
 namespace epoch {
 
@@ -20,6 +25,12 @@ void GameController::OnCreate() {
     Singleton<GameController>::OnCreate();
     Engine& engine = GetEngine();
     // 2. Level-transition subscriptions come with the game-flow screens.
+    // A duplicate that has just destroyed itself must not answer the buttons too.
+    if (IsInstance()) {
+        LevelCompletedPanel::Events(engine).OnNextLevelButtonPressed.Subscribe(
+            this, &GameController::LoadNextLevel);
+        GameOverPanel::Events(engine).OnRestartButtonPressed.Subscribe(this, &GameController::RestartGame);
+    }
     // 3.-4. The app.
     engine.Device().SetMultiTouchEnabled(false);
     engine.GetTime().SetTargetFrameRate(60);
@@ -55,6 +66,65 @@ void GameController::OnDisable() {
 
 void GameController::OnDestroy() {
     // The level-transition subscriptions are removed here when they exist.
+    Engine& engine = GetEngine();
+    LevelCompletedPanel::Events(engine).OnNextLevelButtonPressed.Unsubscribe(this,
+                                                                             &GameController::LoadNextLevel);
+    GameOverPanel::Events(engine).OnRestartButtonPressed.Unsubscribe(this, &GameController::RestartGame);
+}
+
+void GameController::LevelCompleted() {
+    Engine& engine = GetEngine();
+    // A second level-end contact finds the level-completed panel current and changes nothing.
+    if (!PanelManager::IsPanelActive<GamePlayPanel>(engine)) return;
+    playerData.tutorialPlayed = true;
+    SaveData();
+    PanelManager::ShowPanel<LevelCompletedPanel>(engine, false, true);
+}
+
+void GameController::LoadNextLevel() {
+    Engine& engine = GetEngine();
+    playerData.totalCollectable += playerData.sessionCollectable;
+    playerData.sessionCollectable = 0;
+    EventController::SendLevelCompletedEvent(engine, playerData.level);
+    playerData.level += 1;
+    // The load happens after this frame, so the save still runs on this controller.
+    engine.Scenes().LoadScene(Constants::LEVEL_BASE);
+    SaveData();
+}
+
+void GameController::GameOver() {
+    Engine& engine = GetEngine();
+    EventController::SendLevelFailedEvent(engine, playerData.level);
+    PanelManager::ShowPanel<GameOverPanel>(engine, false, true);
+}
+
+void GameController::RestartGame() {
+    Engine& engine = GetEngine();
+    playerData.sessionCollectable = 0;
+    engine.Scenes().LoadScene(engine.Scenes().ActiveSceneName());
+}
+
+void GameController::Collect(SceneObject* collectable, float amount, bool saveCollectable,
+                             bool destroyCollectable) {
+    Engine& engine = GetEngine();
+    const float credit = GetIncome() - 1 + amount;
+    TopPanel* top = nullptr;
+    if (moneyCollectSelection == MoneyCollectSelection::onGameObject)
+        top = PanelManager::RequirePanel<TopPanel>(engine, "Collect");
+    if (top && collectable) {
+        const ComponentHandle<GameController> self(this);
+        top->SlideCollectableImageOnScreen(collectable->GetTransform().Position(),
+                                           collectableImagePrefab.Get(), kCollectFlightSeconds,
+                                           saveCollectable, credit, [self](float amountToCredit, bool save) {
+                                               if (GameController* game = self.Get())
+                                                   game->SetCollectable(amountToCredit, save);
+                                           });
+    } else {
+        // Credited at once: with the counter mode, and whenever there is nothing to fly.
+        if (top) engine.GetLog().Error("Collect: no collectable object; the money is credited at once");
+        SetCollectable(credit, saveCollectable);
+    }
+    if (destroyCollectable && collectable) GetWorld().Destroy(collectable);
 }
 
 void GameController::SetPlayerData() {

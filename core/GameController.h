@@ -17,6 +17,7 @@ namespace epoch {
 
 class AgeController;
 class PostProcessVolume;
+class SceneObject;
 class SliderController;
 
 // The level scene's central state: it prepares the app, owns the live player
@@ -32,6 +33,11 @@ public:
 
     static GameControllerChannels& Events(Engine& engine) { return ChannelsOf<GameControllerChannels>(engine); }
 
+    // How pickups are credited: by a money image flying to the counter, or at once.
+    enum class MoneyCollectSelection { onGameObject = 0, onUI = 1 };
+    // Seconds a money image takes to reach the counter.
+    static constexpr float kCollectFlightSeconds = 0.5f;
+
     // Authored.
     std::vector<std::shared_ptr<UpgradeVariable>> Upgrades;
     std::shared_ptr<RemoteVariablesSO> remotes;
@@ -42,6 +48,9 @@ public:
     ComponentHandle<SliderController> mainSlider;
     ComponentHandle<PostProcessVolume> MainVolume;
     ComponentHandle<::epoch::AgeController> AgeController;
+    MoneyCollectSelection moneyCollectSelection = MoneyCollectSelection::onGameObject;
+    // The template of the money image that flies to the counter.
+    ObjectHandle collectableImagePrefab;
 
     // Run-time state.
     PlayerData playerData;
@@ -83,6 +92,16 @@ public:
 
     // Level transitions (the game-flow screens) and the money fly-in (the top bar)
     // are added with those screens.
+    // Completes the level once, while the play panel is current.
+    void LevelCompleted();
+    // Banks the level money, reports the completion, goes to the next level.
+    void LoadNextLevel();
+    // Reports the failure and shows the game-over panel.
+    void GameOver();
+    // Drops the level money and replays the level.
+    void RestartGame();
+    // Credits a pickup: GetIncome() - 1 + amount, through the fly-in or at once.
+    void Collect(SceneObject* collectable, float amount, bool saveCollectable, bool destroyCollectable);
 
 protected:
     void OnCreate() override;

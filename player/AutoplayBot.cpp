@@ -48,8 +48,14 @@ bool AutoplayBot::Frame(std::int64_t frame) {
         }
         case Stage::PressingStart:
             // The start press shows the play screen; the finger stays down.
-            PlayScreen::SetCurrent(engine, true);
-            if (!PlayScreen::IsCurrent(engine)) return true;
+            if (!PlayScreen::IsCurrent(engine)) {
+                if (++framesWaitingForStart > kStartTimeoutFrames) {
+                    engine.GetLog().Error("Autoplay: the start press did not show the play screen");
+                    Finish(frame);
+                    return false;
+                }
+                return true;
+            }
             summary.started = true;
             summary.startFrame = frame;
             runStartTime = engine.GetTime().GameTime();

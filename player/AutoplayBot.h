@@ -63,6 +63,8 @@ private:
     ProgrammableInputSource* pointer;
     ComponentHandle<PlayerController> player;
     Stage stage = Stage::WaitingForPlayer;
+    int framesWaitingForStart = 0;
+    static constexpr int kStartTimeoutFrames = 300;
     Summary summary;
     double runStartTime = 0;
     double stoppedSince = -1;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/ChannelHub.h"
+#include "core/GameChannels.h"
+#include "platform/scene/Handle.h"
+#include "ui/Panel.h"
+
+namespace epoch {
+
+class Button;
+
+// The pause screen: while it is enabled game time stands still and the game is
+// silent; a tap goes back to the panel it was opened from.
+class PausePanel : public Panel {
+public:
+    EPOCH_COMPONENT(PausePanel)
+
+    static PausePanelChannels& Events(Engine& engine) { return ChannelsOf<PausePanelChannels>(engine); }
+
+    // Authored.
+    ComponentHandle<Button> tapToContinue;
+
+    void Initialize() override;
+    void Show() override;
+    void Hide() override;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("tapToContinue", tapToContinue);
+    }
+
+protected:
+    void OnEnable() override;
+    // Time runs again; the sound comes back only when the player has it on.
+    void OnDisable() override;
+};
+
+}  // namespace epoch
