@@ -67,7 +67,9 @@ SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm,
     for (const auto& component : source.components) {
         if (component->destroyPendingFlag) continue;
         std::unique_ptr<Component> clone = component->CloneComponent();
-        if (!clone || typeid(*clone) != typeid(*component)) {
+        const Component* cloned = clone.get();
+        const Component* original = component.get();
+        if (!cloned || typeid(*cloned) != typeid(*original)) {
             engine.GetLog().Error("Copy of \"" + source.name + "\": component " +
                                   std::string(component->TypeName()) +
                                   " cannot be copied (its class lacks EPOCH_COMPONENT); left out");
