@@ -6,6 +6,9 @@ namespace epoch {
 
 namespace {
 
+constexpr int kMinWindowSide = 16;
+constexpr int kMaxWindowSide = 8192;
+
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
     const char* begin = text.data();
@@ -84,6 +87,22 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
                 if (comma == std::string::npos) break;
                 start = comma + 1;
             }
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshotFile)) return false;
+            if (options.screenshotFile.empty()) return Fail("epoch-runner: --screenshot needs a file name");
+        } else if (arg == "--size") {
+            if (!value(text)) return false;
+            const std::size_t x = text.find('x');
+            int width = 0;
+            int height = 0;
+            if (x == std::string::npos || !ParseNumber(text.substr(0, x), width) ||
+                !ParseNumber(text.substr(x + 1), height) || width < kMinWindowSide ||
+                height < kMinWindowSide || width > kMaxWindowSide || height > kMaxWindowSide)
+                return Fail("epoch-runner: --size takes WIDTHxHEIGHT in pixels, each " +
+                            std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
+                            " (got \"" + text + "\")");
+            options.windowWidth = width;
+            options.windowHeight = height;
         } else {
             return Fail("epoch-runner: unknown argument \"" + arg + "\" (see --help)");
         }
@@ -106,6 +125,10 @@ std::string CommandLine::HelpText() {
            "  --seed N                 seed of the random numbers, for repeatable runs (default 1)\n"
            "  --analytics on|off       off gives an analytics client that is never ready (default on)\n"
            "  --remote-config FILE     remote tuning values (default: remote-config.json in the data folder)\n"
+           "  --size WxH               window size in pixels, resizable (default 540x960, portrait)\n"
+           "  --screenshot FILE        render offscreen (no display needed), write FILE as a PNG\n"
+           "                           after the last frame (--frames, default 600) and exit;\n"
+           "                           exit 3 when nothing can render here\n"
            "  --script FILE            play a JSON list of timed actions (press, click a button, app pause, wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"

@@ -26,6 +26,11 @@ struct RunOptions {
     bool autoplay = false;
     std::string audioOutFile;
     std::vector<std::string> traces;  // "panels", "haptics"
+    // --screenshot: render offscreen (no display needed) and write this PNG after the last frame.
+    std::string screenshotFile;
+    // The window's (or the screenshot's) size in pixels: portrait by default.
+    int windowWidth = 540;
+    int windowHeight = 960;
 
     bool Traces(const std::string& what) const;
 };

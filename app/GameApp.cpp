@@ -5,9 +5,12 @@
 #include <cstdio>
 
 #include "content/ContentLibrary.h"
+#include "content/scenes/AudioSetup.h"
+#include "content/scenes/InterfaceSetup.h"
 #include "content/scenes/GameScenes.h"
 #include "content/templates/CoreTemplates.h"
 #include "core/Constants.h"
+#include "feedback/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
@@ -18,6 +21,13 @@
 #include "platform/store/FilePreferenceStore.h"
 #include "platform/store/FileSaveStore.h"
 
+#ifdef EPOCH_HAS_FRONTEND
+#include "app/frontend/FrontendSession.h"
+#include "app/frontend/GamepadHapticsBackend.h"
+#include "content/templates/Looks.h"
+#include "platform/scene/SceneObject.h"
+#endif
+
 #ifndef EPOCH_DEFAULT_CONTENT_DIR
 #define EPOCH_DEFAULT_CONTENT_DIR "content"
 #endif
@@ -26,6 +36,8 @@ namespace epoch {
 
 namespace {
 constexpr std::int64_t kDefaultHeadlessFrames = 600;
+// The screenshot's exit code when this machine cannot render at all (tests skip on it).
+constexpr int kCannotRender = 3;
 // Ten minutes of play: the longest a self-ending session may run without --frames.
 constexpr std::int64_t kDriverFrameLimit = 60 * 60 * 10;
 }
@@ -36,7 +48,7 @@ GameApp::GameApp(RunOptions runOptions) : options(std::move(runOptions)), engine
 
 GameApp::~GameApp() = default;
 
-bool GameApp::Boot() {
+bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
     Engine& e = *engine;
     Log& log = e.GetLog();
     const std::filesystem::path data(options.dataDir);
@@ -55,7 +67,8 @@ bool GameApp::Boot() {
     else
         remote.LoadFromFile(options.remoteConfigFile);
     // Headless: pulses are recorded, not felt.
-    e.Services().Add(std::make_unique<Haptics>(log, std::make_unique<RecordingHapticsBackend>(log)));
+    if (!haptics) haptics = std::make_unique<RecordingHapticsBackend>(log);
+    e.Services().Add(std::make_unique<Haptics>(log, std::move(haptics)));
     AudioSystem::Of(e);
 
     ContentLibrary& content = ContentLibrary::Of(e);
@@ -95,11 +108,89 @@ int GameApp::RunHeadless() {
     return ok ? 0 : 1;
 }
 
+int GameApp::RunWindowed() {
+#ifdef EPOCH_HAS_FRONTEND
+    return RunFrontend(false);
+#else
+    std::puts("No window front-end in this build; running headless.");
+    return RunHeadless();
+#endif
+}
+
+int GameApp::RunScreenshot() {
+#ifdef EPOCH_HAS_FRONTEND
+    return RunFrontend(true);
+#else
+    std::fprintf(stderr, "epoch-runner: this build has no window front-end, so no screenshot\n");
+    return kCannotRender;
+#endif
+}
+
+int GameApp::RunFrontend(bool offscreen) {
+#ifdef EPOCH_HAS_FRONTEND
+    Engine& e = *engine;
+    Log& log = e.GetLog();
+    FrontendSession::Options session;
+    session.window.width = options.windowWidth;
+    session.window.height = options.windowHeight;
+    session.window.offscreen = offscreen;
+    session.frames = offscreen ? std::optional<std::int64_t>(options.frames.value_or(kDefaultHeadlessFrames))
+                               : options.frames;
+    session.screenshotFolder = options.dataDir;
+    session.screenshotPath = options.screenshotFile;
+    FrontendSession frontend(e, session);
+    if (!frontend.Open()) {
+        if (offscreen) {
+            log.Error("Screenshot: no offscreen OpenGL ES 3 here: " + frontend.Problem() +
+                      "; nothing written");
+            return kCannotRender;
+        }
+        log.Info("Window: " + frontend.Problem() + "; running headless");
+        return RunHeadless();
+    }
+    // A controller's rumble on the desktop; screenshots keep to the record.
+    if (offscreen)
+        Boot();
+    else
+        Boot(std::make_unique<GamepadHapticsBackend>(log, std::make_unique<RecordingHapticsBackend>(log)));
+    // The shipped levels have no scenery of their own yet: give each layout a track.
+    ContentLibrary& content = ContentLibrary::Of(e);
+    for (const ObjectHandle& layout : content.Levels())
+        if (SceneObject* root = layout.Get()) AddTrackLooks(*root, LayoutLength(*root));
+    if (SceneObject* tutorial = content.Tutorial().Get()) AddTrackLooks(*tutorial, LayoutLength(*tutorial));
+
+    std::vector<std::unique_ptr<SessionDriver>> drivers = MakeSessionDrivers(options);
+    for (auto& driver : drivers) driver->Begin(e);
+    e.Scenes().LoadScene(Constants::HAND_OVER_SCENE);
+    // Scenes without a camera of their own get one behind the runner: before each
+    // tick, so the cameras follow it in the frame, and before each draw, for a scene
+    // that was loaded at the end of the tick.
+    frontend.SetBeforeFrame([&](std::int64_t frame) {
+        bool going = true;
+        for (auto& driver : drivers) going = driver->Frame(e, frame) && going;
+        if (!e.Scenes().HasPendingLoad()) EnsureMainCamera(e);
+        return going;
+    });
+    frontend.SetBeforeDraw([&e] { EnsureMainCamera(e); });
+    const int code = frontend.Run();
+    bool ok = true;
+    for (auto& driver : drivers) ok = driver->End(e) && ok;
+    return code != 0 ? code : (ok ? 0 : 1);
+#else
+    (void)offscreen;
+    return RunHeadless();
+#endif
+}
+
 int GameApp::Validate() {
     ContentLibrary& content = ContentLibrary::Of(*engine);
     RegisterCoreTemplates(content);
     ContentReport report;
     content.Load(options.contentDir, report);
+    ValidateInterface(*engine, options.contentDir, report);
+    // The sound records and their synth patches, read into a manager that never runs.
+    AudioManager sounds;
+    LoadSounds(*engine, options.contentDir, sounds, report);
     for (const std::string& problem : report.Problems()) std::printf("%s\n", problem.c_str());
     if (!report.Ok()) {
         std::printf("epoch-runner validate: %zu problem%s in %s\n", report.Problems().size(),

@@ -7,6 +7,7 @@
 namespace epoch {
 
 class Engine;
+class HapticsBackend;
 
 // Boots the game for a command line: the engine with its services (stores in the
 // data folder, analytics, remote configuration, haptics, audio), the content and
@@ -18,13 +19,23 @@ public:
 
     // Runs the game headless for the configured frames; returns the exit code.
     int RunHeadless();
+    // Plays in a window until it is closed (or for --frames); without a window
+    // (no GL, or a build without the front-end) it says so in one line and runs headless.
+    int RunWindowed();
+    // Renders offscreen, needing no display, and writes --screenshot after the last
+    // frame; 1 when the file cannot be written, 3 when this machine cannot render
+    // offscreen at all (no GLES 3, or a build without the front-end).
+    int RunScreenshot();
     // `epoch-runner validate`: prints every content problem; returns the exit code.
     int Validate();
 
     Engine& GetEngine() { return *engine; }
 
 private:
-    bool Boot();
+    // Installs the services, content and scenes; the haptics backend defaults to
+    // recording the pulses.
+    bool Boot(std::unique_ptr<HapticsBackend> haptics = nullptr);
+    int RunFrontend(bool offscreen);
 
     RunOptions options;
     std::unique_ptr<Engine> engine;

@@ -31,11 +31,13 @@ int main(int argc, char** argv) {
 
     if (options.dataDir.empty())
         options.dataDir = CommandLine::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (!CommandLine::DisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) options.headless = true;
-    if (!options.headless) {
-        // This build has no window front-end yet: play headless.
-        std::puts("No window front-end in this build; running headless.");
+    // A screenshot renders offscreen, so it needs no display.
+    if (!options.screenshotFile.empty()) return GameApp(options).RunScreenshot();
+    if (!CommandLine::DisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+        // No display and nothing else asked for: let the bot play, so a plain start shows the game running.
+        if (!options.headlessExplicit && options.scriptFile.empty()) options.autoplay = true;
         options.headless = true;
     }
+    if (!options.headless) return GameApp(options).RunWindowed();
     return GameApp(options).RunHeadless();
 }

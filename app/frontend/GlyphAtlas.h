@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/Log.h"
+#include "platform/math/Vec2.h"
+
+namespace epoch {
+
+// The interface font baked into one RGBA picture, plus the round dot that
+// particles and screen bursts are drawn with, so that text and sprites draw from
+// one texture (one batch; flat pictures need no texture at all). Colour channels
+// are white everywhere and alpha is the coverage, so filtering never darkens
+// glyph edges.
+//
+// Glyphs are baked from the same font bytes that the engine measures text with
+// (FontMetrics::FontData), at kEmPixels to the em. Their boxes are given in em
+// units from the pen on the baseline (y up), so a caller scales them by the font
+// size and advances the pen with the engine's own metrics. Baked: ASCII, Latin-1,
+// Latin Extended-A (Turkish and the other European letters), typographic quotes,
+// dashes, the ellipsis, the euro sign, arrows, stars and the check mark. Any other
+// code point draws as '?'.
+class GlyphAtlas {
+public:
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 1024;
+    static constexpr int kEmPixels = 48;
+
+    struct Glyph {
+        // Em units, relative to the pen on the baseline, y up.
+        float left = 0;
+        float bottom = 0;
+        float right = 0;
+        float top = 0;
+        // Texture coordinates of the glyph's top-left and bottom-right corners.
+        Vec2 uvTopLeft;
+        Vec2 uvBottomRight;
+        bool Empty() const { return right <= left || top <= bottom; }
+    };
+
+    // Bakes the font (empty bytes give an atlas without glyphs); problems are logged once.
+    GlyphAtlas(Log& log, const std::vector<unsigned char>& fontData);
+
+    const std::vector<std::uint8_t>& Pixels() const { return pixels; }
+    int GlyphCount() const { return glyphCount; }
+    bool HasGlyphs() const { return baked; }
+
+    // The glyph of a code point ('?' for one that was not baked, an empty box when nothing was).
+    const Glyph& Find(char32_t codePoint) const;
+    // Whether the code point has its own glyph in the atlas.
+    bool Contains(char32_t codePoint) const;
+    // The round dot's corners (top left, bottom right).
+    Vec2 DotUvTopLeft() const { return dotTopLeft; }
+    Vec2 DotUvBottomRight() const { return dotBottomRight; }
+
+private:
+    struct Entry {
+        char32_t codePoint;
+        Glyph glyph;
+    };
+
+    void BakeShapes();
+
+    std::vector<std::uint8_t> pixels;
+    std::array<Glyph, 128> ascii{};
+    std::array<bool, 128> asciiBaked{};
+    int glyphCount = 0;
+    // Sorted by code point, for a binary search that allocates nothing.
+    std::vector<Entry> others;
+    Glyph empty;
+    bool baked = false;
+    Vec2 dotTopLeft;
+    Vec2 dotBottomRight;
+};
+
+}  // namespace epoch

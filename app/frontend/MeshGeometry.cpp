@@ -1,0 +1,219 @@
+#include "app/frontend/MeshGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math/MathUtil.h"
+
+namespace epoch {
+
+namespace {
+
+// Low-poly tessellation: round shapes read as round at phone sizes without
+// costing the software renderer many vertices. Segments come in fours and sphere
+// rings in twos, so the shapes reach the unit cube's faces exactly.
+struct Tessellation {
+    int roundSegments;
+    int sphereRings;
+    int capsuleCapRings;
+};
+constexpr Tessellation kFull{12, 6, 3};
+constexpr Tessellation kCoarse{8, 4, 2};
+
+const Tessellation& Cut(MeshGeometry::Detail detail) {
+    return detail == MeshGeometry::Detail::Coarse ? kCoarse : kFull;
+}
+
+}  // namespace
+
+MeshGeometry MeshGeometry::Primitive(MeshKind kind, Detail detail) {
+    switch (kind) {
+        case MeshKind::Box:
+            return Box();
+        case MeshKind::Sphere:
+            return Sphere(detail);
+        case MeshKind::Cylinder:
+            return Cylinder(detail);
+        case MeshKind::Capsule:
+            return Capsule(detail);
+        case MeshKind::Plane:
+            return Plane();
+        case MeshKind::Quad:
+            return Quad();
+        case MeshKind::Custom:
+            break;
+    }
+    return {};
+}
+
+MeshGeometry MeshGeometry::FromMesh(const Mesh& mesh) {
+    if (mesh.Kind() != MeshKind::Custom) return Primitive(mesh.Kind());
+    MeshGeometry geometry;
+    geometry.positions = mesh.Positions();
+    geometry.indices = mesh.Indices();
+    if (mesh.Normals().size() == mesh.Positions().size())
+        geometry.normals = mesh.Normals();
+    else
+        SmoothNormals(geometry.positions, geometry.indices, geometry.normals);
+    geometry.uvs.reserve(geometry.positions.size());
+    for (const Vec3& p : geometry.positions) geometry.uvs.push_back({p.x + 0.5f, p.y + 0.5f});
+    return geometry;
+}
+
+void MeshGeometry::SmoothNormals(const std::vector<Vec3>& positions,
+                                 const std::vector<std::uint32_t>& indices, std::vector<Vec3>& out) {
+    out.assign(positions.size(), Vec3::Zero());
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const std::uint32_t a = indices[t];
+        const std::uint32_t b = indices[t + 1];
+        const std::uint32_t c = indices[t + 2];
+        // The cross product's length is twice the area, which weights the sum.
+        const Vec3 face = Vec3::Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        out[a] += face;
+        out[b] += face;
+        out[c] += face;
+    }
+    for (Vec3& n : out) n = n.SqrLength() > 1e-20f ? n.Normalized() : Vec3::Up();
+}
+
+float MeshGeometry::BoundingRadius() const {
+    float radius = 0;
+    for (const Vec3& p : positions) radius = std::max(radius, p.Length());
+    return radius;
+}
+
+void MeshGeometry::AddVertex(const Vec3& position, const Vec3& normal, Vec2 uv) {
+    positions.push_back(position);
+    normals.push_back(normal);
+    uvs.push_back(uv);
+}
+
+void MeshGeometry::AddFace(const Vec3& center, const Vec3& normal, const Vec3& right, const Vec3& up) {
+    const auto base = static_cast<std::uint32_t>(positions.size());
+    AddVertex(center - right - up, normal, {0, 0});
+    AddVertex(center + right - up, normal, {1, 0});
+    AddVertex(center + right + up, normal, {1, 1});
+    AddVertex(center - right + up, normal, {0, 1});
+    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void MeshGeometry::AddLathe(const std::vector<Vec2>& profile, const std::vector<Vec2>& profileNormals,
+                            int segments) {
+    const auto base = static_cast<std::uint32_t>(positions.size());
+    const auto rings = static_cast<std::uint32_t>(profile.size());
+    const auto columns = static_cast<std::uint32_t>(segments + 1);  // the seam is doubled for its coordinates
+    for (std::uint32_t ring = 0; ring < rings; ++ring) {
+        const Vec2 p = profile[ring];
+        const Vec2 n = profileNormals[ring];
+        for (std::uint32_t s = 0; s < columns; ++s) {
+            const float u = static_cast<float>(s) / static_cast<float>(segments);
+            const float angle = u * 2.0f * math::Pi;
+            const float c = std::cos(angle);
+            const float sn = std::sin(angle);
+            AddVertex({p.x * c, p.y, p.x * sn}, Vec3{n.x * c, n.y, n.x * sn}.Normalized(),
+                      {u, rings > 1 ? static_cast<float>(ring) / static_cast<float>(rings - 1) : 0.0f});
+        }
+    }
+    for (std::uint32_t ring = 0; ring + 1 < rings; ++ring)
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
+            const std::uint32_t a = base + ring * columns + s;
+            const std::uint32_t b = a + 1;
+            const std::uint32_t c = a + columns;
+            const std::uint32_t d = c + 1;
+            // Skip the sliver triangles that collapse at a pole.
+            if (profile[ring].x > 0) indices.insert(indices.end(), {a, b, d});
+            if (profile[ring + 1].x > 0) indices.insert(indices.end(), {a, d, c});
+        }
+}
+
+void MeshGeometry::OrientTriangles() {
+    // The world is left-handed, so a triangle that winds counter-clockwise seen
+    // from outside has its edge cross product pointing inwards.
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const Vec3& a = positions[indices[t]];
+        const Vec3& b = positions[indices[t + 1]];
+        const Vec3& c = positions[indices[t + 2]];
+        const Vec3 outward = normals[indices[t]] + normals[indices[t + 1]] + normals[indices[t + 2]];
+        if (Vec3::Dot(Vec3::Cross(b - a, c - a), outward) > 0) std::swap(indices[t + 1], indices[t + 2]);
+    }
+}
+
+MeshGeometry MeshGeometry::Box() {
+    MeshGeometry g;
+    const float h = 0.5f;
+    g.AddFace({0, 0, -h}, {0, 0, -1}, {h, 0, 0}, {0, h, 0});
+    g.AddFace({0, 0, h}, {0, 0, 1}, {-h, 0, 0}, {0, h, 0});
+    g.AddFace({-h, 0, 0}, {-1, 0, 0}, {0, 0, -h}, {0, h, 0});
+    g.AddFace({h, 0, 0}, {1, 0, 0}, {0, 0, h}, {0, h, 0});
+    g.AddFace({0, h, 0}, {0, 1, 0}, {h, 0, 0}, {0, 0, h});
+    g.AddFace({0, -h, 0}, {0, -1, 0}, {h, 0, 0}, {0, 0, -h});
+    g.OrientTriangles();
+    return g;
+}
+
+MeshGeometry MeshGeometry::Sphere(Detail detail) {
+    const int rings = Cut(detail).sphereRings;
+    MeshGeometry g;
+    std::vector<Vec2> profile;
+    std::vector<Vec2> normals;
+    for (int ring = 0; ring <= rings; ++ring) {
+        const float angle = -0.5f * math::Pi + math::Pi * static_cast<float>(ring) / rings;
+        const float r = ring == 0 || ring == rings ? 0.0f : 0.5f * std::cos(angle);
+        profile.push_back({r, 0.5f * std::sin(angle)});
+        normals.push_back({std::cos(angle), std::sin(angle)});
+    }
+    g.AddLathe(profile, normals, Cut(detail).roundSegments);
+    g.OrientTriangles();
+    return g;
+}
+
+MeshGeometry MeshGeometry::Cylinder(Detail detail) {
+    const int segments = Cut(detail).roundSegments;
+    MeshGeometry g;
+    g.AddLathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, {{1, 0}, {1, 0}}, segments);
+    g.AddLathe({{0, 0.5f}, {0.5f, 0.5f}}, {{0, 1}, {0, 1}}, segments);
+    g.AddLathe({{0, -0.5f}, {0.5f, -0.5f}}, {{0, -1}, {0, -1}}, segments);
+    g.OrientTriangles();
+    return g;
+}
+
+MeshGeometry MeshGeometry::Capsule(Detail detail) {
+    const int capRings = Cut(detail).capsuleCapRings;
+    MeshGeometry g;
+    const float radius = 0.25f;
+    const float halfBody = 0.5f - radius;
+    std::vector<Vec2> profile;
+    std::vector<Vec2> normals;
+    // Bottom cap from the pole up to the equator, then the top cap from its equator to the pole.
+    for (int ring = 0; ring <= capRings; ++ring) {
+        const float angle = -0.5f * math::Pi + 0.5f * math::Pi * static_cast<float>(ring) / capRings;
+        profile.push_back(
+            {ring == 0 ? 0.0f : radius * std::cos(angle), -halfBody + radius * std::sin(angle)});
+        normals.push_back({std::cos(angle), std::sin(angle)});
+    }
+    for (int ring = 0; ring <= capRings; ++ring) {
+        const float angle = 0.5f * math::Pi * static_cast<float>(ring) / capRings;
+        profile.push_back(
+            {ring == capRings ? 0.0f : radius * std::cos(angle), halfBody + radius * std::sin(angle)});
+        normals.push_back({std::cos(angle), std::sin(angle)});
+    }
+    g.AddLathe(profile, normals, Cut(detail).roundSegments);
+    g.OrientTriangles();
+    return g;
+}
+
+MeshGeometry MeshGeometry::Plane() {
+    MeshGeometry g;
+    g.AddFace({0, 0, 0}, {0, 1, 0}, {0.5f, 0, 0}, {0, 0, 0.5f});
+    g.OrientTriangles();
+    return g;
+}
+
+MeshGeometry MeshGeometry::Quad() {
+    MeshGeometry g;
+    g.AddFace({0, 0, 0}, {0, 0, -1}, {0.5f, 0, 0}, {0, 0.5f, 0});
+    g.OrientTriangles();
+    return g;
+}
+
+}  // namespace epoch

@@ -1,0 +1,425 @@
+#include "app/frontend/Renderer.h"
+
+#include <cmath>
+
+#include "app/frontend/RendererShaders.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraSystem.h"
+#include "platform/camera/PostProcessVolume.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/FontMetrics.h"
+#include "platform/ui/UiSystem.h"
+
+namespace epoch {
+
+namespace {
+
+constexpr GLsizei kInstanceStride = sizeof(MeshBatcher::Instance);
+// Caches drop what is gone about once a second.
+constexpr std::uint64_t kSweepInterval = 60;
+
+// Clip space of a pixel rectangle with the origin at the bottom left.
+void PixelMatrix(int width, int height, float out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = 0;
+    out[0] = 2.0f / static_cast<float>(width);
+    out[5] = 2.0f / static_cast<float>(height);
+    out[10] = -1;
+    out[12] = -1;
+    out[13] = -1;
+    out[15] = 1;
+}
+
+void ToFloats(const Mat4& m, float out[16]) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) out[c * 4 + r] = m.m[c][r];
+}
+
+bool DrawsToTexture(const Camera& camera) {
+    return camera.TargetTexture() != nullptr;
+}
+
+}  // namespace
+
+Renderer::Renderer(Engine& owningEngine) : Renderer(owningEngine, Settings{}) {}
+
+Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
+    : engine(owningEngine),
+      settings(rendererSettings),
+      atlas(owningEngine.GetLog(), FontMetrics::Of(owningEngine).FontData()),
+      text(FontMetrics::Of(owningEngine), atlas),
+      interfacePainter(text),
+      effectPainter(text),
+      targets(owningEngine.GetLog()),
+      meshProgram(owningEngine.GetLog(), "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+      quadProgram(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment),
+      vignetteProgram(owningEngine.GetLog(), "vignette", shaders::kVignetteVertex,
+                      shaders::kVignetteFragment) {
+    glGenTextures(1, &atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::kWidth, GlyphAtlas::kHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, atlas.Pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glGenBuffers(1, &instanceBuffer);
+    SetupQuadArray();
+    glGenVertexArrays(1, &emptyArray);
+
+    const GLuint mesh = meshProgram.Id();
+    meshViewProjection = meshProgram.Uniform("uViewProjection");
+    meshCameraPosition = meshProgram.Uniform("uCameraPosition");
+    meshTexture = meshProgram.Uniform("uTexture");
+    meshTextured = meshProgram.Uniform("uTextured");
+    meshDoubleSided = meshProgram.Uniform("uDoubleSided");
+    meshLightDirection = meshProgram.Uniform("uLightDirection");
+    meshLightColor = meshProgram.Uniform("uLightColor");
+    meshSkyAmbient = meshProgram.Uniform("uSkyAmbient");
+    meshGroundAmbient = meshProgram.Uniform("uGroundAmbient");
+    meshFogColor = meshProgram.Uniform("uFogColor");
+    meshFog = meshProgram.Uniform("uFog");
+    quadMatrix = quadProgram.Uniform("uMatrix");
+    quadTexture = quadProgram.Uniform("uTexture");
+    vignetteColor = vignetteProgram.Uniform("uColor");
+    vignetteCenter = vignetteProgram.Uniform("uCenter");
+    vignetteIntensity = vignetteProgram.Uniform("uIntensity");
+    vignetteSmoothness = vignetteProgram.Uniform("uSmoothness");
+    if (mesh) {
+        glUseProgram(mesh);
+        glUniform1i(meshTexture, 0);
+        const Vec3 light = settings.lightDirection.Normalized();
+        glUniform3f(meshLightDirection, light.x, light.y, light.z);
+        glUniform3f(meshLightColor, settings.lightColor.r, settings.lightColor.g, settings.lightColor.b);
+        glUniform3f(meshSkyAmbient, settings.skyAmbient.r, settings.skyAmbient.g, settings.skyAmbient.b);
+        glUniform3f(meshGroundAmbient, settings.groundAmbient.r, settings.groundAmbient.g,
+                    settings.groundAmbient.b);
+        const float span = settings.fogEnd - settings.fogStart;
+        glUniform2f(meshFog, settings.fogStart, span > 0 ? 1.0f / span : 0.0f);
+    }
+    if (quadProgram.Valid()) {
+        glUseProgram(quadProgram.Id());
+        glUniform1i(quadTexture, 0);
+    }
+    glUseProgram(0);
+}
+
+Renderer::~Renderer() {
+    if (atlasTexture) glDeleteTextures(1, &atlasTexture);
+    if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+    if (quadArray) glDeleteVertexArrays(1, &quadArray);
+    if (quadVertexBuffer) glDeleteBuffers(1, &quadVertexBuffer);
+    if (quadIndexBuffer) glDeleteBuffers(1, &quadIndexBuffer);
+    if (emptyArray) glDeleteVertexArrays(1, &emptyArray);
+}
+
+bool Renderer::Ready() const {
+    return meshProgram.Valid() && quadProgram.Valid() && vignetteProgram.Valid();
+}
+
+void Renderer::SetupQuadArray() {
+    glGenVertexArrays(1, &quadArray);
+    glGenBuffers(1, &quadVertexBuffer);
+    glGenBuffers(1, &quadIndexBuffer);
+    glBindVertexArray(quadArray);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
+    constexpr GLsizei stride = sizeof(QuadBatch::Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(5 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer);
+    glBindVertexArray(0);
+}
+
+void Renderer::RenderFrame(int width, int height) {
+    stats = FrameStats{};
+    if (width <= 0 || height <= 0) return;
+    ++frames;
+
+    // Cameras in drawing order: pictures first (the screen may show them), then the
+    // screen, each group by ascending depth. Insertion sort: few cameras, no allocation.
+    cameras.clear();
+    if (CameraSystem* system = engine.Services().Get<CameraSystem>())
+        for (Camera* camera : system->Cameras())
+            if (camera) cameras.push_back(camera);
+    auto before = [](const Camera* a, const Camera* b) {
+        if (DrawsToTexture(*a) != DrawsToTexture(*b)) return DrawsToTexture(*a);
+        return a->depth < b->depth;
+    };
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(cameras[j], cameras[j - 1]); --j)
+            std::swap(cameras[j - 1], cameras[j]);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    bool screenCleared = false;
+    for (Camera* camera : cameras) {
+        if (!Ready()) break;
+        const std::shared_ptr<RenderTexture>& texture = camera->TargetTexture();
+        if (texture) {
+            const RenderTargetCache::Target* target = targets.Acquire(texture);
+            if (!target) continue;
+            const RenderTargetCache::Target drawn = *target;  // the cache may grow while drawing
+            glBindFramebuffer(GL_FRAMEBUFFER, drawn.DrawFramebuffer());
+            glViewport(0, 0, drawn.width, drawn.height);
+            drawingInto = texture.get();
+            DrawCamera(*camera, drawn.width, drawn.height);
+            drawingInto = nullptr;
+            targets.Resolve(drawn);
+            continue;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        if (!screenCleared && camera->clear != CameraClear::SolidColor) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        screenCleared = true;
+        DrawCamera(*camera, width, height);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    if (!screenCleared) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (!Ready()) return;
+
+    DrawVignette();
+
+    screenQuads.Clear();
+    if (UiSystem* ui = engine.Services().Get<UiSystem>())
+        interfacePainter.PaintScreen(*ui, screenQuads, this);
+    if (RenderWorld* world = engine.Services().Get<RenderWorld>())
+        effectPainter.PaintScreenBursts(*world, screenQuads);
+    if (!screenQuads.Empty()) {
+        float matrix[16];
+        PixelMatrix(width, height, matrix);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        DrawQuads(screenQuads, matrix);
+    }
+    stats.quads += static_cast<int>(screenQuads.QuadCount());
+
+    if (frames % kSweepInterval == 0) {
+        meshes.Sweep();
+        targets.Sweep();
+    }
+}
+
+void Renderer::DrawCamera(Camera& camera, int width, int height) {
+    ++stats.cameras;
+    const Color& sky = camera.clearColor;
+    switch (camera.clear) {
+        case CameraClear::SolidColor:
+            glClearColor(sky.r, sky.g, sky.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::Nothing:
+            break;
+    }
+
+    const Transform& transform = camera.GetTransform();
+    const Mat4 view = camera.ViewMatrix();
+    const Mat4 viewProjection =
+        camera.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * view;
+    float matrix[16];
+    ToFloats(viewProjection, matrix);
+    const Vec3 position = transform.Position();
+    const Quat rotation = transform.Rotation();
+
+    RenderWorld* world = engine.Services().Get<RenderWorld>();
+    if (world) {
+        const Mat4 projection =
+            camera.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height));
+        batcher.Build(*world, {viewProjection, position, rotation * Vec3::Forward(), camera.cullingMask,
+                               0.5f * static_cast<float>(height) * projection.m[1][1]});
+        const std::vector<MeshBatcher::Instance>& instances = batcher.Instances();
+        stats.instances += static_cast<int>(instances.size());
+        if (!instances.empty()) {
+            const auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(MeshBatcher::Instance));
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            // A fresh store each time lets the driver keep drawing from the last one.
+            if (bytes > instanceCapacity) instanceCapacity = bytes * 2;
+            glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances.data());
+
+            glUseProgram(meshProgram.Id());
+            glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, matrix);
+            glUniform3f(meshCameraPosition, position.x, position.y, position.z);
+            const Color fog = camera.clear == CameraClear::SolidColor ? sky : Color{0.6f, 0.7f, 0.8f};
+            glUniform3f(meshFogColor, fog.r, fog.g, fog.b);
+            glActiveTexture(GL_TEXTURE0);
+
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            DrawMeshes(batcher.OpaqueDraws(), false);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            DrawMeshes(batcher.TransparentDraws(), true);
+            glBindVertexArray(0);
+        }
+    }
+
+    worldQuads.Clear();
+    if (UiSystem* ui = engine.Services().Get<UiSystem>())
+        interfacePainter.PaintWorld(*ui, worldQuads, camera.cullingMask, this);
+    if (world) {
+        const EffectPainter::View spriteView{position, rotation * Vec3::Right(), rotation * Vec3::Up(),
+                                             camera.cullingMask};
+        effectPainter.PaintWorld(*world, spriteView, engine.GetTime().GameTime(), worldQuads);
+    }
+    stats.quads += static_cast<int>(worldQuads.QuadCount());
+    if (!worldQuads.Empty()) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        DrawQuads(worldQuads, matrix);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent) {
+    std::size_t morphSlot = 0;
+    bool cullingOn = false;
+    bool texturedOn = false;
+    bool doubleSidedOn = false;
+    glDisable(GL_CULL_FACE);
+    glUniform1i(meshTextured, 0);
+    glUniform1i(meshDoubleSided, 0);
+    for (const MeshBatcher::Draw& draw : draws) {
+        const GpuMeshCache::GpuMesh* mesh = draw.morphed ? meshes.Morphed(*draw.renderer, morphSlot++)
+                                                         : meshes.Get(*draw.renderer, draw.detail);
+        if (!mesh) continue;
+        // A transparent shape shows its far side through its near one.
+        const bool cull = !mesh->doubleSided && !transparent;
+        if (cull != cullingOn) {
+            if (cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+            cullingOn = cull;
+        }
+        const bool doubleSided = !cull;
+        if (doubleSided != doubleSidedOn) {
+            glUniform1i(meshDoubleSided, doubleSided ? 1 : 0);
+            doubleSidedOn = doubleSided;
+        }
+        GLuint texture = 0;
+        if (draw.texture && draw.texture != drawingInto)
+            if (const RenderTargetCache::Target* target =
+                    targets.Acquire(draw.renderer->DrawnMaterial()->renderTexture))
+                texture = target->colorTexture;
+        const bool textured = texture != 0;
+        if (textured != texturedOn) {
+            glUniform1i(meshTextured, textured ? 1 : 0);
+            texturedOn = textured;
+        }
+        if (textured) glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(mesh->vertexArray);
+        PointInstanceAttributes(draw.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(draw.instanceCount));
+        CountDraw();
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+void Renderer::PointInstanceAttributes(std::uint32_t firstInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(MeshBatcher::Instance);
+    auto point = [&](GLuint location, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, kInstanceStride,
+                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribDivisor(location, 1);
+    };
+    for (GLuint column = 0; column < 4; ++column) point(3 + column, 4, column * 4 * sizeof(float));
+    for (GLuint column = 0; column < 3; ++column) point(7 + column, 3, (16 + column * 3) * sizeof(float));
+    point(10, 4, 25 * sizeof(float));
+    point(11, 3, 29 * sizeof(float));
+}
+
+void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix) {
+    const auto vertexBytes = static_cast<GLsizeiptr>(batch.Vertices().size() * sizeof(QuadBatch::Vertex));
+    const auto indexBytes = static_cast<GLsizeiptr>(batch.Indices().size() * sizeof(std::uint32_t));
+    glBindVertexArray(quadArray);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
+    if (vertexBytes > quadVertexCapacity) quadVertexCapacity = vertexBytes * 2;
+    glBufferData(GL_ARRAY_BUFFER, quadVertexCapacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, batch.Vertices().data());
+    if (indexBytes > quadIndexCapacity) quadIndexCapacity = indexBytes * 2;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, quadIndexCapacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, batch.Indices().data());
+
+    glUseProgram(quadProgram.Id());
+    glUniformMatrix4fv(quadMatrix, 1, GL_FALSE, matrix);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    for (const QuadBatch::Run& run : batch.Runs()) {
+        glBindTexture(GL_TEXTURE_2D, run.texture == QuadBatch::kAtlas ? atlasTexture : run.texture);
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(run.firstIndex) * sizeof(std::uint32_t)));
+        CountDraw();
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawVignette() {
+    const RenderWorld* world = engine.Services().Get<RenderWorld>();
+    const PostProcessVolume* volume = world ? world->ActiveVolume() : nullptr;
+    if (!volume) return;
+    const Vignette& vignette = volume->vignette;
+    const float intensity = vignette.EffectiveIntensity();
+    if (intensity <= 0) return;
+    glUseProgram(vignetteProgram.Id());
+    glUniform4f(vignetteColor, vignette.color.r, vignette.color.g, vignette.color.b, vignette.color.a);
+    glUniform2f(vignetteCenter, vignette.center.x, vignette.center.y);
+    glUniform1f(vignetteIntensity, intensity);
+    glUniform1f(vignetteSmoothness, vignette.smoothness);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(emptyArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    CountDraw();
+    glBindVertexArray(0);
+}
+
+std::uint32_t Renderer::TextureOf(const RenderTexture& texture) {
+    if (&texture == drawingInto) return 0;
+    const RenderTargetCache::Target* target = targets.Find(&texture);
+    return target ? target->colorTexture : 0;
+}
+
+std::uint32_t Renderer::TextureNamed(std::string_view name) {
+    const RenderTargetCache::Target* target = targets.FindNamed(name);
+    if (!target) return 0;
+    // Never sample the picture being drawn.
+    const RenderTargetCache::Target* drawing = drawingInto ? targets.Find(drawingInto) : nullptr;
+    return target == drawing ? 0 : target->colorTexture;
+}
+
+}  // namespace epoch

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/frontend/EffectPainter.h"
+#include "app/frontend/GlyphAtlas.h"
+#include "app/frontend/GpuMeshCache.h"
+#include "app/frontend/InterfacePainter.h"
+#include "app/frontend/MeshBatcher.h"
+#include "app/frontend/QuadBatch.h"
+#include "app/frontend/RenderTargetCache.h"
+#include "app/frontend/ShaderProgram.h"
+#include "app/frontend/TextMesher.h"
+#include "app/frontend/TextureLookup.h"
+#include "platform/math/Vec3.h"
+#include "platform/render/Color.h"
+
+namespace epoch {
+
+class Camera;
+class Engine;
+
+// Draws one engine's renderer-facing state with OpenGL ES 3.0 (nothing beyond it,
+// so WebGL 2 can run it too). Each frame:
+//   1. cameras that draw into a render texture, into its framebuffer (made again
+//      when the texture's generation changes), in depth order;
+//   2. cameras that draw to the screen, in depth order: each clears as it asks,
+//      then draws its opaque meshes (instanced per shape), its transparent meshes
+//      far to near, then one batch of world sprites (world canvases, 3D labels,
+//      particles, trails);
+//   3. the active post-processing volume's vignette, as one full-screen pass;
+//   4. the screen canvases and screen bursts, as one batch on top.
+// A level's frame is therefore a handful of draw calls; DrawCalls() counts them.
+//
+// Meshes are lit by one sun and a sky/ground ambient and fade into the camera's
+// clear colour with distance. Construct and use it with the GL context current.
+class Renderer final : private TextureLookup {
+public:
+    struct Settings {
+        // Towards the sun: from above, a little behind the runner and to the left.
+        Vec3 lightDirection = Vec3{-0.35f, 0.85f, -0.4f}.Normalized();
+        // Sun plus sky light make a surface facing up about its own colour.
+        Color lightColor{0.56f, 0.54f, 0.5f};
+        Color skyAmbient{0.47f, 0.5f, 0.56f};
+        Color groundAmbient{0.3f, 0.27f, 0.27f};
+        // Distance fog into the camera's clear colour, world units.
+        float fogStart = 90;
+        float fogEnd = 320;
+    };
+
+    struct FrameStats {
+        int drawCalls = 0;
+        int cameras = 0;
+        int instances = 0;
+        int quads = 0;
+    };
+
+    explicit Renderer(Engine& engine);
+    Renderer(Engine& engine, const Settings& settings);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False when a shader failed (logged); frames then draw nothing.
+    bool Ready() const;
+
+    // Draws the engine's current state into the default framebuffer of this size in pixels.
+    void RenderFrame(int width, int height);
+
+    const FrameStats& LastFrame() const { return stats; }
+    int DrawCalls() const { return stats.drawCalls; }
+    const RenderTargetCache& Targets() const { return targets; }
+
+private:
+    void DrawCamera(Camera& camera, int width, int height);
+    void DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent);
+    void DrawQuads(const QuadBatch& batch, const float* matrix);
+    void DrawVignette();
+    void PointInstanceAttributes(std::uint32_t firstInstance);
+    void SetupQuadArray();
+    void CountDraw() { ++stats.drawCalls; }
+
+    std::uint32_t TextureOf(const RenderTexture& texture) override;
+    std::uint32_t TextureNamed(std::string_view name) override;
+
+    Engine& engine;
+    Settings settings;
+    GlyphAtlas atlas;
+    TextMesher text;
+    InterfacePainter interfacePainter;
+    EffectPainter effectPainter;
+    MeshBatcher batcher;
+    GpuMeshCache meshes;
+    RenderTargetCache targets;
+    ShaderProgram meshProgram;
+    ShaderProgram quadProgram;
+    ShaderProgram vignetteProgram;
+
+    GLuint atlasTexture = 0;
+    GLuint instanceBuffer = 0;
+    GLsizeiptr instanceCapacity = 0;
+    GLuint quadArray = 0;
+    GLuint quadVertexBuffer = 0;
+    GLuint quadIndexBuffer = 0;
+    GLsizeiptr quadVertexCapacity = 0;
+    GLsizeiptr quadIndexCapacity = 0;
+    GLuint emptyArray = 0;
+
+    // Uniform locations, looked up once.
+    GLint meshViewProjection = -1;
+    GLint meshCameraPosition = -1;
+    GLint meshTexture = -1;
+    GLint meshTextured = -1;
+    GLint meshDoubleSided = -1;
+    GLint meshLightDirection = -1;
+    GLint meshLightColor = -1;
+    GLint meshSkyAmbient = -1;
+    GLint meshGroundAmbient = -1;
+    GLint meshFogColor = -1;
+    GLint meshFog = -1;
+    GLint quadMatrix = -1;
+    GLint quadTexture = -1;
+    GLint vignetteColor = -1;
+    GLint vignetteCenter = -1;
+    GLint vignetteIntensity = -1;
+    GLint vignetteSmoothness = -1;
+
+    QuadBatch worldQuads;
+    QuadBatch screenQuads;
+    std::vector<Camera*> cameras;
+    // The render texture being drawn into: never sampled while it is the target.
+    const RenderTexture* drawingInto = nullptr;
+    FrameStats stats;
+    std::uint64_t frames = 0;
+};
+
+}  // namespace epoch

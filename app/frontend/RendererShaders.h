@@ -1,0 +1,142 @@
+#pragma once
+
+// The renderer's GLSL ES 3.00 programs: lit instanced meshes, textured coloured
+// quads (interface, labels, particles, sprites) and the full-screen vignette.
+// ES 3.00 only, so the same sources run under WebGL 2.
+namespace epoch::shaders {
+
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec3 iEmission;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform bool uTextured;
+uniform bool uDoubleSided;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec2 uFog;
+out vec4 vColor;
+out vec3 vEmission;
+out vec2 vUv;
+out float vFog;
+// Lit per vertex: the shapes are low-poly with flat faces where it matters, and a
+// software renderer pays for every instruction per pixel.
+void main() {
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+    vec3 toCamera = uCameraPosition - world.xyz;
+    vec3 rgb;
+    vEmission = vec3(0.0);
+    if (uTextured) {
+        // A camera's picture shows as it was drawn: it already has its own light.
+        rgb = iColor.rgb;
+        vEmission = iEmission;
+    } else {
+        vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+        if (uDoubleSided && dot(n, toCamera) < 0.0) n = -n;
+        float diffuse = max(dot(n, uLightDirection), 0.0);
+        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+        rgb = iColor.rgb * (ambient + uLightColor * diffuse) + iEmission;
+    }
+    vColor = vec4(rgb, iColor.a);
+    vFog = clamp((length(toCamera) - uFog.x) * uFog.y, 0.0, 1.0);
+    vUv = aUv;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in vec3 vEmission;
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+uniform mediump vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec3 rgb = vColor.rgb;
+    if (uTextured) rgb = texture(uTexture, vUv).rgb * rgb + vEmission;
+    fragColor = vec4(mix(rgb, uFogColor, vFog), vColor.a);
+}
+)";
+
+inline constexpr const char* kQuadVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aRound;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vRound;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vRound = aRound;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kQuadFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vRound;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    // Derivatives first, outside any branch.
+    vec2 dx = dFdx(vUv);
+    vec2 dy = dFdy(vUv);
+    // Rounded corners: the distance to the rounded outline in corner radii,
+    // antialiased over about a pixel. Square quads come out fully covered.
+    vec2 q = abs(vRound.xy) - vRound.zw;
+    float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - 1.0;
+    float coverage = clamp(0.5 - outside / max(fwidth(outside), 1e-5), 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * coverage);
+    // Negative coordinates mean a flat colour: no fetch.
+    if (vUv.x >= 0.0) fragColor *= textureGrad(uTexture, vUv, dx, dy);
+}
+)";
+
+inline constexpr const char* kVignetteVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    // One triangle that covers the screen.
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kVignetteFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec2 uCenter;
+uniform float uIntensity;
+uniform float uSmoothness;
+out vec4 fragColor;
+void main() {
+    // 0 at the centre, 1 in the screen's corners (for a centred vignette).
+    float distance = length((vUv - uCenter) * 2.0) * 0.70710678;
+    float inner = 1.0 - uIntensity;
+    float amount = smoothstep(inner, inner + max(uSmoothness, 0.01), distance);
+    fragColor = vec4(uColor.rgb, uColor.a * amount);
+}
+)";
+
+}  // namespace epoch::shaders

@@ -1,0 +1,74 @@
+#include "app/frontend/ScreenshotWriter.h"
+
+#include <GLES3/gl3.h>
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+// The PNG encoder is compiled into this file only, with internal linkage. It lives
+// under the system include path, which keeps its warnings out of ours.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+namespace epoch {
+
+ScreenshotWriter::Picture ScreenshotWriter::Capture(int width, int height) {
+    Picture picture;
+    if (width <= 0 || height <= 0) return picture;
+    picture.width = width;
+    picture.height = height;
+    // RGBA is the one read-back format every GLES 3 device must offer.
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    picture.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        // GL's rows start at the bottom.
+        const std::uint8_t* from =
+            &rgba[static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) * 4];
+        std::uint8_t* to = &picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3];
+        for (int x = 0; x < width; ++x) {
+            to[x * 3] = from[x * 4];
+            to[x * 3 + 1] = from[x * 4 + 1];
+            to[x * 3 + 2] = from[x * 4 + 2];
+        }
+    }
+    return picture;
+}
+
+bool ScreenshotWriter::WritePng(const Picture& picture, const std::string& path, Log& log) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgb.size() !=
+            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3) {
+        log.Error("Screenshot: nothing to write to " + path);
+        return false;
+    }
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(file.parent_path(), ignored);
+    }
+    if (!stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(),
+                        picture.width * 3)) {
+        log.Error("Screenshot: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+std::string ScreenshotWriter::NextPath(const std::string& folder) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::filesystem::path base = std::filesystem::path(folder) / ("screenshot-" + std::string(stamp));
+    std::string candidate = base.string() + ".png";
+    for (int n = 2; std::filesystem::exists(candidate); ++n)
+        candidate = base.string() + "-" + std::to_string(n) + ".png";
+    return candidate;
+}
+
+}  // namespace epoch

@@ -1,0 +1,157 @@
+// Whole frames of the renderer, drawn offscreen at the phone's 540 x 960 and
+// waited for (glFinish), so the figure is what the device does, not what it queued:
+//  - a stress frame: 500 meshes of four shapes and colours, 300 interface pictures
+//    with 100 labels;
+//  - the shipped first level as the game shows it at the start of a run.
+// Counters: frames per second and draw calls per frame. Goals on the machine's
+// software renderer: 120 fps or more, and a level's frame within 20 draw calls.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+
+#include "app/frontend/FrontendWindow.h"
+#include "app/frontend/Renderer.h"
+#include "content/ContentLibrary.h"
+#include "content/scenes/GameScenes.h"
+#include "content/templates/CoreTemplates.h"
+#include "content/templates/Looks.h"
+#include "core/Constants.h"
+#include "platform/camera/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace epoch {
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+void BuildStressScene(Engine& engine, int meshes, int elements) {
+    World& world = engine.GetWorld();
+    SceneObject* eye = world.CreateObject("Camera");
+    eye->SetTag(Camera::MainCameraTag);
+    eye->GetTransform().SetPosition({0, 9, -14});
+    eye->GetTransform().SetRotation(Quat::LookRotation(Vec3{0, 0, 20} - Vec3{0, 9, -14}));
+    eye->AddComponent<Camera>()->clearColor = LooksPalette::Sky;
+
+    const MeshKind kinds[] = {MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule};
+    const Color colors[] = {LooksPalette::Edge, LooksPalette::Foliage, LooksPalette::Track,
+                            LooksPalette::Rock, LooksPalette::Line};
+    for (int i = 0; i < meshes; ++i) {
+        auto material = std::make_shared<Material>();
+        material->color = colors[i % 5];
+        SceneObject* object = world.CreateObject("Mesh");
+        object->GetTransform().SetLocal(
+            {static_cast<float>(i % 20) * 1.2f - 12, 0.5f + static_cast<float>(i % 3) * 0.4f,
+             static_cast<float>(i / 20) * 1.6f},
+            Quat::Euler(0, static_cast<float>(i * 17 % 360), 0), {0.9f, 0.9f, 0.9f});
+        object->AddComponent<MeshRenderer>(Mesh::Primitive(kinds[i % 4]), std::move(material));
+    }
+
+    SceneObject* canvas = world.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    for (int i = 0; i < elements; ++i) {
+        SceneObject* element = world.CreateObject("Element", canvas);
+        auto* rect = element->AddComponent<RectTransform>();
+        rect->SetAnchors({0, 0}, {0, 0});
+        rect->SetPivot({0, 0});
+        rect->SetSizeDelta({90, 60});
+        rect->SetAnchoredPosition(
+            {static_cast<float>(i % 10) * 105 + 20, static_cast<float>(i / 10) * 62 + 20});
+        element->AddComponent<Image>(i % 3 == 0 ? "ui/button_yellow" : "ui/panel")->SetColor({1, 1, 1, 0.8f});
+        if (i % 3 == 0) {
+            auto* text = element->AddComponent<Text>(std::to_string(i * 37));
+            text->SetFontSize(34);
+        }
+    }
+}
+
+// Opens the offscreen context and the renderer for one benchmark, or says why not.
+struct OffscreenFrame {
+    explicit OffscreenFrame(benchmark::State& state) {
+        FrontendWindow::Options options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.offscreen = true;
+        if (!window.Open(options)) {
+            state.SkipWithError(("no offscreen OpenGL ES 3: " + window.Problem()).c_str());
+            return;
+        }
+        engine.Device().SetScreenSize(kWidth, kHeight);
+    }
+    bool Ready() const { return window.IsOpen(); }
+    void Run(benchmark::State& state) {
+        Renderer renderer(engine);
+        auto frame = [&] {
+            engine.Tick(1.0f / 60);
+            renderer.RenderFrame(kWidth, kHeight);
+            glFinish();
+        };
+        for (int i = 0; i < 10; ++i) frame();  // caches and buffers reach their size
+        for (auto _ : state) frame();
+        state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+        state.counters["draw_calls"] = renderer.DrawCalls();
+        state.counters["instances"] = renderer.LastFrame().instances;
+        state.counters["quads"] = renderer.LastFrame().quads;
+        state.counters["cameras"] = renderer.LastFrame().cameras;
+        state.SetLabel(window.RendererName());
+    }
+
+    Engine engine;
+    FrontendWindow window;
+};
+
+void BM_StressFrame(benchmark::State& state) {
+    OffscreenFrame offscreen(state);
+    if (!offscreen.Ready()) return;
+    const int meshes = static_cast<int>(state.range(0));
+    const int elements = static_cast<int>(state.range(1));
+    offscreen.engine.Scenes().RegisterScene(
+        "Bench", [meshes, elements](Engine& engine) { BuildStressScene(engine, meshes, elements); });
+    offscreen.engine.Scenes().LoadScene("Bench");
+    offscreen.Run(state);
+}
+// The whole stress frame, then its meshes and its interface alone.
+BENCHMARK(BM_StressFrame)
+    ->Args({500, 300})
+    ->Args({500, 0})
+    ->Args({0, 300})
+    ->ArgNames({"meshes", "elements"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ShippedLevelFrame(benchmark::State& state) {
+    OffscreenFrame offscreen(state);
+    if (!offscreen.Ready()) return;
+    Engine& engine = offscreen.engine;
+    ContentLibrary& content = ContentLibrary::Of(engine);
+    RegisterCoreTemplates(content);
+    ContentReport report;
+    content.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
+    for (const ObjectHandle& layout : content.Levels())
+        if (SceneObject* root = layout.Get()) AddTrackLooks(*root, LayoutLength(*root));
+    if (SceneObject* tutorial = content.Tutorial().Get()) AddTrackLooks(*tutorial, LayoutLength(*tutorial));
+    RegisterGameScenes(engine);
+    engine.Scenes().LoadScene(Constants::HAND_OVER_SCENE);
+    for (int i = 0; i < 30; ++i) {
+        if (!engine.Scenes().HasPendingLoad()) EnsureMainCamera(engine);
+        engine.Tick(1.0f / 60);
+    }
+    // The level scene has loaded by now; it has no camera of its own yet.
+    EnsureMainCamera(engine);
+    offscreen.Run(state);
+}
+BENCHMARK(BM_ShippedLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace epoch
+
+BENCHMARK_MAIN();

@@ -1,0 +1,259 @@
+#include "app/frontend/InterfacePainter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/frontend/GlyphAtlas.h"
+#include "app/frontend/PictureStyle.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FontMetrics.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "tests/frontend/SceneFixture.h"
+
+namespace epoch {
+namespace {
+
+// Resolves one named texture, as the renderer would a camera's picture.
+class OneTexture final : public TextureLookup {
+public:
+    std::uint32_t TextureOf(const RenderTexture&) override { return 0; }
+    std::uint32_t TextureNamed(std::string_view name) override { return name == "portal" ? 42u : 0u; }
+};
+
+// A screen the size of the reference resolution, so interface units are pixels.
+class InterfacePainterTest : public ::testing::Test {
+protected:
+    InterfacePainterTest()
+        : scene(1080, 1920),
+          atlas(scene.engine.GetLog(), FontMetrics::Of(scene.engine).FontData()),
+          mesher(FontMetrics::Of(scene.engine), atlas),
+          painter(mesher) {}
+
+    SceneObject* AddCanvas(int sortOrder = 0, CanvasRenderMode mode = CanvasRenderMode::ScreenSpace) {
+        SceneObject* object = scene.engine.GetWorld().CreateObject("Canvas");
+        object->AddComponent<Canvas>(mode)->SetSortOrder(sortOrder);
+        return object;
+    }
+    // A rectangle centred on the parent's centre, moved by `offset`.
+    SceneObject* AddRect(SceneObject* parent, Vec2 size, Vec2 offset = {}) {
+        SceneObject* object = scene.engine.GetWorld().CreateObject("Element", parent);
+        auto* rect = object->AddComponent<RectTransform>();
+        rect->SetSizeDelta(size);
+        rect->SetAnchoredPosition(offset);
+        return object;
+    }
+    Image* AddImage(SceneObject* parent, Vec2 size, UiColor color, Vec2 offset = {}) {
+        Image* image = AddRect(parent, size, offset)->AddComponent<Image>();
+        image->SetColor(color);
+        return image;
+    }
+    QuadBatch PaintScreen(TextureLookup* textures = nullptr) {
+        QuadBatch batch;
+        painter.PaintScreen(UiSystem::Of(scene.engine), batch, textures);
+        return batch;
+    }
+    static Color ColorOf(const QuadBatch& batch, std::size_t quad) {
+        const QuadBatch::Vertex& v = batch.Vertices()[quad * 4];
+        return {v.r / 255.0f, v.g / 255.0f, v.b / 255.0f, v.a / 255.0f};
+    }
+    static float QuadWidth(const QuadBatch& batch, std::size_t quad) {
+        const auto& v = batch.Vertices();
+        return v[quad * 4 + 2].x - v[quad * 4].x;
+    }
+
+    test::SceneFixture scene;
+    GlyphAtlas atlas;
+    TextMesher mesher;
+    InterfacePainter painter;
+};
+
+TEST_F(InterfacePainterTest, ImageCoversItsRectangleInScreenPixels) {
+    SceneObject* canvas = AddCanvas();
+    AddImage(canvas, {200, 100}, {1, 0, 0, 1}, {300, -400});
+    const QuadBatch batch = PaintScreen();
+    ASSERT_EQ(batch.QuadCount(), 1u);
+    const auto& v = batch.Vertices();
+    // Bottom left, then clockwise; the canvas centre is the screen centre (540, 960).
+    EXPECT_FLOAT_EQ(v[0].x, 540 + 300 - 100);
+    EXPECT_FLOAT_EQ(v[0].y, 960 - 400 - 50);
+    EXPECT_FLOAT_EQ(v[2].x, 540 + 300 + 100);
+    EXPECT_FLOAT_EQ(v[2].y, 960 - 400 + 50);
+    EXPECT_EQ(v[0].r, 255);
+    EXPECT_EQ(v[0].g, 0);
+}
+
+TEST_F(InterfacePainterTest, FilledImageShowsOnlyItsFilledPart) {
+    SceneObject* canvas = AddCanvas();
+    Image* bar = AddImage(canvas, {400, 40}, {1, 1, 1, 1});
+    bar->SetType(ImageType::Filled);
+    bar->SetFillOrigin(ImageFillOrigin::End);
+    bar->SetFillAmount(0.25f);
+    const QuadBatch batch = PaintScreen();
+    ASSERT_EQ(batch.QuadCount(), 1u);
+    EXPECT_FLOAT_EQ(QuadWidth(batch, 0), 100);
+    EXPECT_FLOAT_EQ(batch.Vertices()[2].x, 540 + 200) << "filled from the right";
+    bar->SetFillAmount(0);
+    EXPECT_TRUE(PaintScreen().Empty());
+}
+
+TEST_F(InterfacePainterTest, CanvasesDrawBySortOrderAndChildrenOverTheirParents) {
+    SceneObject* top = AddCanvas(5);
+    SceneObject* bottom = AddCanvas(-1);
+    SceneObject* tie = AddCanvas(5);  // same order as `top`, enabled later: above it
+    AddImage(top, {10, 10}, {0, 1, 0, 1});
+    SceneObject* parent = AddRect(bottom, {50, 50});
+    parent->AddComponent<Image>()->SetColor({1, 0, 0, 1});
+    AddImage(parent, {10, 10}, {0, 0, 1, 1});
+    AddImage(tie, {10, 10}, {1, 1, 0, 1});
+    const QuadBatch batch = PaintScreen();
+    ASSERT_EQ(batch.QuadCount(), 4u);
+    EXPECT_EQ(ColorOf(batch, 0), Color(1, 0, 0, 1));  // the low canvas's parent
+    EXPECT_EQ(ColorOf(batch, 1), Color(0, 0, 1, 1));  // ...then its child
+    EXPECT_EQ(ColorOf(batch, 2), Color(0, 1, 0, 1));
+    EXPECT_EQ(ColorOf(batch, 3), Color(1, 1, 0, 1));
+}
+
+TEST_F(InterfacePainterTest, HiddenObjectsAndDisabledElementsAreNotDrawn) {
+    SceneObject* canvas = AddCanvas();
+    SceneObject* hidden = AddRect(canvas, {100, 100});
+    hidden->AddComponent<Image>();
+    AddImage(hidden, {20, 20}, {1, 1, 1, 1});  // under an inactive parent
+    hidden->SetActive(false);
+    AddImage(canvas, {20, 20}, {1, 1, 1, 1})->SetEnabled(false);
+    SceneObject* offCanvas = AddCanvas();
+    AddImage(offCanvas, {20, 20}, {1, 1, 1, 1});
+    offCanvas->GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_TRUE(PaintScreen().Empty());
+}
+
+TEST_F(InterfacePainterTest, PressedButtonIsTintedUntilReleased) {
+    SceneObject* canvas = AddCanvas();
+    SceneObject* object = AddRect(canvas, {300, 120});
+    Image* image = object->AddComponent<Image>("ui/panel");
+    image->SetColor({1, 1, 1, 1});
+    object->AddComponent<Button>();
+    const Color normal = ColorOf(PaintScreen(), 0);
+
+    Input& input = Input::Of(scene.engine);
+    input.PushEvent(PointerEvent::Press({540, 960}));
+    scene.engine.Tick(1.0f / 60);
+    const Color pressed = ColorOf(PaintScreen(), 0);
+    EXPECT_NEAR(pressed.r, normal.r * InterfacePainter::Tint(ButtonState::Pressed).r, 1.0f / 255);
+    EXPECT_LT(pressed.r, normal.r);
+
+    input.PushEvent(PointerEvent::Release({540, 960}));
+    scene.engine.Tick(1.0f / 60);
+    scene.engine.Tick(1.0f / 60);
+    EXPECT_GT(ColorOf(PaintScreen(), 0).r, pressed.r);
+
+    object->GetComponent<Button>()->SetInteractable(false);
+    EXPECT_LT(ColorOf(PaintScreen(), 0).a, 1.0f) << "a disabled button fades";
+}
+
+TEST_F(InterfacePainterTest, PicturesTakeTheShapeTheirNameAsksFor) {
+    SceneObject* canvas = AddCanvas();
+    AddRect(canvas, {200, 100})->AddComponent<Image>("ui/backdrop");
+    AddRect(canvas, {100, 100})->AddComponent<Image>("ui/money_icon");
+    AddRect(canvas, {200, 100})->AddComponent<Image>("ui/button_yellow");
+    const QuadBatch batch = PaintScreen();
+    // One flat quad each; the shader cuts the corners.
+    ASSERT_EQ(batch.QuadCount(), 3u);
+    const auto& v = batch.Vertices();
+    EXPECT_EQ(v[0].u, QuadBatch::kSolidUv.x);
+    EXPECT_EQ(v[0].hx, QuadBatch::kSquareCorner) << "a backdrop stays square";
+    // The coin is a disc: its corners lie one radius out on both axes, with no straight part.
+    EXPECT_FLOAT_EQ(v[4].rx, -1);
+    EXPECT_FLOAT_EQ(v[4 + 2].ry, 1);
+    EXPECT_FLOAT_EQ(v[4].hx, 0);
+    EXPECT_FLOAT_EQ(v[4].hy, 0);
+    // The button's corner radius is a fraction of its height: 22 units of a 100-unit side.
+    const float radius = 100 * InterfacePainter::kCornerFraction;
+    EXPECT_FLOAT_EQ(v[8 + 2].rx, 100 / radius);
+    EXPECT_FLOAT_EQ(v[8].hx, 100 / radius - 1);
+    EXPECT_FLOAT_EQ(v[8].hy, 50 / radius - 1);
+    EXPECT_EQ(ColorOf(batch, 2), PictureStyle::For("ui/button_yellow").tint);
+}
+
+TEST_F(InterfacePainterTest, LargePanelsKeepSmallCorners) {
+    SceneObject* canvas = AddCanvas();
+    AddRect(canvas, {1000, 1400})->AddComponent<Image>("ui/panel_light");
+    const QuadBatch batch = PaintScreen();
+    ASSERT_EQ(batch.QuadCount(), 1u);
+    EXPECT_FLOAT_EQ(batch.Vertices()[0].hx, 500 / InterfacePainter::kMaxCornerRadius - 1);
+}
+
+TEST(PictureStyle, SpecificWordsWinOverGeneralOnes) {
+    EXPECT_EQ(PictureStyle::For("ui/button_round").shape, PictureStyle::Shape::Disc);
+    EXPECT_EQ(PictureStyle::For("ui/button_green").tint, Color::FromHex(0x4CC46AFF));
+    EXPECT_EQ(PictureStyle::For("ui/button").shape, PictureStyle::Shape::Rounded);
+    EXPECT_EQ(PictureStyle::For("ui/slider_fill").tint, Color::FromHex(0xFFC83DFF));
+    const PictureStyle unknown = PictureStyle::For("art/mystery");
+    EXPECT_EQ(unknown.shape, PictureStyle::Shape::Rectangle);
+    EXPECT_EQ(unknown.tint, Color::White());
+}
+
+TEST_F(InterfacePainterTest, TextIsLaidOutInItsRectangle) {
+    SceneObject* canvas = AddCanvas();
+    SceneObject* object = AddRect(canvas, {600, 200}, {0, 500});
+    Text* text = object->AddComponent<Text>("LEVEL 7");
+    text->SetFontSize(80);
+    text->SetAlignment(TextAlignment::UpperLeft);
+    const QuadBatch batch = PaintScreen();
+    ASSERT_EQ(batch.QuadCount(), 6u);
+    float left = 1e9f, top = -1e9f;
+    for (const QuadBatch::Vertex& v : batch.Vertices()) {
+        left = std::min(left, v.x);
+        top = std::max(top, v.y);
+    }
+    EXPECT_NEAR(left, 540 - 300, 80 * 0.15f);
+    EXPECT_LE(top, 960 + 500 + 100);
+    EXPECT_GT(top, 960 + 500 + 100 - 80);
+    EXPECT_EQ(ColorOf(batch, 0), Color(0, 0, 0, 1)) << "labels are black unless coloured";
+}
+
+TEST_F(InterfacePainterTest, CameraPictureUsesItsTextureAndUvRectangle) {
+    SceneObject* canvas = AddCanvas();
+    RawImage* raw = AddRect(canvas, {100, 100})->AddComponent<RawImage>("portal");
+    raw->SetUvRect({0.25f, 0, 0.5f, 1});
+    AddRect(canvas, {100, 100})->AddComponent<RawImage>("nowhere");
+    OneTexture textures;
+    const QuadBatch batch = PaintScreen(&textures);
+    ASSERT_EQ(batch.Runs().size(), 2u);
+    EXPECT_EQ(batch.Runs()[0].texture, 42u);
+    EXPECT_EQ(batch.Runs()[1].texture, QuadBatch::kAtlas) << "an unknown picture draws flat";
+    const auto& v = batch.Vertices();
+    EXPECT_FLOAT_EQ(v[0].u, 0.25f);  // bottom left
+    EXPECT_FLOAT_EQ(v[0].v, 0.0f);
+    EXPECT_FLOAT_EQ(v[2].u, 0.75f);  // top right
+    EXPECT_FLOAT_EQ(v[2].v, 1.0f);
+}
+
+TEST_F(InterfacePainterTest, WorldCanvasesDrawInTheWorldForCamerasThatSeeTheirLayer) {
+    SceneObject* canvas = AddCanvas(0, CanvasRenderMode::WorldSpace);
+    canvas->GetComponent<RectTransform>()->SetSizeDelta({2, 0.5f});
+    canvas->GetTransform().SetPosition({0, 3, 10});
+    AddImage(canvas, {2, 0.5f}, {0, 1, 0, 1});
+    canvas->SetLayerRecursively(4);
+    EXPECT_TRUE(PaintScreen().Empty());
+
+    QuadBatch world;
+    painter.PaintWorld(UiSystem::Of(scene.engine), world, 1u << 4, nullptr);
+    ASSERT_EQ(world.QuadCount(), 1u);
+    EXPECT_FLOAT_EQ(world.Vertices()[0].x, -1);
+    EXPECT_FLOAT_EQ(world.Vertices()[0].y, 2.75f);
+    EXPECT_FLOAT_EQ(world.Vertices()[0].z, 10);
+    world.Clear();
+    painter.PaintWorld(UiSystem::Of(scene.engine), world, ~(1u << 4), nullptr);
+    EXPECT_TRUE(world.Empty());
+}
+
+}  // namespace
+}  // namespace epoch

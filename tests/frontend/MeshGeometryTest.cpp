@@ -1,0 +1,122 @@
+#include "app/frontend/MeshGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace epoch {
+namespace {
+
+struct ShapeCase {
+    MeshKind kind;
+    Vec3 extent;  // half size the shape reaches along each axis
+    bool closed;  // a solid, whose faces all point away from its centre
+};
+
+class PrimitiveShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+void CheckShape(const ShapeCase& shape, const MeshGeometry& g);
+
+TEST_P(PrimitiveShapes, FitTheUnitCubeWithValidOutwardWoundTriangles) {
+    for (MeshGeometry::Detail detail : {MeshGeometry::Detail::Full, MeshGeometry::Detail::Coarse}) {
+        SCOPED_TRACE(detail == MeshGeometry::Detail::Full ? "full detail" : "coarse detail");
+        CheckShape(GetParam(), MeshGeometry::Primitive(GetParam().kind, detail));
+    }
+}
+
+TEST(MeshGeometry, CoarseCutOfARoundShapeHasFewerTriangles) {
+    for (MeshKind kind : {MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule})
+        EXPECT_LE(MeshGeometry::Primitive(kind, MeshGeometry::Detail::Coarse).IndexCount() * 3,
+                  MeshGeometry::Primitive(kind, MeshGeometry::Detail::Full).IndexCount() * 2)
+            << "at most two thirds of the triangles";
+}
+
+void CheckShape(const ShapeCase& shape, const MeshGeometry& g) {
+    ASSERT_GT(g.IndexCount(), 0);
+    ASSERT_EQ(g.IndexCount() % 3, 0);
+    ASSERT_EQ(g.normals.size(), g.positions.size());
+    ASSERT_EQ(g.uvs.size(), g.positions.size());
+
+    Vec3 low{1e9f, 1e9f, 1e9f};
+    Vec3 high{-1e9f, -1e9f, -1e9f};
+    for (const Vec3& p : g.positions)
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], p[axis]);
+            high[axis] = std::max(high[axis], p[axis]);
+        }
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(high[axis], shape.extent[axis], 1e-4f) << "axis " << axis;
+        EXPECT_NEAR(low[axis], -shape.extent[axis], 1e-4f) << "axis " << axis;
+    }
+    for (const Vec3& n : g.normals) EXPECT_NEAR(n.Length(), 1.0f, 1e-4f);
+
+    for (int t = 0; t < g.IndexCount(); t += 3) {
+        const std::uint32_t ia = g.indices[static_cast<std::size_t>(t)];
+        const std::uint32_t ib = g.indices[static_cast<std::size_t>(t + 1)];
+        const std::uint32_t ic = g.indices[static_cast<std::size_t>(t + 2)];
+        ASSERT_LT(std::max({ia, ib, ic}), static_cast<std::uint32_t>(g.VertexCount()));
+        const Vec3& a = g.positions[ia];
+        const Vec3& b = g.positions[ib];
+        const Vec3& c = g.positions[ic];
+        const Vec3 cross = Vec3::Cross(b - a, c - a);
+        ASSERT_GT(cross.Length(), 1e-7f) << "degenerate triangle " << t / 3;
+        // Counter-clockwise seen from outside in a left-handed world: the edge cross
+        // product points inwards, against the vertex normals (and for a solid,
+        // towards its centre).
+        const Vec3 normal = g.normals[ia] + g.normals[ib] + g.normals[ic];
+        EXPECT_LT(Vec3::Dot(cross, normal), 0.0f) << "triangle " << t / 3 << " winds the wrong way";
+        if (shape.closed) {
+            EXPECT_LT(Vec3::Dot(cross, (a + b + c) / 3.0f), 1e-6f) << "triangle " << t / 3;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrimitiveShapes,
+                         ::testing::Values(ShapeCase{MeshKind::Box, {0.5f, 0.5f, 0.5f}, true},
+                                           ShapeCase{MeshKind::Sphere, {0.5f, 0.5f, 0.5f}, true},
+                                           ShapeCase{MeshKind::Cylinder, {0.5f, 0.5f, 0.5f}, true},
+                                           ShapeCase{MeshKind::Capsule, {0.25f, 0.5f, 0.25f}, true},
+                                           ShapeCase{MeshKind::Plane, {0.5f, 0.0f, 0.5f}, false},
+                                           ShapeCase{MeshKind::Quad, {0.5f, 0.5f, 0.0f}, false}));
+
+TEST(MeshGeometry, FlatShapesFaceWhereTheyAreSeenFrom) {
+    // The plane is looked at from above, the quad by a camera looking down +Z.
+    for (const Vec3& n : MeshGeometry::Primitive(MeshKind::Plane).normals) EXPECT_EQ(n, Vec3(0, 1, 0));
+    for (const Vec3& n : MeshGeometry::Primitive(MeshKind::Quad).normals) EXPECT_EQ(n, Vec3(0, 0, -1));
+}
+
+TEST(MeshGeometry, DataMeshKeepsItsVertexOrderAndGetsOutwardNormals) {
+    // A tetrahedron around the origin without normals; blend shapes index its vertices.
+    std::vector<Vec3> positions{{0, 1, 0}, {-1, -1, -1}, {1, -1, -1}, {0, -1, 1}};
+    std::vector<std::uint32_t> indices{0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2};
+    auto mesh = Mesh::FromData(positions, {}, indices);
+    ASSERT_NE(mesh, nullptr);
+    const MeshGeometry g = MeshGeometry::FromMesh(*mesh);
+    EXPECT_EQ(g.positions, positions);
+    EXPECT_EQ(g.indices, indices);
+    ASSERT_EQ(g.normals.size(), positions.size());
+    // Whichever way the author wound it, each smooth normal points along its vertex or against it everywhere.
+    const float first = Vec3::Dot(g.normals[0], positions[0]);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_NEAR(g.normals[i].Length(), 1.0f, 1e-4f);
+        EXPECT_GT(Vec3::Dot(g.normals[i], positions[i]) * first, 0.0f) << "vertex " << i;
+    }
+}
+
+TEST(MeshGeometry, DataMeshWithNormalsKeepsThem) {
+    std::vector<Vec3> positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    std::vector<Vec3> normals{{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    auto mesh = Mesh::FromData(positions, normals, {0, 1, 2});
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(MeshGeometry::FromMesh(*mesh).normals, normals);
+}
+
+TEST(MeshGeometry, VertexOutsideEveryTriangleGetsAnUpNormal) {
+    std::vector<Vec3> normals;
+    MeshGeometry::SmoothNormals({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}}, {0, 1, 2}, normals);
+    ASSERT_EQ(normals.size(), 4u);
+    EXPECT_EQ(normals[3], Vec3::Up());
+}
+
+}  // namespace
+}  // namespace epoch
