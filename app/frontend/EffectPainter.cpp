@@ -15,13 +15,13 @@ bool OnLayer(const SceneObject& object, std::uint32_t mask) {
     return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
 }
 
-float AlignmentFraction(TextAlignment alignment) {
+float AlignmentFraction(LabelAlignment alignment) {
     switch (alignment) {
-        case TextAlignment::Left:
+        case LabelAlignment::Left:
             return 0;
-        case TextAlignment::Center:
+        case LabelAlignment::Center:
             return 0.5f;
-        case TextAlignment::Right:
+        case LabelAlignment::Right:
             return 1;
     }
     return 0.5f;

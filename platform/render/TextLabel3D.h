@@ -10,7 +10,7 @@
 namespace epoch {
 
 // Horizontal alignment of a label's lines about its object's position.
-enum class TextAlignment : std::uint8_t { Left, Center, Right };
+enum class LabelAlignment : std::uint8_t { Left, Center, Right };
 
 // Text standing in the world (gate amounts, health counts), drawn by the front-end at
 // its object's position. With faceCamera the renderer turns it to face the camera it
@@ -28,7 +28,7 @@ public:
     Color color = Color::White();
     // Line height, world units (before the object's scale).
     float size = 1;
-    TextAlignment alignment = TextAlignment::Center;
+    LabelAlignment alignment = LabelAlignment::Center;
     bool faceCamera = true;
 
 protected:
