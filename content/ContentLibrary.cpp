@@ -63,30 +63,6 @@ SceneObject* ContentLibrary::Template(const std::string& name) const {
     return found == templates.end() ? nullptr : found->second.Get();
 }
 
-std::string ContentLibrary::RelativeName(const std::filesystem::path& path) const {
-    std::error_code ec;
-    auto relative = std::filesystem::relative(path, root, ec);
-    return ec ? path.string() : relative.generic_string();
-}
-
-bool ContentLibrary::ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out,
-                                  ContentReport& report) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        report.Add(RelativeName(path), "", "cannot be read");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        report.Add(RelativeName(path), "", std::string("is not valid JSON: ") + e.what());
-        return false;
-    }
-    return true;
-}
-
 bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentReport& report) {
     root = contentRoot;
     const std::size_t before = report.Problems().size();
@@ -123,7 +99,8 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
     if (!config.tutorialLevel.empty()) {
         auto found = layoutsById.find(config.tutorialLevel);
         if (found == layoutsById.end())
-            report.Add("config/game.json", "tutorialLevel", "no level file \"levels/" + config.tutorialLevel + ".json\"");
+            report.Add("config/game.json", "tutorialLevel",
+                       "no level file \"levels/" + config.tutorialLevel + ".json\"");
         else
             tutorial = found->second;
     }
@@ -132,7 +109,7 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
 
 void ContentLibrary::LoadConfig(ContentReport& report) {
     nlohmann::json json;
-    if (!ReadJsonFile(root / "config" / "game.json", json, report)) return;
+    if (!ContentReader::ReadFile(root / "config" / "game.json", "config/game.json", json, report)) return;
     GameConfig loaded;
     ContentReader::Read(json, loaded, report, "config/game.json", "");
     config = loaded;
@@ -142,7 +119,8 @@ void ContentLibrary::LoadConfig(ContentReport& report) {
 
 void ContentLibrary::LoadUpgrades(ContentReport& report) {
     nlohmann::json json;
-    if (!ReadJsonFile(root / "config" / "upgrades.json", json, report)) return;
+    if (!ContentReader::ReadFile(root / "config" / "upgrades.json", "config/upgrades.json", json, report))
+        return;
     const std::string file = "config/upgrades.json";
     if (!json.is_object() || !json.contains("upgrades") || !json["upgrades"].is_array()) {
         report.Add(file, "upgrades", "missing: a list of upgrade definitions is required");
@@ -164,7 +142,8 @@ void ContentLibrary::LoadUpgrades(ContentReport& report) {
 ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& report) {
     const std::string file = "levels/" + id + ".json";
     nlohmann::json json;
-    if (!ReadJsonFile(root / "levels" / (id + ".json"), json, report)) return {};
+    if (!ContentReader::ReadFile(root / "levels" / (id + ".json"), "levels/" + id + ".json", json, report))
+        return {};
     if (!json.is_object()) {
         report.Add(file, "", "expected an object");
         return {};
@@ -172,7 +151,8 @@ ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& rep
     for (auto it = json.begin(); it != json.end(); ++it)
         if (it.key() != "name" && it.key() != "objects" && it.key() != "portalGates" && it.key() != "track")
             report.Add(file, it.key(), "unknown field");
-    if (!json.contains("name") || !json["name"].is_string()) report.Add(file, "name", "missing: a text is required");
+    if (!json.contains("name") || !json["name"].is_string())
+        report.Add(file, "name", "missing: a text is required");
     if (!json.contains("objects") || !json["objects"].is_array()) {
         report.Add(file, "objects", "missing: a list of placed objects is required");
         return {};

@@ -65,8 +65,6 @@ private:
     // Reads a layout's "track" into a TrackPath on the layout's root.
     void LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,
                    ContentReport& report);
-    bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out, ContentReport& report) const;
-    std::string RelativeName(const std::filesystem::path& path) const;
 
     Engine& engine;
     std::filesystem::path root;

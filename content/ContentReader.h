@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -41,8 +42,14 @@ struct HasEnumNames<E, std::void_t<decltype(EnumNames<E>::values)>> : std::true_
 // the JSON path); fields the object lacks keep their authored defaults.
 class ContentReader {
 public:
-    ContentReader(const nlohmann::json& source, ContentReport& problems, std::string fileName, std::string jsonPath)
+    ContentReader(const nlohmann::json& source, ContentReport& problems, std::string fileName,
+                  std::string jsonPath)
         : object(source), report(problems), file(std::move(fileName)), path(std::move(jsonPath)) {}
+
+    // Reads and parses a content file; a missing, unreadable or broken file is
+    // reported under `name` (the path shown to designers) and gives false.
+    static bool ReadFile(const std::filesystem::path& path, const std::string& name, nlohmann::json& out,
+                         ContentReport& report);
 
     // Reads a record and reports the keys it did not use.
     template <class R>
@@ -90,7 +97,8 @@ public:
                     return true;
                 }
             std::string names;
-            for (const auto& [name, v] : EnumNames<T>::values) names += (names.empty() ? "" : ", ") + std::string(name);
+            for (const auto& [name, v] : EnumNames<T>::values)
+                names += (names.empty() ? "" : ", ") + std::string(name);
             report.Add(file, at, "unknown value \"" + j.get<std::string>() + "\" (one of: " + names + ")");
             return false;
         } else if constexpr (std::is_integral_v<T>) {

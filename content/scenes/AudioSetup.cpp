@@ -84,24 +84,6 @@ struct PitchEntry : SoundEntry {
     }
 };
 
-bool ReadJson(const std::filesystem::path& path, const std::string& name, nlohmann::json& out,
-              ContentReport& report) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        report.Add(name, "", "cannot be read");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        report.Add(name, "", std::string("is not valid JSON: ") + e.what());
-        return false;
-    }
-    return true;
-}
-
 // Renders the patches, each once, at the mixer's rate.
 class ClipRenderer {
 public:
@@ -119,7 +101,7 @@ public:
         const std::string file = "sounds/" + entry.patch + ".json";
         nlohmann::json json;
         std::shared_ptr<const AudioClip> clip;
-        if (ReadJson(root / "sounds" / (entry.patch + ".json"), file, json, report)) {
+        if (ContentReader::ReadFile(root / "sounds" / (entry.patch + ".json"), file, json, report)) {
             // The patch reader logs each problem with its JSON path; collect them for the report.
             CapturingLogSink problems;
             Log patchLog;
@@ -168,7 +150,7 @@ bool LoadSounds(Engine& engine, const std::filesystem::path& contentRoot, AudioM
                 ContentReport& report) {
     const std::size_t before = report.Problems().size();
     nlohmann::json json;
-    if (!ReadJson(contentRoot / kSoundsFile, kSoundsFile, json, report)) return false;
+    if (!ContentReader::ReadFile(contentRoot / kSoundsFile, kSoundsFile, json, report)) return false;
     if (!json.is_object()) {
         report.Add(kSoundsFile, "", "expected an object");
         return false;

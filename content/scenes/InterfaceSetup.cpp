@@ -677,30 +677,12 @@ InterfaceCache& CacheOf(Engine& engine) {
     return engine.Services().Add(std::make_unique<InterfaceCache>());
 }
 
-bool ReadJsonFile(const std::filesystem::path& root, const char* name, nlohmann::json& out,
-                  ContentReport& report) {
-    std::ifstream in(root / name, std::ios::binary);
-    if (!in) {
-        report.Add(name, "", "cannot be read");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        out = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        report.Add(name, "", std::string("is not valid JSON: ") + e.what());
-        return false;
-    }
-    return true;
-}
-
 InterfaceTemplates LoadInterface(Engine& engine, const std::filesystem::path& contentRoot,
                                  ContentReport& report) {
     nlohmann::json layout;
     nlohmann::json panels;
-    const bool layoutRead = ReadJsonFile(contentRoot, kLayoutFile, layout, report);
-    const bool panelsRead = ReadJsonFile(contentRoot, kPanelsFile, panels, report);
+    const bool layoutRead = ContentReader::ReadFile(contentRoot / kLayoutFile, kLayoutFile, layout, report);
+    const bool panelsRead = ContentReader::ReadFile(contentRoot / kPanelsFile, kPanelsFile, panels, report);
     if (!layoutRead || !panelsRead) return {};
     return BuildInterfaceTemplates(engine, layout, panels, report);
 }
