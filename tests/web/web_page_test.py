@@ -131,8 +131,13 @@ class DevTools:
             raise Failure(f"page script failed: {expression}: {result['exceptionDetails'].get('text')}")
         return result.get("result", {}).get("value")
 
+    # A read of the page's data set is made safe for the moments after a navigation or a reload,
+    # when the new document has no body yet: it reads as empty until the body exists.
+    def dataset(self, key, default):
+        return self.evaluate(f"(document.body && document.body.dataset.{key}) || {default!r}")
+
     def state(self):
-        raw = self.evaluate("document.body.dataset.state || ''")
+        raw = self.dataset("state", "")
         return json.loads(raw) if raw else {}
 
     def wait_for(self, what, predicate, timeout=STEP_TIMEOUT):
@@ -140,7 +145,7 @@ class DevTools:
         deadline = time.monotonic() + timeout
         state = {}
         while time.monotonic() < deadline:
-            if self.evaluate("document.body.dataset.aborted || ''"):
+            if self.dataset("aborted", ""):
                 raise Failure(f"the game aborted while waiting for {what}: {self.status_line()}")
             state = self.state()
             if state and predicate(state):
@@ -152,7 +157,34 @@ class DevTools:
         return self.evaluate("(document.getElementById('status') || {}).textContent || ''")
 
     def frames(self):
-        return int(self.evaluate("document.body.dataset.frames || '0'"))
+        return int(self.dataset("frames", "0"))
+
+    def drain_events(self):
+        while True:
+            try:
+                self.events.get_nowait()
+            except queue.Empty:
+                return
+
+    def wait_event(self, method, timeout=STEP_TIMEOUT):
+        """Waits for the next protocol event of the given method (events raised before the last drain do not count)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Failure(f"no {method} within {timeout} s")
+            try:
+                message = self.events.get(timeout=left)
+            except queue.Empty:
+                continue
+            if message.get("method") == method:
+                return message.get("params", {})
+
+    def load(self, method, params):
+        """Navigates or reloads and returns once the new document has loaded, so no poll meets a half-built page."""
+        self.drain_events()
+        self.call(method, params)
+        self.wait_event("Page.loadEventFired")
 
 
 def read_png(data):
@@ -409,7 +441,7 @@ def check_reload_keeps_saves(tools):
     # As a finished session would leave it: level 3, 120 coins.
     record["level"], record["totalCollectable"] = 3, 120
     tools.evaluate(f"localStorage.setItem({json.dumps(RECORD_KEY)}, {json.dumps(json.dumps(record))})")
-    tools.call("Page.reload", {"ignoreCache": True})
+    tools.load("Page.reload", {"ignoreCache": True})
     state = wait_for_boot(tools, "the boot after the reload")
     print(f"  after reload: {tools.status_line()}")
     check(state["visit"] == 2, f"the visit counter did not survive the reload (visit {state['visit']})")
@@ -463,7 +495,7 @@ def main():
         server, url = serve(site)
         print(f"  serving a copy of build/web at {url}")
         open_phone_page(tools)
-        tools.call("Page.navigate", {"url": url})
+        tools.load("Page.navigate", {"url": url})
         state = check_first_visit(tools)
         check_screenshot(tools, state)
         check_context_loss(tools)
