@@ -195,11 +195,14 @@ protected:
         Make(world, StackController::ObjectName, player)->AddComponent<StackController>();
 
         Make(world, "Listener", nullptr)->AddComponent<ProgressListener>();
+        gateObjects.clear();
         if (gates > 0) {
             SceneObject* first = BuildGate(world, "Gate0", 0, nullptr);
+            gateObjects.emplace_back(first);
             if (gates > 1) {
                 SceneObject* second = BuildGate(world, "Gate1", 1, nullptr);
                 second->GetTransform().SetPosition({0, 0, 60});
+                gateObjects.emplace_back(second);
                 first->GetComponent<TeleportGateController>()->_nextGateSlider =
                     ComponentHandle<SliderController>(second->GetComponent<SliderController>());
             }
@@ -208,11 +211,12 @@ protected:
     }
 
     SceneObject* Find(const std::string& name) { return engine.GetWorld().FindByName(name); }
+    // Gates by index, also while inactive (finding by name sees active objects only).
     TeleportGateController& Gate(int i = 0) {
-        return *Find("Gate" + std::to_string(i))->GetComponent<TeleportGateController>();
+        return *gateObjects[static_cast<std::size_t>(i)]->GetComponent<TeleportGateController>();
     }
     SliderController& GateSlider(int i = 0) {
-        return *Find("Gate" + std::to_string(i))->GetComponent<SliderController>();
+        return *gateObjects[static_cast<std::size_t>(i)]->GetComponent<SliderController>();
     }
     SliderController& MainSlider() { return *Find("MainSlider")->GetComponent<SliderController>(); }
     AgeController& Ages() { return *Game().AgeController; }
@@ -223,6 +227,7 @@ protected:
     std::vector<std::int32_t> checkPoints{1, 2, 1, 2, 0};
     std::vector<std::int32_t> gunLevels{0, 2, 5, 7, 10};
     int gates = 1;
+    std::vector<ObjectHandle> gateObjects;
     std::shared_ptr<Material> portalMaterial = std::make_shared<Material>();
     std::function<void(Engine&)> moreBuild;
     RecordingProgressTrace* trace = nullptr;
