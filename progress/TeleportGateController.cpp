@@ -37,6 +37,7 @@ void TeleportGateController::OnCreate() {
     // Parts of the gate that a template leaves to the names of its children.
     const SceneObject& self = Object();
     if (!RendererTextureObject) RendererTextureObject = ChildNamed(self, "PortalView");
+    if (!RendererTextureObject) RendererTextureObject = ChildNamed(self, "ViewHolder/PortalView");
     if (!portalEffect) portalEffect = ChildNamed(self, "PortalEffect");
     if (!GunEfect) GunEfect = ChildNamed(self, "GunEffect");
     if (!fillPoint) fillPoint = ChildNamed(self, "FillPoint");
