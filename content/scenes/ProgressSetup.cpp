@@ -49,7 +49,8 @@ void BuildPortalView(Engine& engine, World& world, GameController& game) {
     SceneObject* envObject = world.CreateObject("EnvironmentsManager");
     auto* env = envObject->AddComponent<EnvManager>();
     env->levelManager = ComponentHandle<LevelManager>(game.Object().GetComponent<LevelManager>());
-    for (int i = 0; i < stage->ChildCount(); ++i) env->allEnvironmentsForRenderer.emplace_back(stage->Child(i));
+    for (int i = 0; i < stage->ChildCount(); ++i)
+        env->allEnvironmentsForRenderer.emplace_back(stage->Child(i));
     // The weapon models that stand behind a portal gate once its portal is open, by weapon level.
     if (const SceneObject* previews = content.Template("GunPreviews")) {
         SceneObject* holder = world.Instantiate(*previews, nullptr);

@@ -95,7 +95,8 @@ void RegisterProgressTemplates(ContentLibrary& library) {
         image.SetRaycastTarget(false);
         if (desc.fill == "horizontal" || desc.fill == "vertical") {
             image.SetType(ImageType::Filled);
-            image.SetFillMethod(desc.fill == "vertical" ? ImageFillMethod::Vertical : ImageFillMethod::Horizontal);
+            image.SetFillMethod(desc.fill == "vertical" ? ImageFillMethod::Vertical
+                                                        : ImageFillMethod::Horizontal);
         } else if (!desc.fill.empty()) {
             report.Add(file, path + ".fill", "is \"horizontal\", \"vertical\" or left out");
         }
