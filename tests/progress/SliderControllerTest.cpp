@@ -279,14 +279,14 @@ TEST_F(SliderTest, ADoubleCheckpointOnABarStartedPastTheFirstWaitsForTheSecond) 
 TEST_F(SliderTest, NewAgePicturesAndMarkers) {
     Load(1);
     SliderController& main = MainSlider();
-    EXPECT_EQ(main.GetfillArea()->Picture(), "mainFill1");
-    EXPECT_EQ(main.GetfillArea()->Object().Parent()->GetComponent<Image>()->Picture(), "mainFrame1");
+    EXPECT_EQ(main.GetfillArea()->Picture(), "ui/slider_fill_main1");
+    EXPECT_EQ(main.GetfillArea()->Object().Parent()->GetComponent<Image>()->Picture(), "ui/slider_frame_main1");
     EXPECT_EQ(main.CheckPoint, 2);
     EXPECT_FALSE(main.CheckPoints[0]->Enabled());
     EXPECT_TRUE(main.CheckPoints[1]->Enabled());
     EXPECT_EQ(main.CheckPoints[1]->Picture(), "gun3");
     EXPECT_EQ(main.CheckPoints[2]->Picture(), "gun4");
-    EXPECT_EQ(GateSlider().GetfillArea()->Picture(), "gateFill1");
+    EXPECT_EQ(GateSlider().GetfillArea()->Picture(), "ui/slider_fill_gate1");
 }
 
 }  // namespace
