@@ -75,6 +75,7 @@ TEST_F(PortalViewRenderTest, TheOpenPortalShowsTheNextAgesWorld) {
     StartGame();
     ASSERT_TRUE(Gate().AgeUpOnRuntime());
     Seconds(2);  // the view has slid into the ring
+    GateSlider().FillAreaFiller(0.3f);
     renderer->RenderFrame(kWidth, kHeight);
     renderer->RenderFrame(kWidth, kHeight);  // the portal picture is the one drawn this frame
     const ScreenshotWriter::Picture picture = ScreenshotWriter::Capture(kWidth, kHeight);
