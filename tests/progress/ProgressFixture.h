@@ -8,6 +8,7 @@
 
 #include "core/GameController.h"
 #include "core/InGameEventController.h"
+#include "core/LevelHolder.h"
 #include "platform/camera/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"

@@ -36,7 +36,8 @@ TEST_F(TeleportGateTest, AFullBarDuringTheRunOpensThePortalAndRaisesTheAgeOnce) 
     EXPECT_TRUE(gate.RendererTextureObject->ActiveSelf());
     EXPECT_TRUE(Portal().renderCamera->Enabled());
     EXPECT_FALSE(GateSlider().CanFill);
-    EXPECT_EQ(GateSlider().GetfillArea()->Picture(), "ui/slider_fill_gate2") << "the bar takes the new age's pictures";
+    EXPECT_EQ(GateSlider().GetfillArea()->Picture(), "ui/slider_fill_gate2")
+        << "the bar takes the new age's pictures";
     Seconds(1.5f);
     EXPECT_FLOAT_EQ(gate.RendererTextureObject->GetTransform().LocalPosition().y,
                     TeleportGateController::kPortalViewHeight);
