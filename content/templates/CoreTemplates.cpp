@@ -1,6 +1,7 @@
 #include "content/templates/CoreTemplates.h"
 
 #include "content/ContentLibrary.h"
+#include "content/scenes/WeaponRig.h"
 #include "content/templates/TrackMarker.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -14,6 +15,7 @@ void RegisterCoreTemplates(ContentLibrary& library) {
         return marker;
     });
     library.RegisterFields<TrackMarker>();
+    RegisterWeaponTemplates(library);
 }
 
 }  // namespace epoch
