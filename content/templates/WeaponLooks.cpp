@@ -89,6 +89,7 @@ void AddSling(SceneObject& model, int tier) {
                           {0.3f * grow, 0.03f, 0.2f});
     SceneObject* preview = model.GetWorld().CreateObject("Bullet Preview", &model);
     preview->GetTransform().SetLocalPosition({0, 0.44f * grow, -0.2f});
+    preview->SetActive(false);  // shown while a shot is readied
     WeaponLooks::AddPiece(*preview, "Stone", MeshKind::Sphere, kStone, {0, 0, 0},
                           Vec3::One() * (0.12f + 0.02f * tier));
 }
@@ -112,6 +113,7 @@ void AddBow(SceneObject& model, int tier) {
                           {tipX * 2.1f, 0.015f, 0.015f});
     SceneObject* preview = model.GetWorld().CreateObject("Bullet Preview", &model);
     preview->GetTransform().SetLocalPosition({0, 0.13f, 0.05f});
+    preview->SetActive(false);  // shown while a shot is readied
     WeaponLooks::AddPiece(*preview, "Shaft", MeshKind::Box, Color::FromHex(0xC8A26BFF), {0, 0, 0},
                           {0.03f, 0.03f, 0.8f});
     WeaponLooks::AddPiece(*preview, "Tip", MeshKind::Box, Color::FromHex(0x6E7478FF), {0, 0, 0.42f},
