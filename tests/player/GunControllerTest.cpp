@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/player/WeaponFixture.h"
 
 namespace epoch {
@@ -89,13 +91,13 @@ TEST_P(GunRecoil, OnlyAGunTiltsAndPullsBackThenReturns) {
     Frame();
     Game().GunLevel = GetParam().weaponLevel;
     gun->GetCurrentGunValues();
-    StartGame();
+    if (SceneObject* preview = Preview(GetParam().weaponLevel)) preview->SetActive(true);
     gun->PreviewClose();
     Frame(6);  // 0.1 s
     const Transform& t = weaponObject->GetTransform();
     if (GetParam().recoils) {
         EXPECT_NEAR(t.LocalPosition().z, GunController::kRecoilPull, 1e-3);
-        EXPECT_NEAR(t.LocalEulerAngles().x, GunController::kRecoilTilt, 0.5);
+        EXPECT_NEAR(std::remainder(t.LocalEulerAngles().x, 360.0f), GunController::kRecoilTilt, 0.5);
         auto* muzzle = gun->currentGunHolder.Get()->Effect.Get();
         ASSERT_NE(muzzle, nullptr);
         EXPECT_TRUE(muzzle->IsPlaying());
@@ -105,7 +107,7 @@ TEST_P(GunRecoil, OnlyAGunTiltsAndPullsBackThenReturns) {
     }
     Frame(7);
     EXPECT_NEAR(t.LocalPosition().z, 0, 1e-4);
-    EXPECT_NEAR(t.LocalEulerAngles().x, 0, 0.1);
+    EXPECT_NEAR(std::remainder(t.LocalEulerAngles().x, 360.0f), 0, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GunRecoil, ::testing::Values(RecoilCase{0, false}, RecoilCase{3, true}));
