@@ -71,7 +71,7 @@ std::shared_ptr<const AnimatorController> WeaponAnimations(Engine& engine) {
 
 SceneObject* BuildProjectile(World& world) {
     SceneObject* root = world.CreateTemplate("Projectile");
-    for (int level = 0; level < kWeaponLevelCount; ++level) WeaponLooks::AddBulletModel(*root, level);
+    for (int level = 0; level < kWeaponLevelCount; ++level) WeaponLooks::AddBulletModel(*root, level, true);
     root->AddComponent<SphereCollider>(Vec3::Zero(), 0.3f, true);
     root->AddComponent<Throwable>();
     return root;

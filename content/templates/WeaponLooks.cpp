@@ -234,7 +234,7 @@ SceneObject* WeaponLooks::AddWeaponModel(SceneObject& parent, std::int32_t weapo
     return model;
 }
 
-SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weaponLevel) {
+SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weaponLevel, bool flying) {
     SceneObject* bullet = parent.GetWorld().CreateObject("Bullet " + std::to_string(weaponLevel), &parent);
     const int tier = TierOf(weaponLevel);
     switch (KindOf(weaponLevel)) {
@@ -255,6 +255,7 @@ SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weapo
             const float size = 0.12f + 0.015f * static_cast<float>(tier);
             AddPiece(*bullet, "Slug", MeshKind::Capsule, GunAccent(tier), {0, 0, 0},
                      {size, size * 1.6f, size}, {90, 0, 0});
+            if (!flying) break;
             auto* trail = bullet->AddComponent<Trail>();
             trail->time = 0.12f;
             trail->startWidth = size;
