@@ -81,8 +81,8 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             while (start <= text.size()) {
                 std::size_t comma = text.find(',', start);
                 std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (item != "panels" && item != "haptics" && item != "progress")
-                    return Fail("epoch-runner: --trace takes panels, haptics and/or progress (got \"" + item +
+                if (item != "panels" && item != "haptics" && item != "shots" && item != "progress")
+                    return Fail("epoch-runner: --trace takes panels, haptics, shots and/or progress (got \"" + item +
                                 "\")");
                 options.traces.push_back(item);
                 if (comma == std::string::npos) break;
@@ -133,9 +133,9 @@ std::string CommandLine::HelpText() {
            "  --script FILE            play a JSON list of timed actions (press, click a button, app pause, wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
-           "  --trace panels,haptics,progress\n"
-           "                           print one line per panel shown / per haptic pulse / per\n"
-           "                           era-progress step (booking, bar step, checkpoint, fill unit,\n"
+           "  --trace panels,haptics,shots,progress\n"
+           "                           print one line per panel shown / per haptic pulse / per shot /\n"
+           "                           per era-progress step (booking, bar step, checkpoint, fill unit,\n"
            "                           opening, age change, torn page)\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
