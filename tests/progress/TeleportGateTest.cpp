@@ -80,6 +80,27 @@ TEST_F(TeleportGateTest, OnePortalViewTexturePerCamera) {
     EXPECT_EQ(portalMaterial->renderTexture, nullptr);
 }
 
+TEST_F(TeleportGateTest, WhileRenderingThePortalCameraRidesTheMainCameraAtTheOffsetCopy) {
+    Load(0);
+    SceneObject* mainCam = engine.GetWorld().CreateObject("Main Camera");
+    mainCam->SetTag(Camera::MainCameraTag);
+    mainCam->GetTransform().SetPosition({1, 4, 30});
+    mainCam->GetTransform().SetEulerAngles({10, 0, 0});
+    mainCam->AddComponent<Camera>();
+    SceneObject& portal = Portal().Object();
+    const Vec3 parked = portal.GetTransform().Position();
+    engine.StepFrames(1);
+    EXPECT_EQ(portal.GetTransform().Position(), parked) << "not while it is off";
+    Portal().renderCamera->SetEnabled(true);
+    engine.StepFrames(1);
+    const Vec3 at = portal.GetTransform().Position();
+    const Vec3 expected = Vec3{1, 4, 30} + LevelManager::kOffsetCopyPosition;
+    EXPECT_NEAR(at.x, expected.x, 1e-3);
+    EXPECT_NEAR(at.y, expected.y, 1e-3);
+    EXPECT_NEAR(at.z, expected.z, 1e-3);
+    EXPECT_NEAR(portal.GetTransform().EulerAngles().x, 10, 1e-2);
+}
+
 TEST_F(TeleportGateTest, AgeUpRequestsAreRefusedBeforeTheGameAndAtTheLastAge) {
     Load(3);
     TeleportGateController& gate = Gate();
