@@ -158,8 +158,9 @@ void AddSlider(World& world, SceneObject& gate) {
     SceneObject* holder = world.CreateObject("Slider", &gate);
     holder->GetTransform().SetLocalPosition({0, kGateHeight + 0.55f, -0.2f});
     holder->GetTransform().SetLocalScale(Vec3::One());
+    // Templates never run creation steps, so the rectangle the canvas would add comes first.
+    holder->AddComponent<RectTransform>()->SetSizeDelta({kGateWidth * 0.8f, 0.28f});
     holder->AddComponent<Canvas>(CanvasRenderMode::WorldSpace);
-    holder->GetComponent<RectTransform>()->SetSizeDelta({kGateWidth * 0.8f, 0.28f});
     auto* back = holder->AddComponent<Image>();
     back->SetColor(
         {GatePalette::Slider.r, GatePalette::Slider.g, GatePalette::Slider.b, GatePalette::Slider.a});
@@ -204,17 +205,19 @@ void BuildLayer(World& world, SceneObject& layer, LayerGateController::LayerType
         }
         case LayerType::bulletLayer:
         case LayerType::multipleBulletLayer: {
-            SceneObject* drum =
-                Piece(world, layer, "Drum", MeshKind::Cylinder, Flat("Drum", GatePalette::Drum),
-                      {0, kGateHeight * 0.5f, z - 0.2f}, {1.6f, 0.25f, 1.6f}, {90, 0, 0});
+            // The drum faces the player and turns about Z; its first child holds the slots.
+            SceneObject* drum = world.CreateObject("Drum", &layer);
+            drum->GetTransform().SetLocalPosition({0, kGateHeight * 0.5f, z - 0.2f});
             SceneObject* slots = world.CreateObject("Slots", drum);
+            Piece(world, *drum, "Barrel", MeshKind::Cylinder, Flat("Drum", GatePalette::Drum), {},
+                  {1.6f, 0.25f, 1.6f}, {90, 0, 0});
             const auto bullet = Flat("Lodged Bullet", GatePalette::Bullet);
-            const float radius = kind == LayerType::multipleBulletLayer ? 0.34f : 0.3f;
+            const float radius = kind == LayerType::multipleBulletLayer ? 0.6f : 0.5f;
             for (int i = 0; i < pieces; ++i) {
                 const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(pieces);
-                SceneObject* slot =
-                    Piece(world, *slots, "Slot", MeshKind::Sphere, bullet,
-                          {radius * std::cos(angle), -0.9f, radius * std::sin(angle)}, {0.18f, 0.8f, 0.18f});
+                SceneObject* slot = Piece(world, *slots, "Slot", MeshKind::Capsule, bullet,
+                                          {radius * std::cos(angle), radius * std::sin(angle), -0.15f},
+                                          {0.2f, 0.2f, 0.45f}, {90, 0, 0});
                 slot->AddComponent<LayerGateBulletController>();
                 slot->SetActive(false);
             }
