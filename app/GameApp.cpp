@@ -9,6 +9,7 @@
 #include "content/scenes/InterfaceSetup.h"
 #include "content/scenes/GameScenes.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "core/Constants.h"
 #include "feedback/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -73,6 +74,7 @@ bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
 
     ContentLibrary& content = ContentLibrary::Of(e);
     RegisterCoreTemplates(content);
+    RegisterGateTemplates(content);
     ContentReport report;
     bool ok = content.Load(options.contentDir, report);
     for (const std::string& problem : report.Problems()) log.Error("Content: " + problem);
@@ -185,6 +187,7 @@ int GameApp::RunFrontend(bool offscreen) {
 int GameApp::Validate() {
     ContentLibrary& content = ContentLibrary::Of(*engine);
     RegisterCoreTemplates(content);
+    RegisterGateTemplates(content);
     ContentReport report;
     content.Load(options.contentDir, report);
     ValidateInterface(*engine, options.contentDir, report);

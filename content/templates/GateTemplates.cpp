@@ -138,7 +138,7 @@ SceneObject* GateRoot(World& world, const std::string& name, GateController& con
           {0, kGateHeight * 0.5f, 0}, {kGateWidth, kGateHeight, 0.05f});
 
     SceneObject* label = world.CreateObject("Label", gate);
-    label->GetTransform().SetLocalPosition({0, kGateHeight * 0.55f, -0.35f});
+    label->GetTransform().SetLocalPosition({0, kGateHeight * 0.55f, -0.75f});
     auto* text = label->AddComponent<TextLabel3D>();
     text->size = 0.7f;
     text->faceCamera = true;
@@ -360,9 +360,10 @@ void RegisterGateTemplates(ContentLibrary& library) {
             return BuildLayerGateTemplate(world, name, l.kind, l.steps, l.pieces, GateBuffType::Power, 10);
         });
     }
-    library.RegisterFields<NormalGateController>();
-    library.RegisterFields<LayerGateController>();
-    library.RegisterFields<DoubleGateManager>();
+    library.RegisterComponent<NormalGateController>();
+    library.RegisterComponent<LayerGateController>();
+    library.RegisterComponent<DoubleGateManager>();
+    library.RegisterComponent<LayerGateBulletController>();
 }
 
 }  // namespace epoch
