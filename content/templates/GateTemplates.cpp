@@ -314,12 +314,14 @@ SceneObject* BuildGateGroupTemplate(World& world, const std::string& name) {
     SceneObject* group = world.CreateTemplate(name);
     group->AddComponent<DoubleGateManager>();
     const struct {
+        const char* name;
         GateBuffType type;
         float amount;
         float x;
-    } gates[] = {{GateBuffType::FireRate, 10, -1.5f}, {GateBuffType::Range, -5, 1.5f}};
+    } gates[] = {{"Left Gate", GateBuffType::FireRate, 10, -1.5f},
+                 {"Right Gate", GateBuffType::Range, -5, 1.5f}};
     for (const auto& g : gates) {
-        SceneObject* gate = BuildGateTemplate(world, "Gate", g.type, g.amount);
+        SceneObject* gate = BuildGateTemplate(world, g.name, g.type, g.amount);
         gate->SetParent(group, false);
         gate->GetTransform().SetLocalPosition({g.x, 0, 0});
         gate->GetTransform().SetLocalScale({0.98f, 1, 1});
