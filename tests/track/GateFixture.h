@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "content/templates/GateTemplates.h"
 #include "platform/base/Log.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "tests/track/GateBuilders.h"
 #include "track/GateEvents.h"
 #include "track/LayerGateController.h"
 #include "track/NormalGateController.h"

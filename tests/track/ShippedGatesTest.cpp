@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/ContentLibrary.h"
+#include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
+#include "tests/track/GateFixture.h"
+#include "platform/ui/Image.h"
+#include "track/DoubleGateManager.h"
+
+namespace epoch::test {
+namespace {
+
+// The gate templates as shipped in content/templates, loaded by the content library.
+class ShippedGatesTest : public GateFixture {
+protected:
+    void SetUp() override {
+        GateFixture::SetUp();
+        ContentLibrary& library = ContentLibrary::Of(engine);
+        RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
+        ContentReport report;
+        library.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
+        for (const std::string& problem : report.Problems()) ADD_FAILURE() << problem;
+    }
+    SceneObject* Copy(const std::string& name) {
+        SceneObject* source = ContentLibrary::Of(engine).Template(name);
+        EXPECT_NE(source, nullptr) << name;
+        return source ? world().Instantiate(*source) : nullptr;
+    }
+};
+
+TEST_F(ShippedGatesTest, EveryPlainGateReadsItsSignedAmountAndStatistic) {
+    const struct {
+        const char* name;
+        const char* label;
+        bool positive;
+    } gates[] = {{"Gate Power +", "+5\nPower", true},          {"Gate Power -", "-5\nPower", false},
+                 {"Gate Range +", "+5\nRange", true},          {"Gate Range -", "-5\nRange", false},
+                 {"Gate Fire Rate +", "+10\nFire Rate", true}, {"Gate Fire Rate -", "-10\nFire Rate", false}};
+    for (const auto& g : gates) {
+        SceneObject* object = Copy(g.name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->CompareTag("Gate"));
+        auto* gate = object->GetComponent<NormalGateController>();
+        ASSERT_NE(gate, nullptr) << g.name;
+        EXPECT_EQ(Text(*gate), g.label);
+        EXPECT_EQ(Shows(gate->PositiveModel), g.positive) << g.name;
+        EXPECT_EQ(Shows(gate->NegativeModel), !g.positive) << g.name;
+        ASSERT_TRUE(gate->GradientMeshRenderer);
+        EXPECT_EQ(gate->GradientMeshRenderer->SharedMaterial(),
+                  g.positive ? gate->GatePositiveGradientMaterial : gate->GateNegativeGradientMaterial);
+        EXPECT_NE(gate->GatePositiveGradientMaterial, gate->GateNegativeGradientMaterial) << g.name;
+        EXPECT_TRUE(gate->GateParticle);
+    }
+}
+
+TEST_F(ShippedGatesTest, TheGroupTakesItsOtherGateAlong) {
+    SceneObject* object = Copy("Gate Group");
+    ASSERT_NE(object, nullptr);
+    auto* group = object->GetComponent<DoubleGateManager>();
+    ASSERT_EQ(group->Gates.size(), 2u);
+    auto* left = group->Gates[0]->GetComponent<GateController>();
+    auto* right = group->Gates[1]->GetComponent<GateController>();
+    left->DeactivateGate(true);
+    EXPECT_TRUE(right->IsDeactivated());
+}
+
+class ShippedLayerGate : public ShippedGatesTest,
+                         public ::testing::WithParamInterface<LayerGateController::LayerType> {};
+
+TEST_P(ShippedLayerGate, BreaksThroughEveryStepAndUnlocks) {
+    const std::string name = std::string("Layer Gate ") + LayerGateController::LayerTypeName(GetParam());
+    SceneObject* object = Copy(name);
+    ASSERT_NE(object, nullptr);
+    auto* gate = object->GetComponent<LayerGateController>();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->layerType, GetParam());
+    ASSERT_GT(gate->layerStepCount, 0);
+    SceneObject* layer = gate->currentLayerGate.Get();
+    ASSERT_NE(layer, nullptr) << "the layer object is found by its kind's name";
+    EXPECT_TRUE(gate->slider);
+    if (GetParam() == LayerGateController::LayerType::rubberLayer) {
+        ASSERT_TRUE(gate->rubberGateGradientObject);
+        EXPECT_FLOAT_EQ(gate->rubberGateGradientObject->BlendShapeWeight(0), 100);
+    } else {
+        EXPECT_GT(gate->hitAmount, 0) << "the layer has pieces to break";
+    }
+    if (GetParam() == LayerGateController::LayerType::glassLayer) {
+        EXPECT_EQ(gate->glassGateCrackMaterials.size(), 3u);
+    }
+    EXPECT_FALSE(gate->IsUnlocked());
+    for (int hit = 0; hit < static_cast<int>(gate->layerStepCount); ++hit) {
+        gate->TakeDamage(1, nullptr);
+        Wait(0.25f);
+    }
+    Wait(0.5f);
+    EXPECT_TRUE(gate->IsUnlocked());
+    EXPECT_FALSE(layer->ActiveSelf());
+    EXPECT_TRUE(Shows(gate->PositiveModel));
+    EXPECT_EQ(log.CountErrors(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, ShippedLayerGate,
+    ::testing::Values(LayerGateController::LayerType::woodLayer, LayerGateController::LayerType::bulletLayer,
+                      LayerGateController::LayerType::multipleBulletLayer,
+                      LayerGateController::LayerType::rubberLayer, LayerGateController::LayerType::glassLayer,
+                      LayerGateController::LayerType::brickLayer),
+    [](const auto& param) { return std::string(LayerGateController::LayerTypeName(param.param)); });
+
+}  // namespace
+}  // namespace epoch::test
