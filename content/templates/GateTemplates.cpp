@@ -53,7 +53,15 @@ SceneObject* Band(World& world, const char* name, Color color) {
 
 void RegisterGateTemplates(ContentLibrary& library) {
     library.RegisterComponent<NormalGateController>();
-    library.RegisterComponent<LayerGateController>();
+    // A layer gate needs steps to break: the slider and the pieces per hit divide by them.
+    library.RegisterComponent<LayerGateController>([](Component& component, const nlohmann::json& source,
+                                                      ContentReport& report, const std::string& file,
+                                                      const std::string& path) {
+        auto& gate = static_cast<LayerGateController&>(component);
+        ContentReader::Read(source, gate, report, file, path);
+        if (!(gate.layerStepCount > 0))
+            report.Add(file, path + ".layerStepCount", "must be above 0 on a layer gate");
+    });
     library.RegisterComponent<DoubleGateManager>();
     library.RegisterComponent<LayerGateBulletController>();
     library.RegisterTemplate(

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
-#include "tests/track/GateFixture.h"
 #include "platform/ui/Image.h"
+#include "tests/track/GateFixture.h"
 #include "track/DoubleGateManager.h"
 
 namespace epoch::test {
@@ -109,6 +113,49 @@ INSTANTIATE_TEST_SUITE_P(
                       LayerGateController::LayerType::rubberLayer, LayerGateController::LayerType::glassLayer,
                       LayerGateController::LayerType::brickLayer),
     [](const auto& param) { return std::string(LayerGateController::LayerTypeName(param.param)); });
+
+}  // namespace
+}  // namespace epoch::test
+
+namespace epoch::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GateContentChecks, ReportBadStatisticsKindsAndSteps) {
+    const fs::path root = fs::temp_directory_path() / ("epoch-gate-content-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "templates");
+    std::ofstream(root / "templates" / "Bad.json") << R"({ "name": "Bad Gate", "tag": "Gate",
+      "components": [ { "type": "LayerGateController",
+                        "fields": { "currentGateBuffType": "Speed", "layerType": "stoneLayer", "layerStepCount": 0 } } ] })";
+    std::ofstream(root / "templates" / "Plain.json") << R"({ "name": "Plain Gate",
+      "components": [ { "type": "NormalGateController", "fields": { "currentGateBuffType": "Range" } } ] })";
+    Engine engine;
+    ContentLibrary& library = ContentLibrary::Of(engine);
+    RegisterCoreTemplates(library);
+    RegisterGateTemplates(library);
+    ContentReport report;
+    library.Load(root, report);
+    fs::remove_all(root);
+    std::string all;
+    for (const std::string& p : report.Problems()) all += p + "\n";
+    const std::string at = "templates/Bad.json: components[0].fields.";
+    EXPECT_NE(all.find(at + "currentGateBuffType: unknown value \"Speed\" (one of: Power, Range, FireRate)"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find(at + "layerType: unknown value \"stoneLayer\""), std::string::npos) << all;
+    EXPECT_NE(all.find(at + "layerStepCount: must be above 0 on a layer gate"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Plain.json"), std::string::npos) << all;
+}
+
+TEST_F(GateFixture, AGroupChildThatIsNotAGateIsLogged) {
+    SceneObject* source = world().CreateTemplate("Group");
+    source->AddComponent<DoubleGateManager>();
+    world().CreateObject("Sign", source);
+    world().Instantiate(*source);
+    EXPECT_TRUE(log.ContainsError("Gate group \"Group\": child \"Sign\" is not a gate"));
+}
 
 }  // namespace
 }  // namespace epoch::test
