@@ -123,7 +123,7 @@ TEST(GateTraceRun, ScriptedHitsTakeEveryLayerGateThroughItsStepsToTheUnlock) {
         const char* gate;
         int steps;
     } layers[] = {{"gate30a@30", 4}, {"gate30b@30", 3}, {"gate44a@44", 4},
-                  {"gate44b@44", 4}, {"gate58a@58", 4}, {"gate58b@58", 3}};
+                  {"gate44b@44", 4}, {"gate58a@58", 4}, {"gate58b@58", 2}};
     for (const auto& layer : layers) {
         std::vector<std::string> seen;
         std::set<std::string> lineSeen;  // the offset copy of the layout repeats each line in its frame

@@ -71,6 +71,17 @@ TEST_F(ShippedGatesTest, TheGroupTakesItsOtherGateAlong) {
     EXPECT_TRUE(right->IsDeactivated());
 }
 
+TEST_F(ShippedGatesTest, LevelFilesOverrideGateFields) {
+    SceneObject* tutorial = ContentLibrary::Of(engine).Tutorial().Get();
+    ASSERT_NE(tutorial, nullptr);
+    auto* plain = tutorial->FindChild("gate72a")->GetComponent<NormalGateController>();
+    EXPECT_FLOAT_EQ(plain->BuffAmount, 3);
+    EXPECT_TRUE(plain->shouldIncreaseAmountPerLevel);
+    auto* layer = tutorial->FindChild("gate58b")->GetComponent<LayerGateController>();
+    EXPECT_FLOAT_EQ(layer->layerStepCount, 2);
+    EXPECT_EQ(layer->layerType, LayerGateController::LayerType::multipleBulletLayer) << "the rest stays";
+}
+
 class ShippedLayerGate : public ShippedGatesTest,
                          public ::testing::WithParamInterface<LayerGateController::LayerType> {};
 
