@@ -129,6 +129,9 @@ TEST_F(GateTest, TakingFlattensTheGateWithEffectsAndDestroysItAfterFourTenths) {
     EXPECT_FLOAT_EQ(object->GetTransform().LocalScale().x, 1);
     Step(5);
     EXPECT_FALSE(object) << "destroyed 0.4 s after it was taken";
+    ObjectHandle burstHandle(burst);
+    Wait(1.6f);
+    EXPECT_FALSE(burstHandle) << "the burst goes once its particles are gone";
 }
 
 TEST_F(GateTest, AHitOnATakenGateDoesNotStopItsFlattening) {
