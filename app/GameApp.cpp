@@ -6,8 +6,8 @@
 
 #include "content/ContentLibrary.h"
 #include "content/scenes/AudioSetup.h"
-#include "content/scenes/InterfaceSetup.h"
 #include "content/scenes/GameScenes.h"
+#include "content/scenes/InterfaceSetup.h"
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
 #include "core/Constants.h"
@@ -41,9 +41,10 @@ constexpr std::int64_t kDefaultHeadlessFrames = 600;
 constexpr int kCannotRender = 3;
 // Ten minutes of play: the longest a self-ending session may run without --frames.
 constexpr std::int64_t kDriverFrameLimit = 60 * 60 * 10;
-}
+}  // namespace
 
-GameApp::GameApp(RunOptions runOptions) : options(std::move(runOptions)), engine(std::make_unique<Engine>(options.seed)) {
+GameApp::GameApp(RunOptions runOptions)
+    : options(std::move(runOptions)), engine(std::make_unique<Engine>(options.seed)) {
     if (options.contentDir.empty()) options.contentDir = EPOCH_DEFAULT_CONTENT_DIR;
 }
 
@@ -191,6 +192,7 @@ int GameApp::Validate() {
     ContentReport report;
     content.Load(options.contentDir, report);
     ValidateInterface(*engine, options.contentDir, report);
+    CheckGateGroups(content, options.contentDir, report);
     // The sound records and their synth patches, read into a manager that never runs.
     AudioManager sounds;
     LoadSounds(*engine, options.contentDir, sounds, report);

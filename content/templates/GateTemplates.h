@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -19,6 +20,13 @@ class Mesh;
 // 100 holds it flat and at 0 lets its middle bulge back, stretched by the shots.
 // The gates themselves are the files templates/Gate*.json and templates/LayerGate_*.json.
 void RegisterGateTemplates(ContentLibrary& library);
+
+// Checks the gate groups of the template files under contentRoot/templates: every
+// direct child of an object with a DoubleGateManager must be a gate (carry a gate
+// component, or copy a template that does). Problems go to the report as
+// "templates/File.json: children[1]: ...".
+void CheckGateGroups(const ContentLibrary& library, const std::filesystem::path& contentRoot,
+                     ContentReport& report);
 
 // The rubber band's mesh: a strip one unit wide and high, with the blend shape "Stretch".
 std::shared_ptr<const Mesh> RubberBandMesh();

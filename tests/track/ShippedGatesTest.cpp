@@ -142,12 +142,17 @@ TEST(GateContentChecks, ReportBadStatisticsKindsAndSteps) {
                         "fields": { "currentGateBuffType": "Speed", "layerType": "stoneLayer", "layerStepCount": 0 } } ] })";
     std::ofstream(root / "templates" / "Plain.json") << R"({ "name": "Plain Gate",
       "components": [ { "type": "NormalGateController", "fields": { "currentGateBuffType": "Range" } } ] })";
+    std::ofstream(root / "templates" / "Group.json") << R"({ "name": "Group",
+      "components": [ { "type": "DoubleGateManager" } ],
+      "children": [ { "template": "Plain Gate" }, { "name": "Sign" }, { "template": "Marker" } ] })";
+    std::ofstream(root / "templates" / "Marker.json") << R"({ "name": "Marker" })";
     Engine engine;
     ContentLibrary& library = ContentLibrary::Of(engine);
     RegisterCoreTemplates(library);
     RegisterGateTemplates(library);
     ContentReport report;
     library.Load(root, report);
+    CheckGateGroups(library, root, report);
     fs::remove_all(root);
     std::string all;
     for (const std::string& p : report.Problems()) all += p + "\n";
@@ -158,6 +163,13 @@ TEST(GateContentChecks, ReportBadStatisticsKindsAndSteps) {
     EXPECT_NE(all.find(at + "layerType: unknown value \"stoneLayer\""), std::string::npos) << all;
     EXPECT_NE(all.find(at + "layerStepCount: must be above 0 on a layer gate"), std::string::npos) << all;
     EXPECT_EQ(all.find("Plain.json"), std::string::npos) << all;
+    EXPECT_EQ(all.find("templates/Group.json: children[0]"), std::string::npos) << all;
+    EXPECT_NE(all.find("templates/Group.json: children[1]: a child of a gate group must be a gate"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("templates/Group.json: children[2]: a child of a gate group must be a gate"),
+              std::string::npos)
+        << all;
 }
 
 TEST_F(GateFixture, AGroupChildThatIsNotAGateIsLogged) {
