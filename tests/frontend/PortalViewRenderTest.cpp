@@ -10,6 +10,7 @@
 #include "content/ContentLibrary.h"
 #include "content/scenes/AgeEnvironments.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "platform/camera/Camera.h"
 #include "progress/EffectEnvironmets.h"
 #include "tests/frontend/GoldenImage.h"
@@ -39,6 +40,7 @@ protected:
         gates = 0;
         ContentLibrary& library = ContentLibrary::Of(engine);
         RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
         ContentReport report;
         ASSERT_TRUE(library.Load(EPOCH_SHIPPED_CONTENT_DIR, report));
         moreBuild = [this](Engine& e) {

@@ -4,6 +4,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "platform/anim/Animator.h"
 #include "progress/CalendarManager.h"
 #include "tests/progress/ProgressFixture.h"
@@ -26,6 +27,7 @@ protected:
         gates = 0;
         ContentLibrary& library = ContentLibrary::Of(engine);
         RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
         ContentReport report;
         ASSERT_TRUE(library.Load(EPOCH_SHIPPED_CONTENT_DIR, report));
         moreBuild = [this](Engine& e) {
