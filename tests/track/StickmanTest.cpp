@@ -35,17 +35,6 @@ protected:
             *AnimatorControllerDesc::FromJsonText(kParameters, engine.GetLog()), engine.GetLog());
     }
 
-    // The scene's age controller (added to the game controller's object when the
-    // scene has none) set to `age` for the stickmen created next.
-    void SetAge(int age) {
-        AgeController* ages = Game().AgeController.Get();
-        if (!ages) {
-            ages = Game().Object().AddComponent<AgeController>();
-            Game().AgeController = ComponentHandle<AgeController>(ages);
-        }
-        ages->CurrentAge = age;
-    }
-
     // A stickman at z = 50 with `models` age models, a gun, a launch point, a hand
     // holding its palm, a health bar, the bullet, rock and gate-hit templates as
     // inactive children, and an animator.

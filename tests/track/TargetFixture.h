@@ -6,6 +6,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/TextLabel3D.h"
+#include "player/AgeController.h"
 #include "tests/ui/ScreenFixture.h"
 #include "track/TargetTrace.h"
 #include "ui/TopPanel.h"
@@ -44,6 +45,17 @@ protected:
         SceneObject* look = engine.GetWorld().CreateObject("Look", body);
         if (withLabel) engine.GetWorld().CreateObject("Health", look)->AddComponent<TextLabel3D>("authored");
         return body;
+    }
+
+    // The scene's age controller (added to the game controller's object when the
+    // scene has none) set to `age` for the stickmen created next.
+    void SetAge(int age) {
+        AgeController* ages = Game().AgeController.Get();
+        if (!ages) {
+            ages = Game().Object().AddComponent<AgeController>();
+            Game().AgeController = ComponentHandle<AgeController>(ages);
+        }
+        ages->CurrentAge = age;
     }
 
     TopPanel& Top() { return PanelOf<TopPanel>(); }
