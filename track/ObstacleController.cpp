@@ -2,6 +2,7 @@
 
 #include "feedback/VeltoExtensions.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -24,7 +25,15 @@ void ObstacleController::FindColliders(SceneObject& object) {
 }
 
 void ObstacleController::OnStart() {
+    if (SceneObject* look = Object().FirstChild()) lookRestScale = look->GetTransform().LocalScale();
+    if (SceneObject* effect = Object().FindChild("Crumble Effect"))
+        crumbleEffect = ComponentHandle<ParticleEffect>(effect->GetComponent<ParticleEffect>());
     ChangeHealth(maxHealth);
+}
+
+void ObstacleController::Shake() {
+    SceneObject* look = Object().FirstChild();
+    if (look && !look->IsDestroyed()) VeltoExtensions::VX_Bounce(look, lookRestScale, 0.15f, 1.08f);
 }
 
 void ObstacleController::ChangeHealth(float newHealth) {
@@ -53,9 +62,13 @@ bool ObstacleController::LoseHealth(float amount) {
     currentHealth -= amount;
     if (currentHealth < 0) currentHealth = 0;
     TargetTrace::Hit(GetEngine(), Object(), before, currentHealth);
-    if (currentHealth > 0) return false;
+    if (currentHealth > 0) {
+        Shake();
+        return false;
+    }
     broken = true;
     DisableColliders();
+    if (ParticleEffect* effect = crumbleEffect.Get()) effect->Play();
     TargetTrace::Break(GetEngine(), Object());
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 
 namespace epoch {
 
 class Collider;
+class ParticleEffect;
 class TextLabel3D;
 
 // A block with a health number. Projectiles and the player's contact take health
@@ -18,7 +20,8 @@ class TextLabel3D;
 //
 // References that content does not set are found once at creation: the volumes are
 // every collider on the obstacle's object and below it, the label the first 3D text
-// label below it.
+// label below it; before the first frame, the effect. For the look, a hit that leaves health shakes the first
+// child (the block), and the break plays the effect of a child named "Crumble Effect" when there is one.
 class ObstacleController : public Component {
 public:
     // Authored.
@@ -56,10 +59,15 @@ protected:
     // when this loss broke the obstacle (the colliders are then already off).
     bool LoseHealth(float amount);
 
+    // The block's shake at a hit that leaves it standing.
+    void Shake();
+
 private:
     void FindColliders(SceneObject& object);
 
     bool broken = false;
+    ComponentHandle<ParticleEffect> crumbleEffect;
+    Vec3 lookRestScale = Vec3::One();
 };
 
 }  // namespace epoch

@@ -15,8 +15,11 @@ namespace epoch {
 void StackableController::OnCreate() {
     if (!sliderParent) sliderParent = ObjectHandle(Object().FindChild(SliderChild));
     if (!slider)
-        if (SceneObject* holder = sliderParent.Get())
-            slider = ComponentHandle<Image>(holder->GetComponentInChildren<Image>());
+        if (SceneObject* holder = sliderParent.Get()) {
+            SceneObject* fill = holder->FindDescendant(FillChild);
+            slider = ComponentHandle<Image>(fill ? fill->GetComponent<Image>()
+                                                 : holder->GetComponentInChildren<Image>());
+        }
     if (!textParent) textParent = ObjectHandle(Object().FindChild(TextChild));
     if (!text)
         if (SceneObject* holder = textParent.Get())

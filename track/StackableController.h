@@ -16,14 +16,16 @@ class TextLabel3D;
 // carries the tag "Stackable".
 //
 // References content does not set are found once at creation: `sliderParent` is the
-// child named "Slider" and `slider` the first image below it; `textParent` the child
-// named "Text" and `text` the first 3D label below it.
+// child named "Slider" and `slider` the image at "Back/Fill" below it (or the first image); `textParent` the
+// child named "Text" and `text` the first 3D label below it.
 class StackableController : public Component, public IStackable {
 public:
     EPOCH_COMPONENT(StackableController)
 
     static constexpr const char* SliderChild = "Slider";
     static constexpr const char* TextChild = "Text";
+    // The slider's fill, by path below the slider holder.
+    static constexpr const char* FillChild = "Back/Fill";
 
     // Authored.
     bool isSliderActive = true;

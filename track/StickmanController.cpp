@@ -62,8 +62,11 @@ void StickmanController::ResolveReferences() {
     if (!rockParent) rockParent = ObjectHandle(FindBelow(self, "Hand"));
     if (!healthSlider) healthSlider = ObjectHandle(self.FindChild("Health Bar"));
     if (!healthFillImage)
-        if (SceneObject* bar = healthSlider.Get())
-            healthFillImage = ComponentHandle<Image>(bar->GetComponentInChildren<Image>());
+        if (SceneObject* bar = healthSlider.Get()) {
+            SceneObject* fill = FindBelow(*bar, "Fill");
+            healthFillImage = ComponentHandle<Image>(fill ? fill->GetComponent<Image>()
+                                                          : bar->GetComponentInChildren<Image>());
+        }
     ResolveTemplate(bulletPrefab, self, "Bullet");
     ResolveTemplate(rockPrefab, self, "Rock");
     ResolveTemplate(gateHitParticle, self, "Gate Hit Effect");

@@ -28,9 +28,9 @@ class ParticleEffect;
 // References content does not set are found once, at creation, by child name:
 // "Models" (one child per age, in age order), "Upgrade Effect", "Gun", "Launch Point",
 // "Hand" (the thrower's rock holder, found anywhere below), "Health Bar" (the fill is
-// its first image); the bullet, rock and gate-hit effect templates are the inactive
-// children "Bullet", "Rock" and "Gate Hit Effect"; the gate is the parent when the
-// parent is tagged "Gate". The animator is the stickman's own (or the first below it).
+// the image named "Fill" below it, or its first image); the bullet, rock and gate-hit effect templates are
+// the inactive children "Bullet", "Rock" and "Gate Hit Effect"; the gate is the parent when the parent is
+// tagged "Gate". The animator is the stickman's own (or the first below it).
 class StickmanController : public Component {
 public:
     EPOCH_COMPONENT(StickmanController)

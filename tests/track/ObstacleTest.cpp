@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
 #include "tests/track/TargetFixture.h"
 #include "track/EndGameObstacleController.h"
@@ -62,6 +63,25 @@ TEST_F(ObstacleTest, AnUntaggedParentStaysAndPartialHitsCountDown) {
     Seconds(0.5f);
     EXPECT_NEAR(obstacle->GetTransform().LocalScale().x, 0.001f, 1e-6);
     EXPECT_FLOAT_EQ(holder->GetTransform().LocalScale().x, 1);
+}
+
+TEST_F(ObstacleTest, AHitThatLeavesHealthShakesTheBlockAndTheBreakCrumblesIt) {
+    StartPlaying();
+    auto* obstacle = Obstacle<GameObstacleController>(3);
+    auto* crumble =
+        engine.GetWorld().CreateObject("Crumble Effect", &obstacle->Object())->AddComponent<ParticleEffect>();
+    crumble->burst.count = 10;
+    Frames(1);
+    SceneObject* look = obstacle->Object().FirstChild();
+    obstacle->DecreaseHealth(1);
+    Frames(4);
+    EXPECT_GT(look->GetTransform().LocalScale().x, 1.03f) << "the block swells";
+    Seconds(0.2f);
+    EXPECT_FLOAT_EQ(look->GetTransform().LocalScale().x, 1) << "and settles";
+    EXPECT_FALSE(crumble->IsPlaying());
+    obstacle->DecreaseHealth(2);
+    Frames(1);
+    EXPECT_TRUE(crumble->IsPlaying());
 }
 
 TEST_F(ObstacleTest, ABrokenObstacleIgnoresLaterHits) {
