@@ -37,6 +37,17 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
     }
 }
 
+TEST(CommandLineTest, TraceTakesACommaSeparatedListOfWhatToPrint) {
+    CommandLine cl;
+    ASSERT_TRUE(cl.Parse({"--trace", "targets,haptics"}));
+    EXPECT_TRUE(cl.Options().Traces("targets"));
+    EXPECT_TRUE(cl.Options().Traces("haptics"));
+    EXPECT_FALSE(cl.Options().Traces("panels"));
+    EXPECT_FALSE(cl.Parse({"--trace", "targets,hits"}));
+    EXPECT_NE(cl.Error().find("--trace takes panels, haptics and/or targets (got \"hits\")"), std::string::npos)
+        << cl.Error();
+}
+
 TEST(CommandLineTest, DefaultDataDirFollowsXdgThenHome) {
     EXPECT_EQ(CommandLine::DefaultDataDir("/xdg", "/home/u"), "/xdg/epoch-runner");
     EXPECT_EQ(CommandLine::DefaultDataDir("", "/home/u"), "/home/u/.local/share/epoch-runner");

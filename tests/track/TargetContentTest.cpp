@@ -94,6 +94,8 @@ TEST_F(TargetContentTest, ARowOfEveryKindBreaksPaysAndDiesAndTheMoneyIsTheSumOfT
     // banked; the coin's 5 + income - 1 as level money.
     EXPECT_FLOAT_EQ(Banked(), 6 + 3 * 3);
     EXPECT_FLOAT_EQ(Session(), 7);
+    EXPECT_FLOAT_EQ(Stored().totalCollectable, 15) << "the stored record agrees";
+    EXPECT_FLOAT_EQ(Stored().sessionCollectable, 7);
     EXPECT_EQ(TraceLines("pay"), 5u);
     EXPECT_EQ(TraceLines("break"), 3u);
     EXPECT_EQ(TraceLines("death"), 3u);
