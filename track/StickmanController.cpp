@@ -172,7 +172,11 @@ void StickmanController::OnUpdate() {
 GateController* StickmanController::WorkableGate() {
     SceneObject* target = gate.Get();
     if (!target || target->IsDestroyed()) return nullptr;
-    GateController* controller = target->GetComponent<GateController>();
+    if (!(gateControllerOf == target->Id())) {
+        gateController = ComponentHandle<GateController>(target->GetComponent<GateController>());
+        gateControllerOf = target->Id();
+    }
+    GateController* controller = gateController.Get();
     if (!controller || controller->IsDeactivated()) return nullptr;
     return controller;
 }

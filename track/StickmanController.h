@@ -5,6 +5,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
+#include "platform/scene/ObjectId.h"
 
 namespace epoch {
 
@@ -122,6 +123,9 @@ private:
     void Die();
 
     bool dead = false;
+    // The gate's controller, looked up again only when `gate` names another object.
+    ComponentHandle<GateController> gateController;
+    ObjectId gateControllerOf;
 };
 
 }  // namespace epoch
