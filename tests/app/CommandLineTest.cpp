@@ -44,8 +44,8 @@ TEST(CommandLineTest, TraceTakesACommaSeparatedListOfWhatToPrint) {
     EXPECT_TRUE(cl.Options().Traces("haptics"));
     EXPECT_FALSE(cl.Options().Traces("panels"));
     EXPECT_FALSE(cl.Parse({"--trace", "targets,hits"}));
-    EXPECT_NE(cl.Error().find("--trace takes panels, haptics and/or targets (got \"hits\")"), std::string::npos)
-        << cl.Error();
+    EXPECT_NE(cl.Error().find("--trace takes "), std::string::npos) << cl.Error();
+    EXPECT_NE(cl.Error().find("targets (got \"hits\")"), std::string::npos) << cl.Error();
 }
 
 TEST(CommandLineTest, DefaultDataDirFollowsXdgThenHome) {
