@@ -313,10 +313,12 @@ void StickmanController::Die() {
     for (Collider* volume : volumes)
         if (volume->IsTrigger()) volume->SetEnabled(false);
     SetAnimTrigger("Die");
-    Object().Detach(true);
+    // Traced where it stood in the layout, before it falls free.
     TargetTrace::Death(GetEngine(), Object());
-    if (GameController* game = GameController::Instance(GetEngine())) {
-        TargetTrace::Payment(GetEngine(), Object(), game->GetIncome(), true);
+    GameController* game = GameController::Instance(GetEngine());
+    if (game) TargetTrace::Payment(GetEngine(), Object(), game->GetIncome(), true);
+    Object().Detach(true);
+    if (game) {
         game->Collect(&Object(), 1, true, false);
     } else {
         GetEngine().GetLog().Error("StickmanController: no game controller; " + Object().Name() +

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/LevelHolder.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -10,8 +11,14 @@
 namespace epoch {
 
 namespace {
+// The object's path below the level layout ("thrower/Stickman"), so that copies of
+// one template read apart.
 std::string Quoted(const SceneObject& target) {
-    return "\"" + target.Name() + "\"";
+    std::string path = target.Name();
+    for (const SceneObject* above = target.Parent(); above && !above->GetComponent<LevelHolder>();
+         above = above->Parent())
+        path = above->Name() + "/" + path;
+    return "\"" + path + "\"";
 }
 }  // namespace
 

@@ -9,7 +9,8 @@ class SceneObject;
 
 // The targets' side of `--trace targets`: one log line per hit, break, death and
 // payment. Installing it as an engine service turns the lines on; without it the
-// calls cost one service lookup and print nothing.
+// calls cost one service lookup and print nothing. Targets are named by their path
+// below the level layout.
 class TargetTrace {
 public:
     static constexpr const char* Prefix = "targets: ";

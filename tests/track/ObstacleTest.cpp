@@ -47,8 +47,8 @@ TEST_F(ObstacleTest, ATrackObstacleBrokenByOneShotShowsZeroLosesItsVolumesAndShr
     EXPECT_NEAR(obstacle->GetTransform().LocalScale().x, 0.001f, 1e-6);
     EXPECT_NEAR(group->GetTransform().LocalScale().y, 0.001f, 1e-6);
     EXPECT_FALSE(obstacle->Object().IsDestroyed()) << "broken obstacles stay, tiny";
-    EXPECT_TRUE(log.Contains("targets: hit \"Block\" health 3 -> 0"));
-    EXPECT_TRUE(log.Contains("targets: break \"Block\""));
+    EXPECT_TRUE(log.Contains("targets: hit \"Group/Block\" health 3 -> 0"));
+    EXPECT_TRUE(log.Contains("targets: break \"Group/Block\""));
 }
 
 TEST_F(ObstacleTest, AnUntaggedParentStaysAndPartialHitsCountDown) {
