@@ -16,6 +16,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
+#include "track/GateController.h"
 #include "track/MoneyCollectableController.h"
 #include "track/ObstacleController.h"
 #include "track/StackableController.h"
@@ -42,6 +43,8 @@ enum class ActionKind {
     Collect,
     Hit,
     ExpectPanel,
+    HitGates,
+    TakeGate,
     End
 };
 
@@ -53,11 +56,18 @@ struct ActionName {
 };
 
 constexpr ActionName kActions[] = {
-    {"click", ActionKind::Click, "target"},      {"press", ActionKind::Press, "target"},
-    {"release", ActionKind::Release, nullptr},   {"appPause", ActionKind::AppPause, "paused"},
-    {"wait", ActionKind::Wait, nullptr},         {"completeLevel", ActionKind::CompleteLevel, nullptr},
-    {"gameOver", ActionKind::GameOver, nullptr}, {"collect", ActionKind::Collect, "amount"},
-    {"hit", ActionKind::Hit, "target"},          {"expectPanel", ActionKind::ExpectPanel, "panel"},
+    {"click", ActionKind::Click, "target"},
+    {"press", ActionKind::Press, "target"},
+    {"release", ActionKind::Release, nullptr},
+    {"appPause", ActionKind::AppPause, "paused"},
+    {"wait", ActionKind::Wait, nullptr},
+    {"completeLevel", ActionKind::CompleteLevel, nullptr},
+    {"gameOver", ActionKind::GameOver, nullptr},
+    {"collect", ActionKind::Collect, "amount"},
+    {"hit", ActionKind::Hit, "target"},
+    {"expectPanel", ActionKind::ExpectPanel, "panel"},
+    {"hitGates", ActionKind::HitGates, "amount"},
+    {"takeGate", ActionKind::TakeGate, "target"},
     {"end", ActionKind::End, nullptr},
 };
 
@@ -123,8 +133,11 @@ protected:
 // collect credits a pickup of "amount" through the money fly-in; hit hands "amount"
 // to the target of that object name (or below it) as a projectile would: an
 // obstacle's or a stickman's loss of health, one count of a stackable, or, for a
-// money pickup, the player's collection; expectPanel
-// fails the session unless that panel type is current; end stops the session.
+// money pickup, the player's collection; expectPanel fails the session unless that
+// panel type is current; hitGates hits every gate standing on the track with a
+// damage of "amount", as a shot would; takeGate takes the gate with that object
+// name, as running through it would (a locked or taken gate refuses); end stops
+// the session.
 // Without an end, the session stops half a second after the last action.
 class ScriptDriver final : public SessionDriver {
 public:
@@ -311,6 +324,24 @@ private:
                 if (shown != action.desc.panel)
                     Fail(Where(action, frame) + "expected panel " + action.desc.panel +
                          ", the current panel is " + shown);
+                break;
+            }
+            case ActionKind::HitGates: {
+                std::vector<SceneObject*> gates;
+                engine.GetWorld().FindAllWithTag("Gate", gates);
+                for (SceneObject* object : gates)
+                    if (auto* gate = object->GetComponent<GateController>())
+                        if (object->ActiveInHierarchy() && !gate->IsDeactivated())
+                            gate->TakeDamage(action.desc.amount, nullptr);
+                break;
+            }
+            case ActionKind::TakeGate: {
+                SceneObject* object = engine.GetWorld().FindByName(action.desc.target);
+                auto* gate = object ? object->GetComponent<GateController>() : nullptr;
+                if (!gate)
+                    Fail(Where(action, frame) + "no gate named \"" + action.desc.target + "\"");
+                else if (gate->IsUnlocked())
+                    gate->DeactivateGate(true);
                 break;
             }
             case ActionKind::End:

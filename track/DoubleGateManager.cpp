@@ -1,5 +1,6 @@
 #include "track/DoubleGateManager.h"
 
+#include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "track/GateController.h"
 #include "track/GateEvents.h"
@@ -10,7 +11,13 @@ void DoubleGateManager::OnCreate() {
     // The gates' own creation runs after this one when the group is made in one
     // piece (parents are created first), and looks the group up by its parent.
     Gates.clear();
-    for (int i = 0; i < Object().ChildCount(); ++i) Gates.emplace_back(Object().Child(i));
+    for (int i = 0; i < Object().ChildCount(); ++i) {
+        SceneObject* child = Object().Child(i);
+        if (!child->GetComponent<GateController>())
+            GetEngine().GetLog().Error("Gate group \"" + Object().Name() + "\": child \"" + child->Name() +
+                                       "\" is not a gate");
+        Gates.emplace_back(child);
+    }
 }
 
 void DoubleGateManager::DeactivateGates(SceneObject* chosenGate) {

@@ -8,6 +8,7 @@
 #include "feedback/VeltoExtensions.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -161,6 +162,13 @@ void GateController::DeactivateGate(bool shouldShowEffects) {
             const Vec3 at = GetTransform().Position() + Vec3{0, 1, 0};
             SceneObject* copy = GetWorld().Instantiate(*particle, at, particle->GetTransform().Rotation());
             copy->SetActive(true);
+            // The burst outlives the gate; it goes once its particles are gone.
+            float lifetime = 1;
+            if (const auto* effect = copy->GetComponent<ParticleEffect>()) lifetime = effect->burst.lifetime;
+            VeltoExtensions::RoutineHost(GetEngine())
+                .CallAfter(lifetime + 0.5f, [burst = ObjectHandle(copy)] {
+                    if (SceneObject* b = burst.Get()) b->GetWorld().Destroy(b);
+                });
         }
         Velto::VibrateMedium(GetEngine());
         Events(GetEngine()).OnGateTaken.Raise(this, currentGateBuffType, BuffAmount);

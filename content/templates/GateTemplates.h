@@ -1,6 +1,8 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "content/ContentReader.h"
 #include "track/GateBuffType.h"
@@ -9,26 +11,25 @@
 namespace epoch {
 
 class ContentLibrary;
-class SceneObject;
-class World;
+class Mesh;
 
-// Registers the gate templates: "Gate Power +", "Gate Power -", "Gate Range +",
-// "Gate Range -", "Gate Fire Rate +", "Gate Fire Rate -", "Gate Group" (two gates
-// side by side) and one layer gate per kind, "Layer Gate woodLayer" and so on.
-// Level files override their fields ("NormalGateController", "LayerGateController").
+// Makes the gate components available to template and level files
+// (NormalGateController, LayerGateController, DoubleGateManager,
+// LayerGateBulletController) and registers the one look template files cannot
+// express yet: "Rubber Band" and "Rubber Band Panel", a band whose blend shape 0 at
+// 100 holds it flat and at 0 lets its middle bulge back, stretched by the shots.
+// The gates themselves are the files templates/Gate*.json and templates/LayerGate_*.json.
 void RegisterGateTemplates(ContentLibrary& library);
 
-// The plain gate: a translucent panel coloured by sign, a coloured top bar (the
-// positive and the negative model), the big signed number over the statistic's
-// name, a trigger volume, the taken-gate burst and the four materials.
-SceneObject* BuildGateTemplate(World& world, const std::string& name, GateBuffType type, float amount);
-// A gate locked behind a layer of the given kind with `pieces` planks, bullet slots,
-// crack stages or bricks (the glass pane always breaks into six shards).
-SceneObject* BuildLayerGateTemplate(World& world, const std::string& name,
-                                    LayerGateController::LayerType kind, float steps, int pieces,
-                                    GateBuffType type, float amount);
-// Two plain gates side by side under a DoubleGateManager.
-SceneObject* BuildGateGroupTemplate(World& world, const std::string& name);
+// Checks the gate groups of the template files under contentRoot/templates: every
+// direct child of an object with a DoubleGateManager must be a gate (carry a gate
+// component, or copy a template that does). Problems go to the report as
+// "templates/File.json: children[1]: ...".
+void CheckGateGroups(const ContentLibrary& library, const std::filesystem::path& contentRoot,
+                     ContentReport& report);
+
+// The rubber band's mesh: a strip one unit wide and high, with the blend shape "Stretch".
+std::shared_ptr<const Mesh> RubberBandMesh();
 
 template <>
 struct EnumNames<GateBuffType> {

@@ -2,22 +2,16 @@
 
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "content/ContentLibrary.h"
-#include "content/templates/GateTemplates.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
 #include "track/EndGameObstacleController.h"
 #include "track/GameObstacleController.h"
 #include "track/MoneyCollectableController.h"
-#include "track/NormalGateController.h"
 #include "track/StackableController.h"
 #include "track/StickmanBulletController.h"
 
@@ -54,49 +48,6 @@ struct AnimatorDesc {
     template <class V>
     void VisitFields(V& v) {
         v.Field("controller", controller);
-    }
-};
-
-// A rectangle's size, [width, height], in the units of its canvas.
-bool ReadSize(const std::vector<float>& size, RectTransform& rect, ContentReport& report,
-              const std::string& file, const std::string& path) {
-    if (size.empty()) return true;
-    if (size.size() != 2) {
-        report.Add(file, path + ".size", "wrong type: expected [width, height]");
-        return false;
-    }
-    rect.SetSizeDelta({size[0], size[1]});
-    return true;
-}
-
-RectTransform& RectOf(SceneObject& object) {
-    if (RectTransform* rect = object.GetComponent<RectTransform>()) return *rect;
-    return *object.AddComponent<RectTransform>();
-}
-
-struct CanvasDesc {
-    bool worldSpace = true;
-    std::vector<float> size;
-    template <class V>
-    void VisitFields(V& v) {
-        v.Field("worldSpace", worldSpace);
-        v.Field("size", size);
-    }
-};
-
-struct ImageDesc {
-    Color color = Color::White();
-    std::vector<float> size;
-    bool filled = false;
-    float fillAmount = 1;
-    std::string picture;
-    template <class V>
-    void VisitFields(V& v) {
-        v.Field("color", color);
-        v.Field("size", size);
-        v.Field("filled", filled);
-        v.Field("fillAmount", fillAmount);
-        v.Field("picture", picture);
     }
 };
 
@@ -155,8 +106,6 @@ void RegisterTargetComponents(ContentLibrary& library) {
     library.RegisterComponent<MoneyCollectableController>();
     library.RegisterComponent<StickmanController>();
     library.RegisterComponent<StickmanBulletController>();
-    // The gate that pushing, kicking and punching stickmen work on is part of their templates.
-    library.RegisterComponent<NormalGateController>();
 
     library.RegisterComponent<Animator>([](Component& component, const nlohmann::json& source,
                                            ContentReport& report, const std::string& file,
@@ -167,27 +116,6 @@ void RegisterTargetComponents(ContentLibrary& library) {
         if (auto controller =
                 ControllerFile(component.GetEngine(), desc.controller, report, file, path + ".controller"))
             static_cast<Animator&>(component).SetController(controller);
-    });
-    library.RegisterComponent<Canvas>([](Component& component, const nlohmann::json& source,
-                                         ContentReport& report, const std::string& file,
-                                         const std::string& path) {
-        auto& canvas = static_cast<Canvas&>(component);
-        CanvasDesc desc;
-        ContentReader::Read(source, desc, report, file, path);
-        canvas.SetRenderMode(desc.worldSpace ? CanvasRenderMode::WorldSpace : CanvasRenderMode::ScreenSpace);
-        ReadSize(desc.size, RectOf(canvas.Object()), report, file, path);
-    });
-    library.RegisterComponent<Image>([](Component& component, const nlohmann::json& source,
-                                        ContentReport& report, const std::string& file,
-                                        const std::string& path) {
-        auto& image = static_cast<Image&>(component);
-        ImageDesc desc;
-        ContentReader::Read(source, desc, report, file, path);
-        image.SetColor({desc.color.r, desc.color.g, desc.color.b, desc.color.a});
-        image.SetType(desc.filled ? ImageType::Filled : ImageType::Simple);
-        image.SetFillAmount(desc.fillAmount);
-        if (!desc.picture.empty()) image.SetPicture(desc.picture);
-        ReadSize(desc.size, RectOf(image.Object()), report, file, path);
     });
 }
 

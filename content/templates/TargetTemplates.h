@@ -11,9 +11,9 @@ class ContentLibrary;
 class SceneObject;
 
 // Makes the targets readable by templates and levels: the obstacles, the stackable,
-// the money pickup, the stickman and its bullet marker, and what their looks need
-// (world canvases with images for health bars and sliders, animators that play a
-// controller file such as "anim/stickman.json").
+// the money pickup, the stickman and its bullet marker, and the animators of their
+// looks, which play a controller file such as "anim/stickman.json". The gate of a
+// pushing, kicking or punching stickman's template needs the gates' components too.
 void RegisterTargetComponents(ContentLibrary& library);
 
 // What a template must carry for its targets to work, checked on the built tree by

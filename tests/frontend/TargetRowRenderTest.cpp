@@ -10,6 +10,7 @@
 #include "app/frontend/ScreenshotWriter.h"
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "platform/scene/World.h"
 #include "tests/frontend/GoldenImage.h"
 #include "tests/frontend/SceneFixture.h"
@@ -35,6 +36,7 @@ TEST(TargetRowRender, EveryKindOfTargetReadsAtAGlance) {
 
     ContentLibrary& library = ContentLibrary::Of(scene.engine);
     RegisterCoreTemplates(library);
+    RegisterGateTemplates(library);
     ContentReport report;
     library.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
     ASSERT_TRUE(report.Ok()) << report.Problems().front();

@@ -8,6 +8,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/World.h"
@@ -33,6 +34,7 @@ protected:
         TargetFixture::SetUp();
         ContentLibrary& library = ContentLibrary::Of(engine);
         RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
         ContentReport report;
         library.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
         ASSERT_TRUE(report.Ok()) << report.Problems().front();
@@ -135,6 +137,7 @@ protected:
     ContentReport Load() {
         ContentLibrary& library = ContentLibrary::Of(engine);
         RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
         ContentReport report;
         library.Load(root, report);
         return report;
