@@ -28,11 +28,10 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
     player->AddComponent<PlayerController>();
 
     // Anchors that the weapon, the contact router and the page stack attach to.
-    world.CreateObject("Weapon", player);
+    // The weapon from its templates, or an empty anchor without them.
+    if (!BuildWeaponRig(engine, *player)) world.CreateObject("Weapon", player);
     world.CreateObject("Player Trigger", player);
     world.CreateObject("LeftHand", player);
-
-    BuildWeaponRig(engine, game, *player);
 }
 
 }  // namespace epoch
