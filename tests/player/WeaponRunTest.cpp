@@ -51,8 +51,8 @@ TEST(WeaponRunTest, TheSlingFiresAtItsClipsRhythmForTheWholeRunFromThePool) {
     long long started = 0, ended = 0;
     for (const auto& entry : log.Entries()) {
         TracedShot s{};
-        if (std::sscanf(entry.line.c_str(), "shot: frame %lld, weapon level %d, head %f, projectile %llu", &s.frame,
-                        &s.level, &s.head, &s.projectile) == 4)
+        if (std::sscanf(entry.line.c_str(), "shot: frame %lld, weapon level %d, head %f, projectile %llu",
+                        &s.frame, &s.level, &s.head, &s.projectile) == 4)
             shots.push_back(s);
         std::sscanf(entry.line.c_str(), "autoplay: run started at frame %lld", &started);
         std::sscanf(entry.line.c_str(), "autoplay: path ended at frame %lld", &ended);
@@ -67,18 +67,25 @@ TEST(WeaponRunTest, TheSlingFiresAtItsClipsRhythmForTheWholeRunFromThePool) {
     EXPECT_GE(shots.back().frame, ended - static_cast<long long>(interval) - 1) << "to the end of the path";
     const double stretch = static_cast<double>(shots.back().frame - shots.front().frame);
     EXPECT_LE(std::abs(static_cast<double>(shots.size() - 1) - stretch / interval), 1.0);
+    // A fresh rack holds 1 in every slot; the tutorial's pickups of 3 and 5 replace two.
+    bool three = false, five = false;
+    EXPECT_FLOAT_EQ(shots.front().head, 1);
     for (const TracedShot& s : shots) {
         EXPECT_EQ(s.level, 0);
-        EXPECT_FLOAT_EQ(s.head, 1) << "a fresh rack holds 1 in every slot";
+        EXPECT_TRUE(s.head == 1 || s.head == 3 || s.head == 5) << s.head;
+        three = three || s.head == 3;
+        five = five || s.head == 5;
         EXPECT_NE(s.projectile, 0u);
     }
+    EXPECT_TRUE(three && five) << "the rack ran through both pickups";
 
     // Range 25 at 40 units a second: a flight of 0.625 s, so two projectiles serve it all.
     SceneObject* shooter = app.GetEngine().GetWorld().FindByName("Shooter");
     ASSERT_NE(shooter, nullptr);
     const auto* pool = shooter->GetComponent<ThrowablePoolManager>();
     EXPECT_LE(pool->ThrowablePool->CountAll(), 2u);
-    EXPECT_LE(pool->ThrowablePool->CountTaken(), 1u) << "every projectile but the last one's flight went back";
+    EXPECT_LE(pool->ThrowablePool->CountTaken(), 1u)
+        << "every projectile but the last one's flight went back";
     fs::remove_all(dataDir);
 }
 
