@@ -7,7 +7,13 @@
 namespace epoch {
 
 void AgeSky::OnUpdate() {
-    if (Camera* camera = CameraSystem::Of(GetEngine()).MainCamera()) camera->clearColor = sky;
+    Camera* main = camera.Get();
+    if (!main) {
+        main = CameraSystem::Of(GetEngine()).MainCamera();
+        if (!main) return;
+        camera = ComponentHandle<Camera>(main);
+    }
+    main->clearColor = sky;
 }
 
 }  // namespace epoch
