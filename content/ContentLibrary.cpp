@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/Constants.h"
 #include "content/TemplateLoader.h"
+#include "core/Constants.h"
 #include "core/LevelHolder.h"
 #include "platform/base/Log.h"
 #include "platform/path/Path.h"

@@ -3,6 +3,7 @@
 #include "content/ContentLibrary.h"
 #include "content/scenes/WeaponRig.h"
 #include "content/templates/EngineComponents.h"
+#include "content/templates/TargetTemplates.h"
 #include "content/templates/TrackMarker.h"
 
 namespace epoch {
@@ -10,6 +11,7 @@ namespace epoch {
 void RegisterCoreTemplates(ContentLibrary& library) {
     RegisterEngineComponents(library);
     library.RegisterComponent<TrackMarker>();
+    RegisterTargetComponents(library);
     RegisterWeaponTemplates(library);
 }
 
