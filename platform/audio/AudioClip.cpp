@@ -10,7 +10,10 @@ AudioClip::AudioClip(std::string clipName, int rate, std::vector<float> clipSamp
     : name(std::move(clipName)),
       sampleRate(rate > 0 ? rate : kDefaultSampleRate),
       samples(std::move(clipSamples)) {
-    for (float& sample : samples) sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+    // NaN fails both comparisons and becomes 0; written without calls so that the
+    // loop vectorises (clips of several seconds are made at every start).
+    for (float& sample : samples)
+        sample = sample >= -1.0f ? (sample <= 1.0f ? sample : 1.0f) : (sample < -1.0f ? -1.0f : 0.0f);
 }
 
 }  // namespace epoch
