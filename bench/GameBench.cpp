@@ -3,7 +3,8 @@
 // track ends. Counters:
 //  - real_time_factor: seconds of game time per second of the whole run (goal 2,000);
 //  - frame_loop_factor: the same for the frames alone, the boot taken out (goal 5,000);
-//  - boot_ms: the boot and the first frame.
+//  - boot_ms: the boot and the first frame;
+//  - frame_us: the mean frame of the level (goal at most 20 us).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -87,6 +88,8 @@ void BM_ShippedLevelHeadless(benchmark::State& state) {
     state.counters["real_time_factor"] = gameSeconds * runs / whole;
     state.counters["frame_loop_factor"] = gameSeconds * runs / (whole - boot);
     state.counters["boot_ms"] = 1000 * boot / runs;
+    // The fixed step is 1/60 s: the mean cost of one frame of the level, in microseconds.
+    state.counters["frame_us"] = 1e6 * (whole - boot) / runs / (gameSeconds * 60);
     state.SetLabel("one iteration = a boot alone and a whole level");
 }
 BENCHMARK(BM_ShippedLevelHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);

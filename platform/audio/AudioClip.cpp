@@ -10,10 +10,15 @@ AudioClip::AudioClip(std::string clipName, int rate, std::vector<float> clipSamp
     : name(std::move(clipName)),
       sampleRate(rate > 0 ? rate : kDefaultSampleRate),
       samples(std::move(clipSamples)) {
-    // NaN fails both comparisons and becomes 0; written without calls so that the
-    // loop vectorises (clips of several seconds are made at every start).
-    for (float& sample : samples)
-        sample = sample >= -1.0f ? (sample <= 1.0f ? sample : 1.0f) : (sample < -1.0f ? -1.0f : 0.0f);
+    for (float& sample : samples) sample = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
+}
+
+AudioClip AudioClip::Silent(std::string clipName, int rate, std::size_t frames) {
+    AudioClip clip;
+    clip.name = std::move(clipName);
+    clip.sampleRate = rate > 0 ? rate : kDefaultSampleRate;
+    clip.samples.resize(frames, 0.0f);  // silence is in range: nothing to clamp
+    return clip;
 }
 
 }  // namespace epoch

@@ -152,7 +152,7 @@ AudioClip SoundSynth::Render(const SynthPatch& patch, int sampleRate) const {
 
 AudioClip SoundSynth::RenderSilent(const SynthPatch& patch, int sampleRate) const {
     sampleRate = CheckedRate(patch, sampleRate);
-    return AudioClip(patch.name, sampleRate, std::vector<float>(FrameCount(patch, sampleRate), 0.0f));
+    return AudioClip::Silent(patch.name, sampleRate, FrameCount(patch, sampleRate));
 }
 
 }  // namespace epoch
