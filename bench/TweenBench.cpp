@@ -119,7 +119,8 @@ void BM_StopAllOfAmong(benchmark::State& state) {
     }
     state.SetLabel("time = one StopAllOf");
 }
-BENCHMARK(BM_StopAllOfAmong)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime();
+// A fixed count: the untimed steps would otherwise dominate the run.
+BENCHMARK(BM_StopAllOfAmong)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(3000);
 
 // Starts N short tweens with completion actions and steps until all have completed,
 // every iteration. After a warm-up round the pool is at its peak, so the measured
