@@ -4,9 +4,11 @@
 //  - real_time_factor: seconds of game time per second of the whole run (goal 2,000);
 //  - frame_loop_factor: the same for the frames alone, the boot taken out (goal 5,000);
 //  - boot_ms: the boot and the first frame;
-//  - frame_us: the mean frame of the level (goal at most 20 us).
+//  - frame_us: the mean frame of the level (goal at most 20 us);
+//  - the *_cpu factors: the same from processor time, steadier on a shared machine.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,12 +59,21 @@ RunOptions LevelOptions(const std::filesystem::path& dataDir, std::int64_t frame
     return options;
 }
 
-// Runs one session and returns its wall time in seconds; `gameSeconds` gets its game time.
-double TimedRun(const RunOptions& options, double& gameSeconds) {
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Runs one session and returns its wall time in seconds; `cpu` gets its processor
+// time (what a shared machine's other loads do not inflate) and `gameSeconds` its game time.
+double TimedRun(const RunOptions& options, double& cpu, double& gameSeconds) {
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     GameApp app(options);
     app.RunHeadless();
     const auto end = std::chrono::steady_clock::now();
+    cpu = CpuSeconds() - cpuStart;
     gameSeconds = app.GetEngine().GetTime().GameTime();
     return std::chrono::duration<double>(end - start).count();
 }
@@ -71,15 +82,17 @@ void BM_ShippedLevelHeadless(benchmark::State& state) {
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("epoch-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dataDir);
-    double whole = 0;
-    double boot = 0;
+    double whole = 0, wholeCpu = 0;
+    double boot = 0, bootCpu = 0;
     double gameSeconds = 0;
     {
         QuietStdout quiet;
         for (auto _ : state) {
-            double bootGame = 0;
-            boot += TimedRun(LevelOptions(dataDir, 1), bootGame);
-            whole += TimedRun(LevelOptions(dataDir, 60 * 60), gameSeconds);
+            double bootGame = 0, cpu = 0;
+            boot += TimedRun(LevelOptions(dataDir, 1), cpu, bootGame);
+            bootCpu += cpu;
+            whole += TimedRun(LevelOptions(dataDir, 60 * 60), cpu, gameSeconds);
+            wholeCpu += cpu;
         }
     }
     std::filesystem::remove_all(dataDir);
@@ -90,6 +103,8 @@ void BM_ShippedLevelHeadless(benchmark::State& state) {
     state.counters["boot_ms"] = 1000 * boot / runs;
     // The fixed step is 1/60 s: the mean cost of one frame of the level, in microseconds.
     state.counters["frame_us"] = 1e6 * (whole - boot) / runs / (gameSeconds * 60);
+    state.counters["real_time_factor_cpu"] = gameSeconds * runs / wholeCpu;
+    state.counters["frame_loop_factor_cpu"] = gameSeconds * runs / (wholeCpu - bootCpu);
     state.SetLabel("one iteration = a boot alone and a whole level");
 }
 BENCHMARK(BM_ShippedLevelHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
