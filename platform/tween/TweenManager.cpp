@@ -228,6 +228,16 @@ void TweenManager::EndAllLinkedTo(ObjectId id) {
     });
 }
 
+void TweenManager::StopPlacementOf(ObjectId target) {
+    if (target.IsNone()) return;
+    ForEachLinked(target, [this](std::uint32_t index, int which) {
+        Record& record = records[index];
+        if (which == 0 && (record.flags & kPlacement) &&
+            (record.state == State::Waiting || record.state == State::Running))
+            End(record);
+    });
+}
+
 void TweenManager::StopAll() {
     for (const std::uint32_t index : order) {
         Record& record = records[index];

@@ -83,6 +83,9 @@ public:
     void Stop(TweenHandle handle);
     // Ends, silently, every waiting or running tween whose target is `target`.
     void StopAllOf(ObjectId target);
+    // The same for the placement tweens alone (position, rotation, scale: those marked
+    // with SetPlacement), so fills, fades and blend weights of the object keep going.
+    void StopPlacementOf(ObjectId target);
     // Ends, silently, every waiting or running tween whose target or owner is `id`:
     // what the scene calls as an object or component goes.
     void EndAllLinkedTo(ObjectId id);
@@ -103,6 +106,7 @@ private:
         kHasComplete = 1 << 4,
         kStepped = 1 << 5,
         kOwnerSet = 1 << 6,
+        kPlacement = 1 << 7,
     };
 
     // What the step touches for every tween, in one cache line, so that thousands of

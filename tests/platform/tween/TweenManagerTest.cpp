@@ -587,13 +587,15 @@ TEST_F(TweenManagerTest, StartingSteppingAndEndingTweensDoesNotAllocateOnceThePo
 }
 
 // The index by target and owner against a plain model: random starts (with and without
-// owners, some retargeted before their first step), StopAllOf, EndAllLinkedTo and
-// steps, with few ids so that chains grow, shrink and the table reuses its buckets.
+// owners, some retargeted before their first step, some placements), StopAllOf,
+// StopPlacementOf, EndAllLinkedTo and steps, with few ids so that chains grow, shrink and the table reuses
+// its buckets.
 TEST_F(TweenManagerTest, StoppingByTargetOrOwnerAgreesWithAScanUnderChurn) {
     struct Started {
         TweenHandle handle;
         ObjectId target;
         ObjectId owner;
+        bool placement = false;
         bool running = true;
     };
     std::vector<Started> model;
@@ -616,13 +618,20 @@ TEST_F(TweenManagerTest, StoppingByTargetOrOwnerAgreesWithAScanUnderChurn) {
             if (retarget) builder.SetTarget(id(next(46)));  // moved to its real target below
             if (retarget || !started.target.IsNone()) builder.SetTarget(started.target);
             if (started.owner != started.target) builder.SetOwner(started.owner);
+            started.placement = next(3) == 0;
+            if (started.placement) builder.SetPlacement();
             started.handle = builder;
             model.push_back(started);
-        } else if (roll < 75) {
+        } else if (roll < 68) {
             const ObjectId target = id(next(46));
             tweens.StopAllOf(target);
             for (Started& s : model)
                 if (s.target == target) s.running = false;
+        } else if (roll < 75) {
+            const ObjectId target = id(next(46));
+            tweens.StopPlacementOf(target);
+            for (Started& s : model)
+                if (s.target == target && s.placement) s.running = false;
         } else if (roll < 90) {
             const ObjectId gone = id(next(46));
             tweens.EndAllLinkedTo(gone);
