@@ -88,7 +88,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
                 if (item != "panels" && item != "haptics" && item != "gates" && item != "targets" &&
                     item != "shots" && item != "progress")
                     return Fail(
-                        "epoch-runner: --trace takes panels, haptics, gates, targets, shots and/or "
+                        "epoch-runner: --trace takes panels, haptics, gates, shots, targets and/or "
                         "progress (got \"" +
                         item + "\")");
                 options.traces.push_back(item);
@@ -145,9 +145,9 @@ std::string CommandLine::HelpText() {
            "wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
-           "  --trace panels,haptics,gates,targets,shots,progress\n"
+           "  --trace panels,haptics,gates,shots,targets,progress\n"
            "                           print one line per panel shown / per haptic pulse / per gate event /\n"
-           "                           per hit, break, death and payment of a target / per shot / per\n"
+           "                           per shot / per hit, break, death and payment of a target / per\n"
            "                           era-progress step (booking, bar step, checkpoint, fill unit,\n"
            "                           opening, age change, torn page)\n"
            "  --help                   show this text\n"

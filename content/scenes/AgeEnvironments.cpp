@@ -10,6 +10,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "progress/AgeSky.h"
 #include "progress/EffectEnvironmets.h"
 #include "progress/EnvManager.h"
 
@@ -27,17 +28,26 @@ struct Era {
     Color ground;
     Color main;
     Color accent;
+    Color sky;
 };
 
 constexpr Era kEras[kAges] = {
-    {"Stone", Color::FromHex(0x8DBF7AFF), Color::FromHex(0x8D6448FF), Color::FromHex(0x4F9A6BFF)},
-    {"Bronze", Color::FromHex(0xE3C58AFF), Color::FromHex(0xD8B46AFF), Color::FromHex(0xB98C3EFF)},
-    {"Iron", Color::FromHex(0xB9A27AFF), Color::FromHex(0x9C7B52FF), Color::FromHex(0xC9A35BFF)},
-    {"Classical", Color::FromHex(0xD9D2B5FF), Color::FromHex(0xF4F1E6FF), Color::FromHex(0xC2573FFF)},
-    {"Medieval", Color::FromHex(0x7FA36AFF), Color::FromHex(0x8F8F94FF), Color::FromHex(0x5C6E8CFF)},
-    {"Renaissance", Color::FromHex(0xA8B77AFF), Color::FromHex(0xC8815AFF), Color::FromHex(0xE8D9B0FF)},
-    {"Industrial", Color::FromHex(0x8A8A80FF), Color::FromHex(0x8B4A3AFF), Color::FromHex(0x4A4A4FFF)},
-    {"Modern", Color::FromHex(0x9AA3A8FF), Color::FromHex(0x6FA8DCFF), Color::FromHex(0xDDE3E8FF)},
+    {"Stone", Color::FromHex(0x8DBF7AFF), Color::FromHex(0x8D6448FF), Color::FromHex(0x4F9A6BFF),
+     Color::FromHex(0x9ED2EAFF)},
+    {"Bronze", Color::FromHex(0xE3C58AFF), Color::FromHex(0xD8B46AFF), Color::FromHex(0xB98C3EFF),
+     Color::FromHex(0xF6D9A0FF)},
+    {"Iron", Color::FromHex(0xB9A27AFF), Color::FromHex(0x9C7B52FF), Color::FromHex(0xC9A35BFF),
+     Color::FromHex(0xE9C9A8FF)},
+    {"Classical", Color::FromHex(0xD9D2B5FF), Color::FromHex(0xF4F1E6FF), Color::FromHex(0xC2573FFF),
+     Color::FromHex(0xA9D8F5FF)},
+    {"Medieval", Color::FromHex(0x7FA36AFF), Color::FromHex(0x8F8F94FF), Color::FromHex(0x5C6E8CFF),
+     Color::FromHex(0xB8C6D9FF)},
+    {"Renaissance", Color::FromHex(0xA8B77AFF), Color::FromHex(0xC8815AFF), Color::FromHex(0xE8D9B0FF),
+     Color::FromHex(0xF2C9A0FF)},
+    {"Industrial", Color::FromHex(0x8A8A80FF), Color::FromHex(0x8B4A3AFF), Color::FromHex(0x4A4A4FFF),
+     Color::FromHex(0xB5B0A8FF)},
+    {"Modern", Color::FromHex(0x9AA3A8FF), Color::FromHex(0x6FA8DCFF), Color::FromHex(0xDDE3E8FF),
+     Color::FromHex(0x8FC3F0FF)},
 };
 
 using Piece = WeaponLooks;
@@ -119,6 +129,8 @@ SceneObject* BuildWorld(World& world, SceneObject& parent, int age, Vec3 origin,
             AddProp(*root, age,
                     {side * (12 + 3 * static_cast<float>(index % 3)), 0, z + (side > 0 ? kStep * 0.5f : 0)},
                     index);
+    // The track's world sets the sky; the portal view's camera keeps its own.
+    if (std::string(set) == "Track") root->AddComponent<AgeSky>(era.sky);
     root->SetActive(false);
     return root;
 }

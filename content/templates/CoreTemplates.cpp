@@ -12,9 +12,9 @@ namespace epoch {
 void RegisterCoreTemplates(ContentLibrary& library) {
     RegisterEngineComponents(library);
     library.RegisterComponent<TrackMarker>();
+    RegisterTargetComponents(library);
     RegisterWeaponTemplates(library);
     RegisterProgressTemplates(library);
-    RegisterTargetComponents(library);
 }
 
 }  // namespace epoch

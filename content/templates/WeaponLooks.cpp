@@ -218,24 +218,34 @@ const char* WeaponLooks::AnimationKey(Kind kind) {
 
 SceneObject* WeaponLooks::AddWeaponModel(SceneObject& parent, std::int32_t weaponLevel, bool withHand) {
     SceneObject* model = parent.GetWorld().CreateObject("Level " + std::to_string(weaponLevel), &parent);
+    FillWeaponModel(*model, weaponLevel, withHand);
+    return model;
+}
+
+void WeaponLooks::FillWeaponModel(SceneObject& model, std::int32_t weaponLevel, bool withHand) {
     const int tier = TierOf(weaponLevel);
     switch (KindOf(weaponLevel)) {
         case Kind::Sling:
-            AddSling(*model, tier);
+            AddSling(model, tier);
             break;
         case Kind::Bow:
-            AddBow(*model, tier);
+            AddBow(model, tier);
             break;
         case Kind::Gun:
-            AddGun(*model, tier);
+            AddGun(model, tier);
             break;
     }
-    if (withHand) AddHand(*model);
-    return model;
+    if (withHand) AddHand(model);
 }
 
 SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weaponLevel, bool flying) {
     SceneObject* bullet = parent.GetWorld().CreateObject("Bullet " + std::to_string(weaponLevel), &parent);
+    FillBulletModel(*bullet, weaponLevel, flying);
+    return bullet;
+}
+
+void WeaponLooks::FillBulletModel(SceneObject& target, std::int32_t weaponLevel, bool flying) {
+    SceneObject* bullet = &target;
     const int tier = TierOf(weaponLevel);
     switch (KindOf(weaponLevel)) {
         case Kind::Sling: {
@@ -263,7 +273,6 @@ SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weapo
             break;
         }
     }
-    return bullet;
 }
 
 }  // namespace epoch

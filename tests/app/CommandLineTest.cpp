@@ -15,6 +15,8 @@ TEST(CommandLineTest, ParsesEveryOption) {
     ASSERT_TRUE(cl.Parse({"--trace", "haptics,gates"}));
     EXPECT_TRUE(cl.Options().Traces("gates"));
     EXPECT_FALSE(cl.Options().Traces("panels"));
+    ASSERT_TRUE(cl.Parse({"--trace", "shots"}));
+    EXPECT_TRUE(cl.Options().Traces("shots"));
     ASSERT_TRUE(cl.Parse({"--trace", "progress"}));
     EXPECT_TRUE(cl.Options().Traces("progress"));
     ASSERT_TRUE(cl.Parse({}));
@@ -34,7 +36,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
         {{"--trace", "gates,walls"},
-         "--trace takes panels, haptics, gates, targets, shots and/or progress (got \"walls\")"},
+         "--trace takes panels, haptics, gates, shots, targets and/or progress (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
