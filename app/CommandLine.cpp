@@ -86,10 +86,10 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
                 std::string item =
                     text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 if (item != "panels" && item != "haptics" && item != "gates" && item != "targets" &&
-                    item != "shots" && item != "progress")
+                    item != "shots" && item != "progress" && item != "contacts")
                     return Fail(
-                        "epoch-runner: --trace takes panels, haptics, gates, shots, targets and/or "
-                        "progress (got \"" +
+                        "epoch-runner: --trace takes panels, haptics, gates, shots, targets, progress "
+                        "and/or contacts (got \"" +
                         item + "\")");
                 options.traces.push_back(item);
                 if (comma == std::string::npos) break;
@@ -145,7 +145,7 @@ std::string CommandLine::HelpText() {
            "wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
-           "  --trace panels,haptics,gates,shots,targets,progress\n"
+           "  --trace panels,haptics,gates,shots,targets,progress,contacts\n"
            "                           print one line per panel shown / per haptic pulse / per gate event /\n"
            "                           per shot / per hit, break, death and payment of a target / per\n"
            "                           era-progress step (booking, bar step, checkpoint, fill unit,\n"

@@ -21,6 +21,8 @@ namespace {
 struct PlacedObject {
     std::string id;
     std::string templateName;
+    // The id of an object placed earlier in the file; the placement is then local to it.
+    std::string parent;
     Vec3 position;
     Vec3 rotation;
     Vec3 scale = Vec3::One();
@@ -30,6 +32,7 @@ struct PlacedObject {
     void VisitFields(V& v) {
         v.Field("id", id);
         v.Field("template", templateName);
+        v.Field("parent", parent);
         v.Field("position", position);
         v.Field("rotation", rotation);
         v.Field("scale", scale);
@@ -148,13 +151,13 @@ void ContentLibrary::ValidateAges(ContentReport& report) const {
     ageConfig.Validate(report, "config/ages.json", highestAge + static_cast<std::int32_t>(portals));
     // Every list kept per weapon level must reach the highest weapon level play gives.
     const std::int32_t weaponLevels = ageConfig.WeaponLevelCount();
-    const std::function<bool(const SceneObject&, const std::string&)> hasBelow = [&hasBelow](const SceneObject& at,
-                                                                                             const std::string& name) {
-        for (int i = 0; i < at.ChildCount(); ++i)
-            if (const SceneObject* child = at.Child(i))
-                if (child->Name() == name || hasBelow(*child, name)) return true;
-        return false;
-    };
+    const std::function<bool(const SceneObject&, const std::string&)> hasBelow =
+        [&hasBelow](const SceneObject& at, const std::string& name) {
+            for (int i = 0; i < at.ChildCount(); ++i)
+                if (const SceneObject* child = at.Child(i))
+                    if (child->Name() == name || hasBelow(*child, name)) return true;
+            return false;
+        };
     const auto countNamed = [&hasBelow](const SceneObject& top, const std::string& prefix) {
         std::int32_t count = 0;
         while (hasBelow(top, prefix + std::to_string(count))) ++count;
@@ -180,11 +183,45 @@ void ContentLibrary::ValidateAges(ContentReport& report) const {
     }
 }
 
+void ContentLibrary::ValidateLayers(const std::vector<PhysicsLayer>& layers, ContentReport& report) {
+    const std::string file = "config/game.json";
+    auto find = [&](const std::string& name) -> const PhysicsLayer* {
+        for (const PhysicsLayer& layer : layers)
+            if (layer.name == name) return &layer;
+        return nullptr;
+    };
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const PhysicsLayer& layer = layers[i];
+        const std::string at = "layers[" + std::to_string(i) + "]";
+        if (layer.index < 0 || layer.index > 31) report.Add(file, at + ".index", "a layer index is 0 to 31");
+        for (std::size_t j = 0; j < i; ++j) {
+            if (layers[j].name == layer.name)
+                report.Add(file, at + ".name", "duplicate layer \"" + layer.name + "\"");
+            if (layers[j].index == layer.index)
+                report.Add(file, at + ".index",
+                           "layer index " + std::to_string(layer.index) + " named twice");
+        }
+        for (std::size_t k = 0; k < layer.meets.size(); ++k) {
+            const PhysicsLayer* other = find(layer.meets[k]);
+            const std::string where = at + ".meets[" + std::to_string(k) + "]";
+            if (!other) {
+                report.Add(file, where, "unknown layer \"" + layer.meets[k] + "\"");
+                continue;
+            }
+            if (std::find(other->meets.begin(), other->meets.end(), layer.name) == other->meets.end())
+                report.Add(
+                    file, where,
+                    "\"" + layer.name + "\" meets \"" + other->name + "\" but not the other way round");
+        }
+    }
+}
+
 void ContentLibrary::LoadConfig(ContentReport& report) {
     nlohmann::json json;
     if (!ContentReader::ReadFile(root / "config" / "game.json", "config/game.json", json, report)) return;
     GameConfig loaded;
     ContentReader::Read(json, loaded, report, "config/game.json", "");
+    ValidateLayers(loaded.layers, report);
     config = loaded;
     *remotes = config.remotes;
     *platformLimits = config.platformLimits;
@@ -265,7 +302,16 @@ ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& rep
             report.Add(file, path + ".template", "unknown template \"" + object.templateName + "\"");
             continue;
         }
-        SceneObject* copy = world.Instantiate(*source, layout);
+        SceneObject* under = layout;
+        if (!object.parent.empty()) {
+            auto found = placed.find(object.parent);
+            if (found == placed.end() || !found->second.Get())
+                report.Add(file, path + ".parent",
+                           "no object placed before with id \"" + object.parent + "\"");
+            else
+                under = found->second.Get();
+        }
+        SceneObject* copy = world.Instantiate(*source, under);
         if (!object.id.empty()) copy->SetName(object.id);
         copy->GetTransform().SetLocal(object.position, Quat::Euler(object.rotation), object.scale);
         copy->SetActive(object.active);

@@ -102,6 +102,7 @@ private:
     void LoadAges(ContentReport& report);
     // Checks the per-age tables against the highest age the shop and the layouts reach.
     void ValidateAges(ContentReport& report) const;
+    static void ValidateLayers(const std::vector<PhysicsLayer>& layers, ContentReport& report);
     ObjectHandle LoadLevel(const std::string& id, ContentReport& report);
     // Reads a layout's "track" into a TrackPath on the layout's root.
     void LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,

@@ -1,10 +1,19 @@
 #include "player/Throwable.h"
 
+#include "feedback/AudioManager.h"
 #include "feedback/Velto.h"
+#include "platform/physics/Contact.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tweens.h"
+#include "player/CollectableBullet.h"
+#include "player/ContactTrace.h"
 #include "player/ThrowablePoolManager.h"
+#include "progress/CalendarManager.h"
+#include "track/GateController.h"
+#include "track/ObstacleController.h"
+#include "track/StackableController.h"
+#include "track/StickmanController.h"
 
 namespace epoch {
 
@@ -56,6 +65,56 @@ void Throwable::RaiseMovementCompleted() {
     if (!channel.IsEmpty()) channel.Raise(this, throwablePool.Get());
 }
 
-void Throwable::OnContactBegin(const Contact&) {}
+namespace {
+void PlaySound(Engine& engine, std::string_view id) {
+    if (AudioManager* audio = AudioManager::Instance(engine)) audio->Play(id);
+}
+}  // namespace
+
+void Throwable::OnContactBegin(const Contact& contact) {
+    // A projectile back in its pool hears nothing more (a second volume of one target).
+    if (InPool) return;
+    Engine& engine = GetEngine();
+    SceneObject& other = contact.OtherObject();
+    const float d = damage;
+    Velto::VibrateHard(engine);
+
+    if (other.Tag() == "Gate") {
+        PlaySound(engine, "HİT");
+        GateController* gate = other.GetComponent<GateController>();
+        if (gate && gate->isLayerGate) {
+            ContactTrace::Projectile(engine, Object(), other, "layer gate");
+            gate->TakeDamage(d, &Object());
+            return;
+        }
+        ContactTrace::Projectile(engine, Object(), other, "gate");
+        if (gate) gate->TakeDamage(d, nullptr);
+    } else if (other.Tag() == "Stackable") {
+        ContactTrace::Projectile(engine, Object(), other, "stackable");
+        if (auto* stackable = other.GetComponent<StackableController>()) stackable->Stack(1);
+    } else if (auto* obstacle = other.GetComponent<ObstacleController>()) {
+        ContactTrace::Projectile(engine, Object(), other, "obstacle");
+        PlaySound(engine, "HİT");
+        obstacle->DecreaseHealth(d);
+    } else if (auto* stickman = other.GetComponent<StickmanController>()) {
+        ContactTrace::Projectile(engine, Object(), other, "stickman");
+        PlaySound(engine, "HİT");
+        stickman->StickmanHit(d);
+    } else if (other.Tag() == "Teleport") {
+        ContactTrace::Projectile(engine, Object(), other, "portal");
+    } else if (auto* calendar = other.GetComponent<CalendarManager>()) {
+        ContactTrace::Projectile(engine, Object(), other, "calendar");
+        PlaySound(engine, "Calendar");
+        calendar->CalendarHit(d);
+    } else if (auto* pickup = other.GetComponent<CollectableBullet>()) {
+        ContactTrace::Projectile(engine, Object(), other, "pickup");
+        PlaySound(engine, "HİT");
+        pickup->GetDamage(d);
+    } else {
+        ContactTrace::Projectile(engine, Object(), other, "none");
+        return;
+    }
+    DestroyThrowable();
+}
 
 }  // namespace epoch

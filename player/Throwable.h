@@ -6,6 +6,7 @@
 #include "platform/render/Trail.h"
 #include "platform/tween/Easing.h"
 #include "player/BulletHolder.h"
+#include "track/LayerGateProjectile.h"
 
 namespace epoch {
 
@@ -14,7 +15,7 @@ class ThrowablePoolManager;
 // One projectile: taken from its pool at launch, it flies in a straight line at a
 // fixed speed and goes back to the pool when the flight ends or when something it
 // hits ends it early. It never dies per shot.
-class Throwable : public BulletHolder {
+class Throwable : public BulletHolder, public LayerGateProjectile {
 public:
     EPOCH_COMPONENT(Throwable)
 
@@ -37,14 +38,15 @@ public:
     // Ends the flight early (a hit) and hands the projectile back to its pool. A
     // projectile already back in its pool is left alone, so a second contact in the
     // same step cannot hand it back twice.
-    void DestroyThrowable();
+    void DestroyThrowable() override;
     void SetPool(ThrowablePoolManager* pool);
 
 protected:
     void OnCreate() override;
-    // What a projectile does to what it touches (gates, obstacles, stickmen,
-    // pickups...) is handled here once those targets exist; until then it flies
-    // through everything.
+    // The first thing that matches decides, in this order: a gate (a layer gate takes
+    // the projectile over), a stackable (one stack whatever the damage), an obstacle,
+    // a stickman, a portal gate (ends silently), a calendar, a bullet pickup. Anything
+    // else is flown through. Every contact gives a hard pulse.
     void OnContactBegin(const Contact& contact) override;
 
 private:

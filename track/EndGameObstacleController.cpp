@@ -5,9 +5,22 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tweens.h"
+#include "track/EndGameManager.h"
 #include "track/TargetTrace.h"
 
 namespace epoch {
+
+void EndGameObstacleController::OnCreate() {
+    ObstacleController::OnCreate();
+    if (!endGameManager.Get())
+        if (SceneObject* root = Object().Parent())
+            endGameManager = ComponentHandle<EndGameManager>(root->GetComponent<EndGameManager>());
+}
+
+void EndGameObstacleController::SetHighScore() {
+    if (EndGameManager* manager = endGameManager.Get())
+        manager->SetHighscorePosition(GetTransform().Position().z);
+}
 
 void EndGameObstacleController::OnStart() {
     // The base step runs with the authored showHealthText: an end obstacle authored

@@ -5,6 +5,8 @@
 
 namespace epoch {
 
+class EndGameManager;
+
 // An obstacle of the level-end run. It always shows its health and is never immune
 // once the run starts. When it breaks its first child tips over, its volumes switch
 // off (later shots pass through) and it pays twice the income, banked, through the
@@ -16,8 +18,13 @@ public:
     // Seconds the first child takes to tip over to 90 degrees about X.
     static constexpr float kTipSeconds = 0.5f;
 
-    // The level-end run that placed the obstacle (set by the level-end builder).
-    ObjectHandle endGameManager;
+    // The level-end run the obstacle belongs to: its parent's, found at creation
+    // when not set.
+    ComponentHandle<EndGameManager> endGameManager;
+
+    // The player touched this whole obstacle: the run stopped here, which may be a new
+    // high score.
+    void SetHighScore();
 
     void DecreaseHealth(float amount) override;
 
@@ -27,6 +34,7 @@ public:
     }
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
 };
 

@@ -1,5 +1,7 @@
 #include "content/scenes/GameScenes.h"
 
+#include <algorithm>
+
 #include "content/scenes/AgeEnvironments.h"
 #include "content/scenes/AudioSetup.h"
 #include "content/scenes/InterfaceSetup.h"
@@ -13,6 +15,7 @@
 #include "core/LevelController.h"
 #include "core/LevelManager.h"
 #include "platform/camera/PostProcessVolume.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "player/AgeController.h"
@@ -29,10 +32,23 @@ void BuildHandOver(Engine& engine) {
     BuildAudio(engine);
 }
 
+// Between the named layers only the listed pairs meet (projectiles meet only targets).
+void ApplyPhysicsLayers(Engine& engine, const std::vector<PhysicsLayer>& layers) {
+    if (layers.empty()) return;
+    PhysicsSystem& physics = PhysicsSystem::Of(engine);
+    for (const PhysicsLayer& layer : layers)
+        for (const PhysicsLayer& other : layers) {
+            const bool meets =
+                std::find(layer.meets.begin(), layer.meets.end(), other.name) != layer.meets.end();
+            physics.SetLayerCollision(layer.index, other.index, meets);
+        }
+}
+
 void BuildLevelBase(Engine& engine) {
     ContentLibrary& content = ContentLibrary::Of(engine);
     const GameConfig& config = content.Config();
     World& world = engine.GetWorld();
+    ApplyPhysicsLayers(engine, config.layers);
 
     SceneObject* controller = world.CreateObject("GameController");
     controller->SetTag("GameController");

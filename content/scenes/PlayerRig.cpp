@@ -7,12 +7,24 @@
 #include "core/GameController.h"
 #include "core/LevelManager.h"
 #include "platform/path/PathFollower.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "player/CollisionController.h"
 #include "player/LevelTrackBinder.h"
 #include "player/PlayerController.h"
+#include "progress/EnvManager.h"
 
 namespace epoch {
+
+namespace {
+// The index of the layer named "Player" in the layer table of config/game.json (0 without one).
+int PlayerLayer(Engine& engine) {
+    for (const PhysicsLayer& layer : ContentLibrary::Of(engine).Config().layers)
+        if (layer.name == "Player") return layer.index;
+    return 0;
+}
+}  // namespace
 
 void BuildPlayerRig(Engine& engine, GameController& game) {
     World& world = engine.GetWorld();
@@ -32,7 +44,13 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
     // Anchors that the weapon, the contact router and the page stack attach to.
     // The weapon from its templates, or an empty anchor without them.
     if (!BuildWeaponRig(engine, *player)) world.CreateObject("Weapon", player);
-    world.CreateObject("Player Trigger", player);
+    // The player's trigger volume routes every contact with the track.
+    SceneObject* trigger = world.CreateObject("Player Trigger", player);
+    trigger->SetLayer(PlayerLayer(engine));
+    trigger->AddComponent<BoxCollider>(Vec3{0, 1, 0}, Vec3{1.2f, 2, 1}, true);
+    auto* router = trigger->AddComponent<CollisionController>();
+    if (SceneObject* environments = world.FindByName("EnvironmentsManager"))
+        router->envManager = ComponentHandle<EnvManager>(environments->GetComponent<EnvManager>());
     SceneObject* leftHand = world.CreateObject("LeftHand", player);
     // The open left hand that the torn pages pile up in, when its look exists.
     if (SceneObject* look = ContentLibrary::Of(engine).Template("Left Hand")) {
@@ -41,6 +59,9 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
         copy->SetName("Hand Look");
         copy->GetTransform().SetLocalPosition(Vec3::Zero());
     }
+
+    // The virtual cameras of the run's phases, from their template.
+    if (SceneObject* cameras = ContentLibrary::Of(engine).Template("Cameras")) world.Instantiate(*cameras);
 }
 
 }  // namespace epoch

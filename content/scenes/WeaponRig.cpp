@@ -13,6 +13,8 @@
 #include "platform/anim/AnimatorControllerDesc.h"
 #include "platform/base/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "player/CameraController.h"
+#include "player/CollisionController.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
@@ -112,6 +114,8 @@ void RegisterWeaponTemplates(ContentLibrary& library) {
     library.RegisterComponent<Shooter>();
     library.RegisterComponent<ThrowablePoolManager>();
     library.RegisterComponent<Throwable>();
+    library.RegisterComponent<CameraController>();
+    library.RegisterComponent<CollisionController>();
     library.RegisterComponent<CollectableBullet>();
     library.RegisterComponent<NodeMovement>();
     library.RegisterComponent<BulletSwitch>();

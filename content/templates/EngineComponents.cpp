@@ -1,6 +1,7 @@
 #include "content/templates/EngineComponents.h"
 
 #include "content/ContentLibrary.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -24,7 +25,30 @@ struct EnumNames<CanvasRenderMode> {
         {"ScreenSpace", CanvasRenderMode::ScreenSpace}, {"WorldSpace", CanvasRenderMode::WorldSpace}};
 };
 
+template <>
+struct EnumNames<FollowSpace> {
+    static constexpr std::pair<const char*, FollowSpace> values[] = {{"Target", FollowSpace::Target},
+                                                                     {"World", FollowSpace::World}};
+};
+
 namespace {
+
+// A virtual camera's framing; its follow and look-at targets are set by whoever owns it.
+struct VirtualCameraDesc {
+    int priority = 10;
+    Vec3 followOffset;
+    FollowSpace followSpace = FollowSpace::Target;
+    Vec3 lookAtOffset;
+    float fieldOfView = 0;
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("priority", priority);
+        v.Field("followOffset", followOffset);
+        v.Field("followSpace", followSpace);
+        v.Field("lookAtOffset", lookAtOffset);
+        v.Field("fieldOfView", fieldOfView);
+    }
+};
 
 // Each desc starts from the component's current settings, so a level that overrides
 // one field of a template's component keeps the others.
@@ -128,6 +152,19 @@ struct ImageDesc {
 }  // namespace
 
 void RegisterEngineComponents(ContentLibrary& library) {
+    library.RegisterComponent<VirtualCamera>([](Component& component, const nlohmann::json& source,
+                                                ContentReport& report, const std::string& file,
+                                                const std::string& path) {
+        auto& camera = static_cast<VirtualCamera&>(component);
+        VirtualCameraDesc desc{camera.Priority(), camera.followOffset, camera.followSpace,
+                               camera.lookAtOffset, camera.fieldOfView};
+        ContentReader::Read(source, desc, report, file, path);
+        camera.SetPriority(desc.priority);
+        camera.followOffset = desc.followOffset;
+        camera.followSpace = desc.followSpace;
+        camera.lookAtOffset = desc.lookAtOffset;
+        camera.fieldOfView = desc.fieldOfView;
+    });
     library.RegisterComponent<BoxCollider>([](Component& component, const nlohmann::json& source,
                                               ContentReport& report, const std::string& file,
                                               const std::string& path) {

@@ -9,6 +9,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "track/EndGameManager.h"
 #include "track/EndGameObstacleController.h"
 #include "track/GameObstacleController.h"
 #include "track/MoneyCollectableController.h"
@@ -102,6 +103,7 @@ void RegisterTargetComponents(ContentLibrary& library) {
     library.AddTemplateCheck(&CheckTargetTemplate);
     library.RegisterComponent<GameObstacleController>();
     library.RegisterComponent<EndGameObstacleController>();
+    library.RegisterComponent<EndGameManager>();
     library.RegisterComponent<StackableController>();
     library.RegisterComponent<MoneyCollectableController>();
     library.RegisterComponent<StickmanController>();

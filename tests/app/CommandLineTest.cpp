@@ -36,7 +36,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
         {{"--trace", "gates,walls"},
-         "--trace takes panels, haptics, gates, shots, targets and/or progress (got \"walls\")"},
+         "--trace takes panels, haptics, gates, shots, targets, progress and/or contacts (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
@@ -54,7 +54,7 @@ TEST(CommandLineTest, TraceTakesACommaSeparatedListOfWhatToPrint) {
     EXPECT_FALSE(cl.Options().Traces("panels"));
     EXPECT_FALSE(cl.Parse({"--trace", "targets,hits"}));
     EXPECT_NE(cl.Error().find("--trace takes "), std::string::npos) << cl.Error();
-    EXPECT_NE(cl.Error().find("progress (got \"hits\")"), std::string::npos) << cl.Error();
+    EXPECT_NE(cl.Error().find("contacts (got \"hits\")"), std::string::npos) << cl.Error();
 }
 
 TEST(CommandLineTest, DefaultDataDirFollowsXdgThenHome) {

@@ -29,8 +29,8 @@ struct TracedShot {
 };
 
 // A whole headless run with the bot and --trace shots, from a clean data folder: the
-// weapon fires from the first play frame to the end of the path at the rhythm of the
-// sling's clip, and the pool serves every shot with no more projectiles than the
+// weapon fires from the first play frame to the end of the path, at the rhythm of the
+// sling's clip until a gate changes it, and the pool serves every shot with no more projectiles than the
 // flight time needs.
 TEST(WeaponRunTest, TheSlingFiresAtItsClipsRhythmForTheWholeRunFromThePool) {
     const fs::path dataDir = fs::temp_directory_path() / ("epoch-weapon-run-" + std::to_string(::getpid()));
@@ -65,19 +65,21 @@ TEST(WeaponRunTest, TheSlingFiresAtItsClipsRhythmForTheWholeRunFromThePool) {
     const double interval = (0.5 * 0.7 + 0.25) * 60;
     EXPECT_LE(shots.front().frame - started, static_cast<long long>(interval)) << "from the first play frame";
     EXPECT_GE(shots.back().frame, ended - static_cast<long long>(interval) - 1) << "to the end of the path";
-    const double stretch = static_cast<double>(shots.back().frame - shots.front().frame);
-    EXPECT_LE(std::abs(static_cast<double>(shots.size() - 1) - stretch / interval), 1.0);
-    // A fresh rack holds 1 in every slot; the tutorial's pickups of 3 and 5 replace two.
-    bool three = false, five = false;
+    // Until the first gate changes the fire rate, one shot every interval.
+    ASSERT_GE(shots.size(), 3u);
+    EXPECT_NEAR(static_cast<double>(shots[1].frame - shots[0].frame), interval, 1.0);
+    // A fresh rack holds 1 in every slot; the tutorial's pickups, raised by the shots
+    // that hit them, replace slots with bigger bullets.
+    bool bigger = false;
     EXPECT_FLOAT_EQ(shots.front().head, 1);
     for (const TracedShot& s : shots) {
         EXPECT_EQ(s.level, 0);
-        EXPECT_TRUE(s.head == 1 || s.head == 3 || s.head == 5) << s.head;
-        three = three || s.head == 3;
-        five = five || s.head == 5;
+        EXPECT_GE(s.head, 1) << s.head;
+        EXPECT_FLOAT_EQ(s.head, std::round(s.head));
+        bigger = bigger || s.head > 1;
         EXPECT_NE(s.projectile, 0u);
     }
-    EXPECT_TRUE(three && five) << "the rack ran through both pickups";
+    EXPECT_TRUE(bigger) << "the rack took a pickup";
 
     // Range 25 at 40 units a second: a flight of 0.625 s, so two projectiles serve it all.
     SceneObject* shooter = app.GetEngine().GetWorld().FindByName("Shooter");

@@ -1,0 +1,40 @@
+#include "player/ContactTrace.h"
+
+#include <string>
+
+#include "core/LevelHolder.h"
+#include "platform/base/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+
+namespace epoch {
+
+namespace {
+// The object's path below the level layout, so that copies of one template read apart.
+std::string Quoted(const SceneObject& target) {
+    std::string path = target.Name();
+    for (const SceneObject* above = target.Parent(); above && !above->GetComponent<LevelHolder>();
+         above = above->Parent())
+        path = above->Name() + "/" + path;
+    return "\"" + path + "\"";
+}
+
+void Line(Engine& engine, const std::string& text) {
+    engine.GetLog().Info(std::string(ContactTrace::Prefix) + "frame " +
+                         std::to_string(engine.GetTime().FrameCount()) + " " + text);
+}
+}  // namespace
+
+void ContactTrace::Projectile(Engine& engine, const SceneObject& projectile, const SceneObject& other,
+                              std::string_view branch) {
+    if (!engine.Services().Get<ContactTrace>()) return;
+    Line(engine, "projectile " + std::to_string(projectile.Id().index) + " met " + Quoted(other) + ": " +
+                     std::string(branch));
+}
+
+void ContactTrace::Player(Engine& engine, const SceneObject& other, std::string_view branch) {
+    if (!engine.Services().Get<ContactTrace>()) return;
+    Line(engine, "player met " + Quoted(other) + ": " + std::string(branch));
+}
+
+}  // namespace epoch
