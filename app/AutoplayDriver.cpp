@@ -25,7 +25,8 @@ std::string Fixed(double value, int decimals) {
 // --autoplay: the bot presses start and steers until the path ends.
 class AutoplayDriver final : public SessionDriver {
 public:
-    void Begin(Engine& engine) override { bot = std::make_unique<AutoplayBot>(engine); }
+    explicit AutoplayDriver(int levelsToPlay) : levels(levelsToPlay) {}
+    void Begin(Engine& engine) override { bot = std::make_unique<AutoplayBot>(engine, levels); }
     bool Frame(Engine&, long long frame) override { return bot->Frame(frame); }
     bool End(Engine& engine) override {
         const AutoplayBot::Summary& result = bot->Result();
@@ -37,7 +38,14 @@ public:
         log.Info("autoplay: run started at frame " + std::to_string(result.startFrame) + ", lateral x from " +
                  Fixed(result.minX, 3) + " to " + Fixed(result.maxX, 3) + " within limits [" +
                  Fixed(result.limitMin, 3) + ", " + Fixed(result.limitMax, 3) + "]");
-        if (result.pathEnded)
+        if (levels > 0) {
+            log.Info("autoplay: " + std::to_string(result.levelsCompleted) + " of " + std::to_string(levels) +
+                     " levels completed");
+            if (result.levelsCompleted < levels) log.Error("autoplay: not every level was completed");
+        }
+        if (result.levelsCompleted > 0)
+            log.Info("autoplay: level completed at frame " + std::to_string(result.endFrame));
+        else if (result.pathEnded)
             log.Info("autoplay: path ended at frame " + std::to_string(result.endFrame));
         else if (result.noTrack)
             log.Error("autoplay: the player has no track to follow");
@@ -47,11 +55,12 @@ public:
         else
             log.Info("autoplay: frames ran out at " + Fixed(result.percent * 100, 1) + "% of the path");
         if (!result.withinLimits) log.Error("autoplay: the player left the lateral limits");
-        return result.withinLimits && !result.noTrack;
+        return result.withinLimits && !result.noTrack && result.levelsCompleted >= levels;
     }
     bool EndsSession() const override { return true; }
 
 private:
+    int levels = 0;
     std::unique_ptr<AutoplayBot> bot;
 };
 
@@ -99,8 +108,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<SessionDriver> MakeAutoplayDriver(const RunOptions&) {
-    return std::make_unique<AutoplayDriver>();
+std::unique_ptr<SessionDriver> MakeAutoplayDriver(const RunOptions& options) {
+    return std::make_unique<AutoplayDriver>(options.levels);
 }
 
 std::unique_ptr<SessionDriver> MakeAudioOutDriver(const RunOptions& options) {

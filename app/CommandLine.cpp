@@ -61,6 +61,15 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             options.seed = seed;
         } else if (arg == "validate" && i == 0) {
             options.validate = true;
+        } else if (arg == "build-level-end" && i == 0) {
+            options.buildLevelEnd = true;
+        } else if (arg == "--levels") {
+            if (!value(text)) return false;
+            std::uint64_t count = 0;
+            if (!ParseNumber(text, count) || count == 0 || count > 1000)
+                return Fail("epoch-runner: --levels takes a whole number from 1 to 1000 (got \"" + text +
+                            "\")");
+            options.levels = static_cast<int>(count);
         } else if (arg == "--content") {
             if (!value(options.contentDir)) return false;
             if (options.contentDir.empty()) return Fail("epoch-runner: --content needs a folder");
@@ -121,6 +130,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
 std::string CommandLine::HelpText() {
     return "Usage: epoch-runner [options]\n"
            "       epoch-runner validate [--content DIR]\n"
+           "       epoch-runner build-level-end [--content DIR]\n"
            "\n"
            "Epoch Runner: steer your hand along the track, shoot through the ages.\n"
            "\n"
@@ -155,7 +165,8 @@ std::string CommandLine::HelpText() {
            "\n"
            "Commands:\n"
            "  validate                 load every content file, print every problem, exit 1 when there is "
-           "one\n";
+           "one\n"
+           "  build-level-end          lay out the level-end rows of every level file and write them\n";
 }
 
 bool RunOptions::Traces(const std::string& what) const {

@@ -18,6 +18,10 @@ struct RunOptions {
     bool version = false;
     // "validate": load every content file, print the problems, exit non-zero on any.
     bool validate = false;
+    // "build-level-end": lay out every level's end rows into its level file (content pipeline).
+    bool buildLevelEnd = false;
+    // How many levels the bot plays in a row before the run ends (0: until the path ends).
+    int levels = 0;
     std::string contentDir;
     bool analyticsOff = false;
     std::string remoteConfigFile;

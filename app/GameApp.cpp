@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include "content/LevelEndBuilder.h"
+
 #include "app/SessionDriver.h"
 
 #include <cstdio>
@@ -189,6 +191,14 @@ int GameApp::RunFrontend(bool offscreen) {
 #endif
 }
 
+int GameApp::BuildLevelEnd() {
+    ContentReport report;
+    const int written = LevelEndBuilder::Run(options.contentDir, true, report);
+    for (const std::string& problem : report.Problems()) std::printf("%s\n", problem.c_str());
+    std::printf("epoch-runner build-level-end: %d level file%s written\n", written, written == 1 ? "" : "s");
+    return report.Ok() ? 0 : 1;
+}
+
 int GameApp::Validate() {
     ContentLibrary& content = ContentLibrary::Of(*engine);
     RegisterCoreTemplates(content);
@@ -197,6 +207,7 @@ int GameApp::Validate() {
     content.Load(options.contentDir, report);
     ValidateInterface(*engine, options.contentDir, report);
     CheckGateGroups(content, options.contentDir, report);
+    LevelEndBuilder::Run(options.contentDir, false, report);
     // The sound records and their synth patches, read into a manager that never runs.
     AudioManager sounds;
     LoadSounds(*engine, options.contentDir, sounds, report);

@@ -28,6 +28,8 @@ public:
     int RunScreenshot();
     // `epoch-runner validate`: prints every content problem; returns the exit code.
     int Validate();
+    // The content pipeline's level-end builder: writes the rows into the level files.
+    int BuildLevelEnd();
 
     Engine& GetEngine() { return *engine; }
 

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.validate) return GameApp(options).Validate();
+    if (options.buildLevelEnd) return GameApp(options).BuildLevelEnd();
 
     if (options.dataDir.empty())
         options.dataDir = CommandLine::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));

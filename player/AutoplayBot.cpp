@@ -4,13 +4,23 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/LevelHolder.h"
+#include "core/LevelManager.h"
 #include "platform/input/Input.h"
 #include "platform/input/ProgrammableInputSource.h"
 #include "platform/path/PathFollower.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "player/CollectableBullet.h"
 #include "player/PlayScreen.h"
 #include "player/PlayerController.h"
+#include "progress/CalendarManager.h"
+#include "track/GateController.h"
+#include "track/MoneyCollectableController.h"
+#include "ui/LevelCompletedPanel.h"
+#include "ui/PanelManager.h"
 
 namespace epoch {
 
@@ -25,9 +35,10 @@ constexpr float kLimitTolerance = 1e-4f;
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(Engine& owningEngine)
+AutoplayBot::AutoplayBot(Engine& owningEngine, int levels)
     : engine(owningEngine),
       pointer(&Input::Of(owningEngine).AddSource(std::make_unique<ProgrammableInputSource>())) {
+    levelsToPlay = levels;
     pointerX = static_cast<float>(engine.Device().ScreenWidth()) / 2;
     pointerY = static_cast<float>(engine.Device().ScreenHeight()) / 3;
 }
@@ -35,6 +46,7 @@ AutoplayBot::AutoplayBot(Engine& owningEngine)
 bool AutoplayBot::Frame(std::int64_t frame) {
     switch (stage) {
         case Stage::WaitingForPlayer: {
+            if (previousPlayer.Get()) return true;
             SceneObject* found = engine.GetWorld().FindWithTag("Player");
             auto* controller = found ? found->GetComponent<PlayerController>() : nullptr;
             // Wait until the player has been prepared for its first frame.
@@ -56,9 +68,11 @@ bool AutoplayBot::Frame(std::int64_t frame) {
                 }
                 return true;
             }
+            if (!summary.started) summary.startFrame = frame;
             summary.started = true;
-            summary.startFrame = frame;
             runStartTime = engine.GetTime().GameTime();
+            stoppedSince = -1;
+            FindLaneTargets();
             stage = Stage::Running;
             return true;
         case Stage::Running: {
@@ -67,11 +81,25 @@ bool AutoplayBot::Frame(std::int64_t frame) {
                 Finish(frame);
                 return false;
             }
+            if (PanelManager::IsPanelActive<LevelCompletedPanel>(engine)) {
+                ++summary.levelsCompleted;
+                if (pressed) pointer->Release();
+                pressed = false;
+                completedSince = engine.GetTime().GameTime();
+                stage = Stage::LevelDone;
+                return true;
+            }
             Observe(*controller, frame);
             if (stage == Stage::Finished) return false;
             Steer(*controller);
             return true;
         }
+        case Stage::LevelDone:
+            return LevelCompleted(frame);
+        case Stage::Leaving:
+            if (--leavingFrames > 0) return true;
+            stage = Stage::Finished;
+            return false;
         case Stage::Finished:
             return false;
     }
@@ -119,7 +147,9 @@ void AutoplayBot::Steer(PlayerController& controller) {
     const float centre = (controller.platformLimits->MinValue + controller.platformLimits->MaxValue) / 2;
     const float half = (controller.platformLimits->MaxValue - controller.platformLimits->MinValue) / 2;
     const double phase = 2 * std::numbers::pi * (engine.GetTime().GameTime() - runStartTime) / kWeavePeriod;
-    const float target = centre + kWeaveAmplitude * half * static_cast<float>(std::sin(phase));
+    const float weave = centre + kWeaveAmplitude * half * static_cast<float>(std::sin(phase));
+    const float target = std::clamp(ChooseTarget(controller, weave), controller.platformLimits->MinValue,
+                                    controller.platformLimits->MaxValue);
     const float error = target - controller.GetTransform().LocalPosition().x;
 
     if (!pressed) {
@@ -139,6 +169,102 @@ void AutoplayBot::Steer(PlayerController& controller) {
     }
     pointerX = next;
     pointer->MoveTo(pointerX, pointerY);
+}
+
+bool AutoplayBot::LevelCompleted(std::int64_t frame) {
+    if (levelsToPlay == 0) {
+        Finish(frame);
+        return false;
+    }
+    if (engine.GetTime().GameTime() - completedSince < kNextLevelDelay) return true;
+    auto* panel = PanelManager::GetPanel<LevelCompletedPanel>(engine);
+    Button* button = panel ? panel->nextLevelButton.Get() : nullptr;
+    auto* rect = button ? button->Object().GetComponent<RectTransform>() : nullptr;
+    if (!rect) {
+        engine.GetLog().Error("Autoplay: the level-completed screen has no next-level button");
+        Finish(frame);
+        return false;
+    }
+    const PixelRect area = rect->ScreenRect();
+    const float x = area.x + area.width * 0.5f;
+    const float y = area.y + area.height * 0.5f;
+    pointer->Press(x, y);
+    pointer->ReleaseAt(x, y);
+    if (summary.levelsCompleted >= levelsToPlay) {
+        // The press banks the level and saves when the next frames take it in; the
+        // session ends a few frames later.
+        summary.endFrame = frame;
+        stage = Stage::Leaving;
+        leavingFrames = kLeavingFrames;
+        return true;
+    }
+    // The next level loads: wait until this level's player is gone, then find the new
+    // one and press start.
+    previousPlayer = player;
+    player = {};
+    framesWaitingForStart = 0;
+    stage = Stage::WaitingForPlayer;
+    return true;
+}
+
+void AutoplayBot::FindLaneTargets() {
+    laneTargets.clear();
+    SceneObject* controller = engine.GetWorld().FindWithTag("GameController");
+    LevelManager* levels = controller ? controller->GetComponent<LevelManager>() : nullptr;
+    LevelHolder* level = levels ? levels->CurrentLevel() : nullptr;
+    if (!level) return;
+    std::vector<SceneObject*> open{&level->Object()};
+    while (!open.empty()) {
+        SceneObject* object = open.back();
+        open.pop_back();
+        if (object->Tag() == "Gate" && object->GetComponent<GateController>())
+            laneTargets.push_back({object->Handle(), 0});
+        else if (object->GetComponent<MoneyCollectableController>())
+            laneTargets.push_back({object->Handle(), 1});
+        else if (object->GetComponent<CollectableBullet>())
+            laneTargets.push_back({object->Handle(), 2});
+        else if (object->GetComponent<CalendarManager>())
+            laneTargets.push_back({object->Handle(), 3});
+        for (int i = 0; i < object->ChildCount(); ++i) open.push_back(object->Child(i));
+    }
+}
+
+float AutoplayBot::ChooseTarget(PlayerController& controller, float weave) const {
+    SceneObject* rig = controller.Object().Parent();
+    if (!rig) return weave;
+    const Vec3 at = rig->GetTransform().Position();
+    float best = weave;
+    float nearest = kLookAhead;
+    bool avoiding = false;
+    float avoidX = 0;
+    for (const LaneTarget& entry : laneTargets) {
+        SceneObject* object = entry.object.Get();
+        if (!object || !object->ActiveInHierarchy()) continue;
+        const Vec3 place = object->GetTransform().Position();
+        const float ahead = place.z - at.z;
+        if (ahead < 0.5f || ahead > kLookAhead) continue;
+        const float x = place.x - at.x;
+        if (entry.kind == 0) {
+            auto* gate = object->GetComponent<GateController>();
+            if (gate->IsDeactivated()) continue;
+            if (gate->GetBuffAmount() < 0 && gate->IsUnlocked()) {
+                if (ahead < nearest + 4) {
+                    avoiding = true;
+                    avoidX = x;
+                }
+                continue;
+            }
+        } else if (entry.kind == 1 && object->GetComponent<MoneyCollectableController>()->IsCollected()) {
+            continue;
+        }
+        if (ahead < nearest) {
+            nearest = ahead;
+            best = x;
+        }
+    }
+    // Keep 2.2 away from a negative gate ahead, on the side with more room.
+    if (avoiding && std::abs(best - avoidX) < 2.2f) best = avoidX > 0 ? avoidX - 2.2f : avoidX + 2.2f;
+    return best;
 }
 
 void AutoplayBot::Finish(std::int64_t frame) {

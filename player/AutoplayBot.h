@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/scene/Handle.h"
 
@@ -11,14 +12,17 @@ class Engine;
 class PlayerController;
 class ProgrammableInputSource;
 
-// A simple player for headless runs. Once the level is loaded it presses start and
-// holds the finger down while the play screen comes up, then weaves the player left
-// and right within the lateral limits by dragging, lifting and pressing again when
-// the finger nears the edge of the screen, as a thumb does. It watches the run and
-// reports how far it got and how far the player strayed sideways.
+// A player for headless runs. Once the level is loaded it presses start and holds the
+// finger down while the play screen comes up, then steers by dragging, lifting and
+// pressing again when the finger nears the edge of the screen, as a thumb does. It
+// reads the level ahead (never changing it): it heads for positive gates, money and
+// bullet pickups, keeps away from negative gates, and weaves while nothing is near.
+// When the level is completed it presses the next-level button; after the number of
+// levels it was asked to play it stops. It reports how far it got and how far the
+// player strayed sideways.
 class AutoplayBot {
 public:
-    enum class Stage { WaitingForPlayer, PressingStart, Running, Finished };
+    enum class Stage { WaitingForPlayer, PressingStart, Running, LevelDone, Leaving, Finished };
 
     struct Summary {
         bool started = false;
@@ -34,6 +38,8 @@ public:
         float limitMax = 0;
         // Whether the player's local x stayed within the limits in every frame.
         bool withinLimits = true;
+        // Levels completed (the level-completed screen came up).
+        int levelsCompleted = 0;
     };
 
     // A run stopped this long (game seconds, e.g. by the level end) is over.
@@ -43,8 +49,14 @@ public:
     // Share of the half-width of the limits that the weave uses.
     static constexpr float kWeaveAmplitude = 0.75f;
 
-    // Adds the bot's pointer to the engine's input.
-    explicit AutoplayBot(Engine& engine);
+    // Game seconds the bot looks at the level-completed screen before pressing next.
+    static constexpr double kNextLevelDelay = 1.5;
+    // How far ahead along the track the bot looks for gates and pickups.
+    static constexpr float kLookAhead = 28;
+
+    // Adds the bot's pointer to the engine's input. levelsToPlay 0 plays one level
+    // without pressing next; N plays N levels, pressing next after each.
+    explicit AutoplayBot(Engine& engine, int levelsToPlay = 0);
 
     // Called before each frame is ticked; false once the run is over.
     bool Frame(std::int64_t frame);
@@ -58,10 +70,26 @@ private:
     void Observe(PlayerController& player, std::int64_t frame);
     void Steer(PlayerController& player);
     void Finish(std::int64_t frame);
+    void FindLaneTargets();
+    // The lateral offset the bot heads for now.
+    float ChooseTarget(PlayerController& player, float weave) const;
+    // The level-completed screen: wait, then press next (or stop when done).
+    bool LevelCompleted(std::int64_t frame);
+
+    struct LaneTarget {
+        ObjectHandle object;
+        int kind = 0;  // 0 gate, 1 money, 2 bullet pickup, 3 calendar
+    };
+    std::vector<LaneTarget> laneTargets;
+    int levelsToPlay = 0;
+    static constexpr int kLeavingFrames = 10;
+    int leavingFrames = 0;
+    double completedSince = -1;
 
     Engine& engine;
     ProgrammableInputSource* pointer;
     ComponentHandle<PlayerController> player;
+    ComponentHandle<PlayerController> previousPlayer;
     Stage stage = Stage::WaitingForPlayer;
     int framesWaitingForStart = 0;
     static constexpr int kStartTimeoutFrames = 300;

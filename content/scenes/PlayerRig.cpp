@@ -3,6 +3,7 @@
 #include "content/scenes/WeaponRig.h"
 
 #include "content/ContentLibrary.h"
+#include "content/templates/Looks.h"
 
 #include "core/GameController.h"
 #include "core/LevelManager.h"
@@ -61,7 +62,12 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
     }
 
     // The virtual cameras of the run's phases, from their template.
-    if (SceneObject* cameras = ContentLibrary::Of(engine).Template("Cameras")) world.Instantiate(*cameras);
+    // The main camera that they place is part of the scene, headless too (the money
+    // fly-in starts from a target's place on screen).
+    if (SceneObject* cameras = ContentLibrary::Of(engine).Template("Cameras")) {
+        world.Instantiate(*cameras);
+        EnsureMainCamera(engine, false);
+    }
 }
 
 }  // namespace epoch

@@ -127,14 +127,15 @@ float LayoutLength(const SceneObject& layoutRoot) {
     return longest;
 }
 
-Camera* EnsureMainCamera(Engine& engine) {
+Camera* EnsureMainCamera(Engine& engine, bool followCamera) {
     CameraSystem& cameras = CameraSystem::Of(engine);
     if (Camera* main = cameras.MainCamera()) return main;
     World& world = engine.GetWorld();
     // Behind and above the start (or the runner), looking down the track.
     const Vec3 offset{0, 7.5f, -9.0f};
     const Vec3 ahead{0, 0, 14.0f};
-    SceneObject* player = cameras.VirtualCameras().Empty() ? world.FindWithTag("Player") : nullptr;
+    SceneObject* player =
+        followCamera && cameras.VirtualCameras().Empty() ? world.FindWithTag("Player") : nullptr;
     const Vec3 base = player ? player->GetTransform().Position() : Vec3::Zero();
 
     SceneObject* object = world.CreateObject("Main Camera");

@@ -41,7 +41,8 @@ float LayoutLength(const SceneObject& layoutRoot);
 // MainCamera, behind and above the start looking down the track, clearing to the
 // sky. When the scene has a "Player" and no virtual camera, a lowest-priority
 // virtual camera ("Follow Camera") keeps the same view riding behind the player.
-// Returns the main camera (the existing one when there is one).
-Camera* EnsureMainCamera(Engine& engine);
+// Returns the main camera (the existing one when there is one). A scene that brings
+// its own virtual cameras passes followCamera false.
+Camera* EnsureMainCamera(Engine& engine, bool followCamera = true);
 
 }  // namespace epoch

@@ -16,6 +16,8 @@
 #include "player/PlayScreen.h"
 #include "player/PlayerController.h"
 #include "tests/platform/audio/SignalAnalysis.h"
+#include "ui/LevelCompletedPanel.h"
+#include "ui/PanelManager.h"
 
 #ifndef EPOCH_SHIPPED_CONTENT_DIR
 #error "the tests need the shipped content folder"
@@ -26,8 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A whole headless session with the bot, from a clean data folder.
-TEST(AutoplayRunTest, TheBotRunsTheWholeTrackWithinTheLimitsAndEndsCleanly) {
+// A whole headless session with the bot, from a clean data folder: it plays the level
+// to its end, where the first whole end obstacle stops the run and completes it.
+TEST(AutoplayRunTest, TheBotPlaysTheLevelToItsEndWithinTheLimitsAndEndsCleanly) {
     const fs::path dataDir = fs::temp_directory_path() / ("epoch-autoplay-" + std::to_string(::getpid()));
     fs::remove_all(dataDir);
     RunOptions options;
@@ -44,22 +47,23 @@ TEST(AutoplayRunTest, TheBotRunsTheWholeTrackWithinTheLimitsAndEndsCleanly) {
     ASSERT_EQ(app.RunHeadless(), 0);
     Engine& engine = app.GetEngine();
     EXPECT_EQ(log.CountErrors(), 0u);
-    EXPECT_TRUE(PlayScreen::IsCurrent(engine));
+    EXPECT_TRUE(PanelManager::IsPanelActive<LevelCompletedPanel>(engine));
     SceneObject* player = engine.GetWorld().FindWithTag("Player");
     ASSERT_NE(player, nullptr);
     auto* controller = player->GetComponent<PlayerController>();
     ASSERT_TRUE(controller && controller->isGameStarted);
     ASSERT_NE(controller->GetFollower(), nullptr);
-    EXPECT_TRUE(controller->GetFollower()->HasEnded()) << "the whole path";
+    EXPECT_FALSE(controller->GetFollower()->HasEnded()) << "the level end stops the run before the path ends";
+    EXPECT_GT(controller->GetFollower()->Percent(), 0.6);
     EXPECT_GT(controller->GetFollower()->GetPath()->Length(), 150);
 
-    bool pathEnded = false;
+    bool levelCompleted = false;
     bool steered = false;
     for (const auto& entry : log.Entries()) {
-        pathEnded = pathEnded || entry.line.rfind("autoplay: path ended at frame ", 0) == 0;
+        levelCompleted = levelCompleted || entry.line.rfind("autoplay: level completed at frame ", 0) == 0;
         steered = steered || entry.line.find("lateral x from -") != std::string::npos;
     }
-    EXPECT_TRUE(pathEnded);
+    EXPECT_TRUE(levelCompleted);
     EXPECT_TRUE(steered) << "the bot weaves to both sides";
 
     auto sound = WavReader(engine.GetLog()).Read(options.audioOutFile);

@@ -55,7 +55,7 @@ TEST(WeaponRunTest, TheSlingFiresAtItsClipsRhythmForTheWholeRunFromThePool) {
                         &s.frame, &s.level, &s.head, &s.projectile) == 4)
             shots.push_back(s);
         std::sscanf(entry.line.c_str(), "autoplay: run started at frame %lld", &started);
-        std::sscanf(entry.line.c_str(), "autoplay: path ended at frame %lld", &ended);
+        std::sscanf(entry.line.c_str(), "autoplay: level completed at frame %lld", &ended);
     }
     ASSERT_GT(started, 0);
     ASSERT_GT(ended, started);
@@ -64,7 +64,7 @@ TEST(WeaponRunTest, TheSlingFiresAtItsClipsRhythmForTheWholeRunFromThePool) {
     // then the 0.25 s wait: one shot every 0.6 s, 36 frames.
     const double interval = (0.5 * 0.7 + 0.25) * 60;
     EXPECT_LE(shots.front().frame - started, static_cast<long long>(interval)) << "from the first play frame";
-    EXPECT_GE(shots.back().frame, ended - static_cast<long long>(interval) - 1) << "to the end of the path";
+    EXPECT_GE(shots.back().frame, ended - static_cast<long long>(interval) - 1) << "to the level's end";
     // Until the first gate changes the fire rate, one shot every interval.
     ASSERT_GE(shots.size(), 3u);
     EXPECT_NEAR(static_cast<double>(shots[1].frame - shots[0].frame), interval, 1.0);
@@ -72,8 +72,11 @@ TEST(WeaponRunTest, TheSlingFiresAtItsClipsRhythmForTheWholeRunFromThePool) {
     // that hit them, replace slots with bigger bullets.
     bool bigger = false;
     EXPECT_FLOAT_EQ(shots.front().head, 1);
+    // The weapon level starts at 0 and only rises (the tutorial's portal raises it).
+    int lastLevel = 0;
     for (const TracedShot& s : shots) {
-        EXPECT_EQ(s.level, 0);
+        EXPECT_GE(s.level, lastLevel);
+        lastLevel = s.level;
         EXPECT_GE(s.head, 1) << s.head;
         EXPECT_FLOAT_EQ(s.head, std::round(s.head));
         bigger = bigger || s.head > 1;
