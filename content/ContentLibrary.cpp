@@ -98,6 +98,12 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
         }
     LoadConfig(report);
     LoadUpgrades(report);
+    for (std::size_t i = 0; i < config.remoteUpgradeSlots.size(); ++i)
+        if (!Upgrade(config.remoteUpgradeSlots[i]))
+            report.Add("config/game.json", "remoteUpgradeSlots[" + std::to_string(i) + "]",
+                       "no upgrade named \"" + config.remoteUpgradeSlots[i] + "\" in config/upgrades.json");
+    if (config.remoteUpgradeSlots.size() > 4)
+        report.Add("config/game.json", "remoteUpgradeSlots", "at most four slots can be tuned remotely");
     TemplateLoader(*this, engine.GetWorld(), root).LoadAll(report);
 
     // Every file under levels/ is checked; the configured ones are played in order.
@@ -126,6 +132,12 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
             tutorial = found->second;
     }
     return report.Problems().size() == before;
+}
+
+std::shared_ptr<UpgradeVariable> ContentLibrary::Upgrade(const std::string& name) const {
+    for (const auto& upgrade : upgrades)
+        if (upgrade && upgrade->UpgradeName == name) return upgrade;
+    return nullptr;
 }
 
 void ContentLibrary::LoadConfig(ContentReport& report) {

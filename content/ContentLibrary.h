@@ -80,6 +80,8 @@ public:
     const std::filesystem::path& Root() const { return root; }
     const GameConfig& Config() const { return config; }
     const std::vector<std::shared_ptr<UpgradeVariable>>& Upgrades() const { return upgrades; }
+    // The definition with that UpgradeName, or none.
+    std::shared_ptr<UpgradeVariable> Upgrade(const std::string& name) const;
     std::shared_ptr<RemoteVariablesSO> Remotes() const { return remotes; }
     std::shared_ptr<ClampVariable> PlatformLimits() const { return platformLimits; }
     SceneObject* Template(const std::string& name) const;

@@ -10,6 +10,7 @@
 #include "core/InGameEventController.h"
 #include "core/LevelController.h"
 #include "core/LevelManager.h"
+#include "core/RemoteVariables.h"
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -31,6 +32,13 @@ void BuildLevelBase(Engine& engine) {
 
     SceneObject* controller = world.CreateObject("GameController");
     controller->SetTag("GameController");
+    // Remote tuning is applied first at every load, so the scene reads tuned upgrades.
+    auto* remote = controller->AddComponent<RemoteVariables>();
+    remote->variables = content.Remotes();
+    std::shared_ptr<UpgradeVariable>* slots[] = {&remote->firstUpgrade, &remote->secondUpgrade,
+                                                 &remote->thirdUpgrade, &remote->fourthUpgrade};
+    for (std::size_t i = 0; i < config.remoteUpgradeSlots.size() && i < 4; ++i)
+        *slots[i] = content.Upgrade(config.remoteUpgradeSlots[i]);
     auto* game = controller->AddComponent<GameController>();
     game->Upgrades = content.Upgrades();
     game->remotes = content.Remotes();
