@@ -20,6 +20,9 @@ constexpr Rule kRules[] = {
     {"button_yellow", {PictureStyle::Shape::Rounded, kGold}},
     {"button_green", {PictureStyle::Shape::Rounded, kGreen}},
     {"button_red", {PictureStyle::Shape::Rounded, kRed}},
+    {"button_purple", {PictureStyle::Shape::Rounded, Color::FromHex(0x8E5BD6FF)}},
+    {"button_blue", {PictureStyle::Shape::Rounded, Color::FromHex(0x3E8EDEFF)}},
+    {"button_orange", {PictureStyle::Shape::Rounded, Color::FromHex(0xF08A32FF)}},
     {"button_close", {PictureStyle::Shape::Disc, kRed}},
     {"button_round", {PictureStyle::Shape::Disc, Color::White()}},
     {"button", {PictureStyle::Shape::Rounded, Color::White()}},
@@ -31,6 +34,7 @@ constexpr Rule kRules[] = {
     {"slider", {PictureStyle::Shape::Rounded, Color{0.1f, 0.1f, 0.14f, 0.55f}}},
     {"icon", {PictureStyle::Shape::Disc, kInk}},
     {"hand", {PictureStyle::Shape::Disc, Color{1, 1, 1, 0.9f}}},
+    {"glow", {PictureStyle::Shape::Disc, Color::White()}},
     // Dimmers laid over the whole screen stay square.
     {"backdrop", {PictureStyle::Shape::Rectangle, Color::White()}},
     {"panel_dark", {PictureStyle::Shape::Rectangle, Color::White()}},

@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/ContentLibrary.h"
 #include "content/ContentReader.h"
 #include "content/scenes/InterfaceSetup.h"
+#include "content/templates/CoreTemplates.h"
 #include "tests/core/GameFixture.h"
 #include "ui/PanelManager.h"
 
@@ -29,6 +31,8 @@ std::string AllProblems(const ContentReport& report) {
 TEST(InterfaceContentTest, TheShippedInterfaceHasNoProblems) {
     Engine engine;
     ContentReport report;
+    RegisterCoreTemplates(ContentLibrary::Of(engine));
+    ASSERT_TRUE(ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, report)) << AllProblems(report);
     EXPECT_TRUE(ValidateInterface(engine, EPOCH_SHIPPED_CONTENT_DIR, report)) << AllProblems(report);
 }
 

@@ -28,7 +28,7 @@ set(panels "")
 foreach(line IN LISTS shown)
   string(REGEX REPLACE "^frame [0-9]+: panel " "" name "${line}")
   # The side panels show themselves when the panels are initialised; follow the main ones.
-  if(NOT name MATCHES "^(TopPanel|SliderPanel|AdditionalPanel|RecordingPanel)$")
+  if(NOT name MATCHES "^(TopPanel|SliderPanel|AdditionalPanel|RecordingPanel|UpgradePanel)$")
     list(APPEND panels "${name}")
   endif()
 endforeach()

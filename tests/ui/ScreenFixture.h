@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "content/ContentLibrary.h"
 #include "content/ContentReader.h"
 #include "content/scenes/InterfaceSetup.h"
+#include "content/templates/CoreTemplates.h"
 #include "platform/input/Input.h"
 #include "platform/input/ProgrammableInputSource.h"
 #include "platform/ui/RectTransform.h"
@@ -23,6 +25,10 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         ContentReport report;
+        // The shop's buttons name their upgrades in the shipped definitions.
+        RegisterCoreTemplates(ContentLibrary::Of(engine));
+        ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, report);
+        report = ContentReport();
         ASSERT_TRUE(ValidateInterface(engine, EPOCH_SHIPPED_CONTENT_DIR, report))
             << (report.Ok() ? "" : report.Problems().front());
         extraBuild = [](Engine& e) {
