@@ -16,6 +16,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "ui/Panel.h"
 #include "ui/PanelManager.h"
 
@@ -37,6 +38,7 @@ enum class ActionKind {
     GameOver,
     Collect,
     ExpectPanel,
+    ExpectText,
     End
 };
 
@@ -57,6 +59,7 @@ constexpr ActionName kActions[] = {
     {"gameOver", ActionKind::GameOver, nullptr},
     {"collect", ActionKind::Collect, "amount"},
     {"expectPanel", ActionKind::ExpectPanel, "panel"},
+    {"expectText", ActionKind::ExpectText, "text"},
     {"end", ActionKind::End, nullptr},
 };
 
@@ -68,6 +71,7 @@ struct ActionDesc {
     bool paused = true;
     float amount = 0;
     std::string panel;
+    std::string text;
 
     template <class V>
     void VisitFields(V& v) {
@@ -77,6 +81,7 @@ struct ActionDesc {
         v.Field("paused", paused);
         v.Field("amount", amount);
         v.Field("panel", panel);
+        v.Field("text", text);
     }
 };
 
@@ -120,7 +125,9 @@ protected:
 // the finger; appPause sends the app to the background (true) or back (false);
 // completeLevel and gameOver call the game controller's level transitions;
 // collect credits a pickup of "amount" through the money fly-in; expectPanel
-// fails the session unless that panel type is current; end stops the session.
+// fails the session unless that panel type is current; expectText fails it unless
+// the label of the target ("Income/Price": an element name, then a path below it)
+// shows that text; end stops the session.
 // Without an end, the session stops half a second after the last action.
 class ScriptDriver final : public SessionDriver {
 public:
@@ -232,8 +239,16 @@ private:
                std::to_string(frame) + "): ";
     }
 
+    // An element by name, or by a name and a path below it ("Income/Price").
+    static SceneObject* Find(Engine& engine, const std::string& target) {
+        const std::size_t slash = target.find('/');
+        SceneObject* head = engine.GetWorld().FindByName(target.substr(0, slash));
+        if (!head || slash == std::string::npos) return head;
+        return head->FindDescendant(target.substr(slash + 1));
+    }
+
     void Touch(Engine& engine, const ScriptAction& action, long long frame) {
-        SceneObject* target = engine.GetWorld().FindByName(action.desc.target);
+        SceneObject* target = Find(engine, action.desc.target);
         auto* rect = target ? target->GetComponent<RectTransform>() : nullptr;
         if (!rect) {
             Fail(Where(action, frame) + "no active interface element named \"" + action.desc.target + "\"");
@@ -285,6 +300,16 @@ private:
                 if (shown != action.desc.panel)
                     Fail(Where(action, frame) + "expected panel " + action.desc.panel +
                          ", the current panel is " + shown);
+                break;
+            }
+            case ActionKind::ExpectText: {
+                SceneObject* target = Find(engine, action.desc.target);
+                const Text* label = target ? target->GetComponent<Text>() : nullptr;
+                if (!label)
+                    Fail(Where(action, frame) + "no interface label named \"" + action.desc.target + "\"");
+                else if (label->GetText() != action.desc.text)
+                    Fail(Where(action, frame) + "expected \"" + action.desc.target + "\" to show \"" +
+                         action.desc.text + "\", it shows \"" + label->GetText() + "\"");
                 break;
             }
             case ActionKind::End:

@@ -3,7 +3,17 @@
 #   -DEXPECT_PANELS="StartPanel;GamePlayPanel;..." -DEXPECT_LEVEL=N -DEXPECT_BANKED=X
 # for a session that must succeed (the main panels shown, in order, and the record
 # left), or -DEXPECT_ERROR=regex for a script that must fail with that one line.
+# Optional: -DSEED_RECORD=file (the stored record to start from), -DREMOTE_CONFIG=file
+# (the data folder's remote-config.json), -DEXPECT_UPGRADE_LEVEL=N (every upgrade of
+# the record at level N), -DEXPECT_LOG=regex (a line the session must print).
 file(REMOVE_RECURSE "${DATA_DIR}")
+file(MAKE_DIRECTORY "${DATA_DIR}")
+if(DEFINED SEED_RECORD)
+  configure_file("${SEED_RECORD}" "${DATA_DIR}/PlayerData.json" COPYONLY)
+endif()
+if(DEFINED REMOTE_CONFIG)
+  configure_file("${REMOTE_CONFIG}" "${DATA_DIR}/remote-config.json" COPYONLY)
+endif()
 execute_process(
   COMMAND "${RUNNER}" --headless --data-dir "${DATA_DIR}" --script "${SCRIPT}" --trace panels
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -45,5 +55,22 @@ if(NOT level EQUAL EXPECT_LEVEL)
 endif()
 if(NOT banked MATCHES "^${EXPECT_BANKED}(\\.0+)?$" OR NOT session MATCHES "^0(\\.0+)?$")
   message(FATAL_ERROR "banked ${banked} and level money ${session} in the record, expected ${EXPECT_BANKED} and 0")
+endif()
+if(DEFINED EXPECT_UPGRADE_LEVEL)
+  string(JSON count LENGTH "${record}" upgrades)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "the record has no upgrades")
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${record}" upgrades ${i} name)
+    string(JSON upgradeLevel GET "${record}" upgrades ${i} level)
+    if(NOT upgradeLevel EQUAL EXPECT_UPGRADE_LEVEL)
+      message(FATAL_ERROR "upgrade ${name} at level ${upgradeLevel}, expected ${EXPECT_UPGRADE_LEVEL}")
+    endif()
+  endforeach()
+endif()
+if(DEFINED EXPECT_LOG AND NOT "${out}${err}" MATCHES "${EXPECT_LOG}")
+  message(FATAL_ERROR "expected a line matching \"${EXPECT_LOG}\", got:\n${out}\n${err}")
 endif()
 message(STATUS "screen flow: ${panels}; record: level ${level}, banked ${banked}")
