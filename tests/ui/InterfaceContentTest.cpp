@@ -56,6 +56,7 @@ TEST_P(BrokenInterface, IsReportedWithItsFileAndPath) {
 
 // Entries of the shipped panel list, by position.
 constexpr std::size_t kTopBar = 0;
+constexpr std::size_t kShop = 2;
 constexpr std::size_t kStart = 4;
 constexpr std::size_t kPause = 6;
 
@@ -112,7 +113,21 @@ INSTANTIATE_TEST_SUITE_P(
             "DuplicateSiblings", [](auto& l, auto&) { l["canvas"]["children"][1]["name"] = "Start Panel"; },
             "ui/layout.json: canvas.children[1].name: duplicate name \"Start Panel\" among its siblings"},
         BrokenCase{"NoMoneyImage", [](auto& l, auto&) { l.erase("moneyImage"); },
-                   "ui/layout.json: moneyImage: missing: the money image of the fly-in is required"}),
+                   "ui/layout.json: moneyImage: missing: the money image of the fly-in is required"},
+        BrokenCase{"UnknownComponentType", [](auto&, auto& p) { p["components"][0]["type"] = "ShopButton"; },
+                   "ui/panels.json: components[0].type: unknown component type \"ShopButton\" (one of: "
+                   "UpgradeButtonController)"},
+        BrokenCase{"UnknownUpgrade",
+                   [](auto&, auto& p) { p["components"][0]["fields"]["upgradeVar"] = "Speed"; },
+                   "ui/panels.json: components[0].fields.upgradeVar: no upgrade named \"Speed\" in "
+                   "config/upgrades.json"},
+        BrokenCase{
+            "ComponentFieldPathNotFound",
+            [](auto&, auto& p) { p["components"][1]["fields"]["buttonPriceText"] = "Cost"; },
+            "ui/panels.json: components[1].fields.buttonPriceText: no element \"Cost\" under \"RangeGame\""},
+        BrokenCase{"BadColour",
+                   [](auto&, auto& p) { p["panels"][kShop]["fields"]["enabledColor"] = "white"; },
+                   "ui/panels.json: panels[2].fields.enabledColor: wrong type: expected a colour"}),
     [](const ::testing::TestParamInfo<BrokenCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(InterfaceContentTest, MissingFilesAreReported) {
