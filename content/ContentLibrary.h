@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/AgeConfig.h"
 #include "content/ContentReader.h"
 #include "content/GameConfig.h"
 #include "core/UpgradeVariable.h"
@@ -79,6 +80,7 @@ public:
 
     const std::filesystem::path& Root() const { return root; }
     const GameConfig& Config() const { return config; }
+    const AgeConfig& Ages() const { return ageConfig; }
     const std::vector<std::shared_ptr<UpgradeVariable>>& Upgrades() const { return upgrades; }
     // The definition with that UpgradeName, or none.
     std::shared_ptr<UpgradeVariable> Upgrade(const std::string& name) const;
@@ -91,6 +93,9 @@ public:
 private:
     void LoadConfig(ContentReport& report);
     void LoadUpgrades(ContentReport& report);
+    void LoadAges(ContentReport& report);
+    // Checks the per-age tables against the highest age the shop and the layouts reach.
+    void ValidateAges(ContentReport& report) const;
     ObjectHandle LoadLevel(const std::string& id, ContentReport& report);
     // Reads a layout's "track" into a TrackPath on the layout's root.
     void LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,
@@ -99,6 +104,7 @@ private:
     Engine& engine;
     std::filesystem::path root;
     GameConfig config;
+    AgeConfig ageConfig;
     std::vector<std::shared_ptr<UpgradeVariable>> upgrades;
     std::shared_ptr<RemoteVariablesSO> remotes = std::make_shared<RemoteVariablesSO>();
     std::shared_ptr<ClampVariable> platformLimits = std::make_shared<ClampVariable>();
