@@ -5,13 +5,13 @@
 #include "core/InGameEventController.h"
 #include "core/LevelManager.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/camera/PostProcessVolume.h"
-#include "platform/tween/Tweens.h"
 #include "platform/base/Log.h"
+#include "platform/camera/PostProcessVolume.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/SaveStore.h"
+#include "platform/tween/Tweens.h"
 #include "player/AgeController.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GamePlayPanel.h"
@@ -145,7 +145,8 @@ void GameController::SetPlayerData() {
 }
 
 void GameController::SaveData() {
-    if (SaveStore* store = GetEngine().Services().Get<SaveStore>()) store->Save(Constants::PLAYER_DATA_KEY, playerData);
+    if (SaveStore* store = GetEngine().Services().Get<SaveStore>())
+        store->Save(Constants::PLAYER_DATA_KEY, playerData);
 }
 
 UpgradeVariable* GameController::GetUpgradeVariableByName(std::string_view name) {
@@ -174,6 +175,16 @@ void GameController::UpgradeIncremental(std::string_view upgradeName, float pric
 }
 
 void GameController::IncreaseInitialYear() {
+    // Past the last age the tables cover there is no age to start in.
+    if (const ::epoch::AgeController* ages = AgeController.Get()) {
+        const std::int32_t last = ages->LastAge();
+        if (last >= 0 && playerData.currentAgeIndex >= last) {
+            GetEngine().GetLog().Error("IncreaseInitialYear: age " +
+                                       std::to_string(playerData.currentAgeIndex) +
+                                       " is the last age; the starting age stays");
+            return;
+        }
+    }
     playerData.sliderValue = 0;
     playerData.currentAgeIndex += 1;
     SaveData();
@@ -199,9 +210,13 @@ float GameController::ClampedUpgradeValue(std::string_view name, float bonus) {
     return v;
 }
 
-float GameController::GetIncome() { return ClampedUpgradeValue(Constants::INCOME, 0); }
+float GameController::GetIncome() {
+    return ClampedUpgradeValue(Constants::INCOME, 0);
+}
 
-float GameController::GetPower() { return ClampedUpgradeValue(Constants::BULLET_POWER, additionalPower); }
+float GameController::GetPower() {
+    return ClampedUpgradeValue(Constants::BULLET_POWER, additionalPower);
+}
 
 void GameController::SetGameVariables() {
     additionalPower = 0;
@@ -289,7 +304,8 @@ void GameController::SetHighScoreZPosition(float position) {
 
 void GameController::DeleteConsistentData() {
     if (PreferenceStore* prefs = GetEngine().Services().Get<PreferenceStore>()) prefs->DeleteAll();
-    if (SaveStore* store = GetEngine().Services().Get<SaveStore>()) store->DeleteKey(Constants::PLAYER_DATA_KEY);
+    if (SaveStore* store = GetEngine().Services().Get<SaveStore>())
+        store->DeleteKey(Constants::PLAYER_DATA_KEY);
 }
 
 void GameController::ApplySettings() {

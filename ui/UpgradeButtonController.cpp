@@ -13,6 +13,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "player/AgeController.h"
+#include "progress/SliderController.h"
+#include "ui/PanelManager.h"
+#include "ui/SliderPanel.h"
 #include "ui/UpgradePanel.h"
 
 namespace epoch {
@@ -115,7 +119,23 @@ std::int32_t UpgradeButtonController::CurrentLevel() {
 }
 
 bool UpgradeButtonController::AtLastAge() {
-    return false;
+    const AgeController* ages = _ageController.Get();
+    GameController* game = GameController::Instance(GetEngine());
+    if (!ages || !game) return false;
+    const std::int32_t last = ages->LastAge();
+    return last >= 0 && game->playerData.currentAgeIndex >= last;
+}
+
+SliderController* UpgradeButtonController::ShopSlider() {
+    SliderPanel* bar = PanelManager::RequirePanel<SliderPanel>(GetEngine(), "UpgradeButtonController");
+    SceneObject* frame = bar ? bar->Object().Child(0) : nullptr;
+    SceneObject* holder = frame ? frame->Child(0) : nullptr;
+    SliderController* slider = holder ? holder->GetComponent<SliderController>() : nullptr;
+    if (bar && !slider)
+        GetEngine().GetLog().Error(
+            "UpgradeButtonController: the slider bar carries no slider; the starting age "
+            "cannot advance");
+    return slider;
 }
 
 void UpgradeButtonController::CheckAvailability(float totalCollectable, float sessionCollectable) {
@@ -221,6 +241,14 @@ void UpgradeButtonController::Upgrade() {
         const std::int32_t level = game->GetUpgradeLevel(name);
         if (!events.OnBulletPowerUpgraded.IsEmpty()) events.OnBulletPowerUpgraded.Raise(level);
     } else if (name == Constants::INITIAL_YEAR) {
+        // The bar fills by one unit; a full bar moves every later level one age on.
+        if (SliderController* slider = ShopSlider()) {
+            const ComponentHandle<UpgradeButtonController> self(this);
+            slider->Fill(1, 0.2f, [self](std::int32_t newLevel) {
+                if (UpgradeButtonController* controller = self.Get())
+                    controller->InitialYearUpgraded(newLevel);
+            });
+        }
         if (!events.OnSliderFillInitialYearUpgrade.IsEmpty())
             events.OnSliderFillInitialYearUpgrade.Raise(1.0f);
     }
@@ -237,7 +265,10 @@ void UpgradeButtonController::InitialYearUpgraded(std::int32_t newLevel) {
     (void)newLevel;  // the slider's level; the starting age is the record's
     GameController* game = GameController::Instance(GetEngine());
     if (!game) return;
+    const std::int32_t before = game->playerData.currentAgeIndex;
     game->IncreaseInitialYear();
+    if (game->playerData.currentAgeIndex == before) return;  // already at the last age
+    if (AgeController* ages = _ageController.Get()) ages->GetInitialValue();
 }
 
 }  // namespace epoch

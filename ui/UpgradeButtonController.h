@@ -17,6 +17,7 @@ namespace epoch {
 class AgeController;
 class Button;
 class Image;
+class SliderController;
 class Text;
 
 // One button of the upgrade shop, bound to one upgrade definition: it shows the
@@ -98,6 +99,8 @@ private:
     std::int32_t CurrentLevel();
     // Whether the starting age cannot advance any further.
     bool AtLastAge();
+    // The slider on the first child of the first child of the slider bar.
+    SliderController* ShopSlider();
 
     UiActionToken clickToken;
     bool hasClick = false;

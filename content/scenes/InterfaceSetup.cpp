@@ -20,6 +20,7 @@
 #include "platform/ui/PointerDownTrigger.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "progress/SliderController.h"
 #include "ui/AdditionalPanel.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GamePlayPanel.h"
@@ -574,6 +575,7 @@ void AddElementComponent(SceneObject& object, FieldBinder& binder) {
 
 constexpr ComponentType kComponentTypes[] = {
     {"UpgradeButtonController", &AddElementComponent<UpgradeButtonController>},
+    {"SliderController", &AddElementComponent<SliderController>},
 };
 
 // The panels that the game looks up by type, and who asks.
@@ -839,7 +841,15 @@ void BuildInterface(Engine& engine, GameController& game) {
         engine.GetLog().Error("Level Base has no interface: see the content problems above");
         return;
     }
-    engine.GetWorld().Instantiate(*canvas);
+    SceneObject* copy = engine.GetWorld().Instantiate(*canvas);
+    // The slider bar's slider (the first child of its first child) is the main
+    // slider unless the scene has placed another.
+    SliderPanel* bar = copy ? copy->GetComponentInChildren<SliderPanel>() : nullptr;
+    SceneObject* frame = bar ? bar->Object().Child(0) : nullptr;
+    SceneObject* holder = frame ? frame->Child(0) : nullptr;
+    if (SliderController* slider = holder ? holder->GetComponent<SliderController>() : nullptr;
+        slider && !game.mainSlider)
+        game.mainSlider = ComponentHandle<SliderController>(slider);
 }
 
 }  // namespace epoch

@@ -116,15 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "ui/layout.json: moneyImage: missing: the money image of the fly-in is required"},
         BrokenCase{"UnknownComponentType", [](auto&, auto& p) { p["components"][0]["type"] = "ShopButton"; },
                    "ui/panels.json: components[0].type: unknown component type \"ShopButton\" (one of: "
-                   "UpgradeButtonController)"},
+                   "UpgradeButtonController, SliderController)"},
         BrokenCase{"UnknownUpgrade",
-                   [](auto&, auto& p) { p["components"][0]["fields"]["upgradeVar"] = "Speed"; },
-                   "ui/panels.json: components[0].fields.upgradeVar: no upgrade named \"Speed\" in "
+                   [](auto&, auto& p) { p["components"][1]["fields"]["upgradeVar"] = "Speed"; },
+                   "ui/panels.json: components[1].fields.upgradeVar: no upgrade named \"Speed\" in "
                    "config/upgrades.json"},
         BrokenCase{
             "ComponentFieldPathNotFound",
-            [](auto&, auto& p) { p["components"][1]["fields"]["buttonPriceText"] = "Cost"; },
-            "ui/panels.json: components[1].fields.buttonPriceText: no element \"Cost\" under \"RangeGame\""},
+            [](auto&, auto& p) { p["components"][2]["fields"]["buttonPriceText"] = "Cost"; },
+            "ui/panels.json: components[2].fields.buttonPriceText: no element \"Cost\" under \"RangeGame\""},
         BrokenCase{"BadColour",
                    [](auto&, auto& p) { p["panels"][kShop]["fields"]["enabledColor"] = "white"; },
                    "ui/panels.json: panels[2].fields.enabledColor: wrong type: expected a colour"}),

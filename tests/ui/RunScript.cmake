@@ -5,7 +5,8 @@
 # left), or -DEXPECT_ERROR=regex for a script that must fail with that one line.
 # Optional: -DSEED_RECORD=file (the stored record to start from), -DREMOTE_CONFIG=file
 # (the data folder's remote-config.json), -DEXPECT_UPGRADE_LEVEL=N (every upgrade of
-# the record at level N), -DEXPECT_LOG=regex (a line the session must print).
+# the record at level N), -DEXPECT_LOG=regex (a line the session must print),
+# -DEXPECT_AGE=N and -DEXPECT_GUN_LEVEL=N (the record's starting age and weapon level).
 file(REMOVE_RECURSE "${DATA_DIR}")
 file(MAKE_DIRECTORY "${DATA_DIR}")
 if(DEFINED SEED_RECORD)
@@ -70,6 +71,16 @@ if(DEFINED EXPECT_UPGRADE_LEVEL)
     endif()
   endforeach()
 endif()
+foreach(pair IN ITEMS "EXPECT_AGE;currentAgeIndex" "EXPECT_GUN_LEVEL;ActiveGunLevel")
+  list(GET pair 0 option)
+  list(GET pair 1 field)
+  if(DEFINED ${option})
+    string(JSON value GET "${record}" ${field})
+    if(NOT value EQUAL ${option})
+      message(FATAL_ERROR "${field} ${value} in the record, expected ${${option}}")
+    endif()
+  endif()
+endforeach()
 if(DEFINED EXPECT_LOG AND NOT "${out}${err}" MATCHES "${EXPECT_LOG}")
   message(FATAL_ERROR "expected a line matching \"${EXPECT_LOG}\", got:\n${out}\n${err}")
 endif()

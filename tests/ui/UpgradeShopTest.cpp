@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "player/AgeController.h"
 #include "tests/ui/ScreenFixture.h"
 #include "ui/UpgradeButtonController.h"
 #include "ui/UpgradePanel.h"
@@ -280,6 +281,65 @@ TEST_F(ShopTest, AButtonWithoutADefinitionHidesItself) {
     EXPECT_FALSE(object->ActiveSelf());
     EXPECT_EQ(object->GetComponent<Button>()->ClickActionCount(), 0u);
     (void)controller;
+}
+
+}  // namespace
+}  // namespace epoch
+
+namespace epoch {
+namespace {
+
+// The shop with the age controller on the game controller's object and age tables
+// for three ages (0, 1 and 2).
+class StartingAgeTest : public ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        auto build = extraBuild;
+        extraBuild = [build](Engine& e) {
+            SceneObject* controller = e.GetWorld().FindWithTag("GameController");
+            auto* game = controller->GetComponent<GameController>();
+            game->GunLevels = {0, 2, 5};
+            game->AgeController = ComponentHandle<AgeController>(controller->AddComponent<AgeController>());
+            build(e);
+        };
+    }
+    AgeController& Ages() { return *Game().AgeController.Get(); }
+};
+
+TEST_F(StartingAgeTest, AFullBarMovesTheStartingAgeOnAndResetsTheWeaponBases) {
+    record.currentAgeIndex = 1;
+    record.firerate = 1.3f;
+    record.RangeGame = 27;
+    StartWith(0);
+    ASSERT_EQ(Ages().CurrentAge, 1);
+    Controller("InitialYear").InitialYearUpgraded(4);
+    EXPECT_EQ(Ages().CurrentAge, 2);
+    const PlayerData stored = Stored();
+    EXPECT_EQ(stored.currentAgeIndex, 2);
+    EXPECT_EQ(stored.ActiveGunLevel, 5);
+    EXPECT_FLOAT_EQ(stored.firerate, 1);
+    EXPECT_FLOAT_EQ(stored.RangeGame, 25);
+}
+
+TEST_F(StartingAgeTest, AtTheLastAgeTheButtonShowsMaxAndTheAgeNeverMovesOn) {
+    record.currentAgeIndex = 2;
+    StartWith(1e6f);
+    EXPECT_EQ(TextOf("InitialYear", "Level"), "MAX");
+    EXPECT_FALSE(Interactable("InitialYear"));
+    Buy("InitialYear");
+    EXPECT_FLOAT_EQ(Game().playerData.totalCollectable, 1e6f);
+    // A bar that fills anyway (the portal gates' sliders) cannot raise it either.
+    Controller("InitialYear").InitialYearUpgraded(3);
+    EXPECT_EQ(Stored().currentAgeIndex, 2);
+    EXPECT_TRUE(log.ContainsError("IncreaseInitialYear: age 2 is the last age; the starting age stays"));
+}
+
+TEST_F(StartingAgeTest, OneAgeShortOfTheLastTheButtonStillSells) {
+    record.currentAgeIndex = 1;
+    StartWith(1e6f);
+    EXPECT_EQ(TextOf("InitialYear", "Level"), "LEVEL 1");
+    EXPECT_TRUE(Interactable("InitialYear"));
 }
 
 }  // namespace
