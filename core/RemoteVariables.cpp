@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <type_traits>
 
 #include "platform/base/Log.h"
@@ -22,19 +24,34 @@ std::string_view Trimmed(std::string_view piece) {
     return piece;
 }
 
-// One piece as a T; the whole piece must be the number.
+// One piece as a T; the whole piece must be the number, written with a point
+// whatever the device's language. Where the standard library parses floating
+// point with from_chars it does; elsewhere (the browser build) a stream in the
+// classic locale does the same without exceptions.
 template <class T>
 std::optional<T> Parse(std::string_view text) {
     text = Trimmed(text);
     if (text.empty()) return std::nullopt;
     T value{};
     const char* end = text.data() + text.size();
-    std::from_chars_result result{};
-    if constexpr (std::is_floating_point_v<T>)
-        result = std::from_chars(text.data(), end, value, std::chars_format::general);
-    else
-        result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
+#if defined(__cpp_lib_to_chars)
+    constexpr bool kFromChars = true;
+#else
+    constexpr bool kFromChars = std::is_integral_v<T>;
+#endif
+    if constexpr (kFromChars) {
+        std::from_chars_result result{};
+        if constexpr (std::is_floating_point_v<T>)
+            result = std::from_chars(text.data(), end, value, std::chars_format::general);
+        else
+            result = std::from_chars(text.data(), end, value);
+        if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    } else {
+        std::istringstream in{std::string(text)};
+        in.imbue(std::locale::classic());
+        in >> value;
+        if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+    }
     if constexpr (std::is_floating_point_v<T>)
         if (!std::isfinite(value)) return std::nullopt;
     return value;

@@ -1,7 +1,8 @@
 #include "ui/UpgradeButtonController.h"
 
-#include <array>
-#include <charconv>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 #include "core/Constants.h"
 #include "core/GameController.h"
@@ -40,11 +41,16 @@ void Tint(const ComponentHandle<T>& handle, const UiColor& color) {
 }  // namespace
 
 std::string UpgradeButtonController::FormatPrice(float price) {
-    std::array<char, 64> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), price, std::chars_format::fixed);
-    if (result.ec != std::errc()) return "0";
-    return std::string(buffer.data(), result.ptr);
+    // Two decimals at most, without trailing zeros, with a point in every language.
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::fixed << std::setprecision(2) << price;
+    std::string text = out.str();
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
 }
 
 void UpgradeButtonController::OnEnable() {
@@ -122,8 +128,11 @@ bool UpgradeButtonController::AtLastAge() {
     const AgeController* ages = _ageController.Get();
     GameController* game = GameController::Instance(GetEngine());
     if (!ages || !game) return false;
+    const std::int32_t age = game->playerData.currentAgeIndex;
     const std::int32_t last = ages->LastAge();
-    return last >= 0 && game->playerData.currentAgeIndex >= last;
+    // The definition's value cap is the highest starting age sold; the tables' last
+    // age is the highest there is.
+    return (last >= 0 && age >= last) || (upgradeVar && static_cast<float>(age) >= upgradeVar->MaxValue);
 }
 
 SliderController* UpgradeButtonController::ShopSlider() {

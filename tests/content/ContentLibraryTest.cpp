@@ -127,6 +127,7 @@ TEST_F(ContentLibraryTest, AgeTablesMustCoverTheHighestAgeTheShopAndThePortalsRe
     folder.Write("levels/level01.json",
                  R"({ "name": "One Portal", "objects": [ { "id": "g", "template": "Marker" } ],
       "portalGates": ["g"] })");
+    folder.Write("config/upgrades.json", R"({ "upgrades": [ { "UpgradeName": "InitialYear", "MaxValue": 2 } ] })");
     ContentReport report = Load(folder.root);
     EXPECT_TRUE(Has(report, "config/ages.json: GunLevels: covers 2 ages, but play can reach age 3"))
         << All(report);

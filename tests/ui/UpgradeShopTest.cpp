@@ -55,6 +55,7 @@ TEST(PriceText, IsAPlainDecimalNumber) {
     EXPECT_EQ(UpgradeButtonController::FormatPrice(120), "120");
     EXPECT_EQ(UpgradeButtonController::FormatPrice(37.5f), "37.5");
     EXPECT_EQ(UpgradeButtonController::FormatPrice(2500000), "2500000");
+    EXPECT_EQ(UpgradeButtonController::FormatPrice(0.25f), "0.25");
 }
 
 // Hears the three shop channels, as the shooter, the rack and the portal gates do.
@@ -333,6 +334,13 @@ TEST_F(StartingAgeTest, AtTheLastAgeTheButtonShowsMaxAndTheAgeNeverMovesOn) {
     Controller("InitialYear").InitialYearUpgraded(3);
     EXPECT_EQ(Stored().currentAgeIndex, 2);
     EXPECT_TRUE(log.ContainsError("IncreaseInitialYear: age 2 is the last age; the starting age stays"));
+}
+
+TEST_F(StartingAgeTest, TheStartingAgeValueCapIsTheHighestAgeSold) {
+    Definition("InitialYear")->MaxValue = 1;
+    record.currentAgeIndex = 1;
+    StartWith(1e6f);
+    EXPECT_EQ(TextOf("InitialYear", "Level"), "MAX");
 }
 
 TEST_F(StartingAgeTest, OneAgeShortOfTheLastTheButtonStillSells) {
