@@ -81,8 +81,9 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             while (start <= text.size()) {
                 std::size_t comma = text.find(',', start);
                 std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (item != "panels" && item != "haptics")
-                    return Fail("epoch-runner: --trace takes panels and/or haptics (got \"" + item + "\")");
+                if (item != "panels" && item != "haptics" && item != "progress")
+                    return Fail("epoch-runner: --trace takes panels, haptics and/or progress (got \"" + item +
+                                "\")");
                 options.traces.push_back(item);
                 if (comma == std::string::npos) break;
                 start = comma + 1;
@@ -132,7 +133,10 @@ std::string CommandLine::HelpText() {
            "  --script FILE            play a JSON list of timed actions (press, click a button, app pause, wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
-           "  --trace panels,haptics   print one line per panel shown / per haptic pulse\n"
+           "  --trace panels,haptics,progress\n"
+           "                           print one line per panel shown / per haptic pulse / per\n"
+           "                           era-progress step (booking, bar step, checkpoint, fill unit,\n"
+           "                           opening, age change, torn page)\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
            "\n"

@@ -39,5 +39,6 @@ std::unique_ptr<SessionDriver> MakeScriptDriver(const RunOptions& options);     
 std::unique_ptr<SessionDriver> MakeAutoplayDriver(const RunOptions& options);   // --autoplay
 std::unique_ptr<SessionDriver> MakeAudioOutDriver(const RunOptions& options);   // --audio-out
 std::unique_ptr<SessionDriver> MakeHapticsTraceDriver(const RunOptions& options);  // --trace haptics
+std::unique_ptr<SessionDriver> MakeProgressTraceDriver(const RunOptions& options);  // --trace progress
 
 }  // namespace epoch

@@ -14,6 +14,7 @@
 #include "platform/path/PathFollower.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Contact.h"
+#include "platform/render/TextLabel3D.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -103,8 +104,11 @@ Image* CalendarManager::GetImage() const {
 
 void CalendarManager::SetCounterText() {
     pageCount = std::max(pageCount, 0);
-    if (Text* text = calenderCounterText.Get())
-        text->SetText(VeltoExtensions::VX_ConvertNumberToString(static_cast<float>(pageCount)));
+    const std::string shown = VeltoExtensions::VX_ConvertNumberToString(static_cast<float>(pageCount));
+    if (Text* text = calenderCounterText.Get()) text->SetText(shown);
+    // A counter in the world may be a 3D label instead of an interface text.
+    if (SceneObject* counter = calenderCounter.Get())
+        if (auto* label = counter->GetComponent<TextLabel3D>()) label->text = shown;
 }
 
 void CalendarManager::CalendarHit(float amount) {

@@ -31,6 +31,9 @@ public:
     // A texture the size of the screen that the camera renders into from now on.
     std::shared_ptr<RenderTexture> CreateTextureAndAssign();
 
+    template <class V>
+    void VisitFields(V&) {}
+
 protected:
     void OnCreate() override;
     void OnEnable() override;

@@ -58,6 +58,7 @@ void SliderController::OnCreate() {
     if (!currentLevelImage) currentLevelImage = ResolveIn<Image>(self, "CurrentLevelImage");
     if (!nextLevelImage) nextLevelImage = ResolveIn<Image>(self, "NextLevelImage");
     if (!maximumText) maximumText = ResolveIn<Text>(self, "MaximumText");
+    if (!maximumObject) maximumObject = ObjectHandle(self.FindDescendant("MaximumText"));
 }
 
 void SliderController::OnEnable() {
@@ -218,6 +219,7 @@ void SliderController::CheckNextValue(float finalValue, const CompleteAction& co
                 ChangeImage();
             } else {
                 if (Text* text = maximumText.Get()) text->Object().SetActive(true);
+                if (SceneObject* label = maximumObject.Get()) label->SetActive(true);
                 sliderLevelMax = true;
             }
         }

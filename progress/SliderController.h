@@ -73,6 +73,8 @@ public:
     ComponentHandle<Image> currentLevelImage;
     ComponentHandle<Image> nextLevelImage;
     ComponentHandle<Text> maximumText;
+    // The object shown at the last level: maximumText's, or a child "MaximumText" of any look.
+    ObjectHandle maximumObject;
     bool isFilling = false;
     bool achievedLevelMax = false;
     bool sliderLevelMax = false;

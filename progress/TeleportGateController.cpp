@@ -5,6 +5,7 @@
 
 #include "core/GameController.h"
 #include "core/InGameEventController.h"
+#include "core/LevelHolder.h"
 #include "feedback/AudioManager.h"
 #include "feedback/Velto.h"
 #include "platform/base/Log.h"
@@ -37,6 +38,7 @@ void TeleportGateController::OnCreate() {
     // Parts of the gate that a template leaves to the names of its children.
     const SceneObject& self = Object();
     if (!RendererTextureObject) RendererTextureObject = ChildNamed(self, "PortalView");
+    if (!RendererTextureObject) RendererTextureObject = ChildNamed(self, "ViewHolder/PortalView");
     if (!portalEffect) portalEffect = ChildNamed(self, "PortalEffect");
     if (!GunEfect) GunEfect = ChildNamed(self, "GunEffect");
     if (!fillPoint) fillPoint = ChildNamed(self, "FillPoint");
@@ -77,6 +79,13 @@ void TeleportGateController::OnStart() {
     if (GameController* game = GameController::Instance(GetEngine())) _ageController = game->AgeController;
     _slider = ComponentHandle<SliderController>(Object().GetComponent<SliderController>());
     closedGradient = ObjectHandle(Object().Child(1));
+    // On a two-gate layout the first gate hands its progress to the second one's slider.
+    if (!_nextGateSlider && GateIndex == 0)
+        if (const LevelHolder* layout = Object().GetComponentInAncestors<LevelHolder>())
+            if (layout->PortalGates.size() > 1 && layout->PortalGates[0].Get() == &Object())
+                if (SceneObject* next = layout->PortalGates[1].Get())
+                    _nextGateSlider =
+                        ComponentHandle<SliderController>(next->GetComponent<SliderController>());
 }
 
 void TeleportGateController::CanFillTrue() {

@@ -1,3 +1,6 @@
+#include "platform/path/PathFollower.h"
+#include "platform/physics/BoxCollider.h"
+#include "player/PlayerController.h"
 #include "progress/CalendarManager.h"
 #include "progress/CalendarPageController.h"
 #include "tests/progress/ProgressFixture.h"
@@ -160,6 +163,24 @@ TEST_F(CalendarTest, TornPagesLowerTheCounterAndFlyIntoTheHand) {
     int torn = 0;
     for (const auto& line : trace->lines) torn += line.rfind("page torn", 0) == 0;
     EXPECT_EQ(torn, 2);
+}
+
+TEST_F(CalendarTest, RunningIntoTheCalendarShrinksItAwayOnce) {
+    LoadAtLevel(1);
+    SceneObject* calendar = Find("Calendar");
+    auto* volume = calendar->AddComponent<BoxCollider>(Vec3{0, 0, 0}, Vec3{3, 12, 1}, true);
+    SceneObject* runner = engine.GetWorld().CreateObject("Runner");
+    runner->AddComponent<BoxCollider>(Vec3{0, 0, 0}, Vec3{1, 2, 1}, true);
+    runner->GetTransform().SetPosition({0, 1, 30});
+    Seconds(0.1f);
+    EXPECT_TRUE(volume->Enabled()) << "only the player shrinks it";
+    runner->GetTransform().SetPosition({0, 1, 5});
+    Seconds(0.1f);
+    runner->AddComponent<PlayerController>();
+    runner->GetTransform().SetPosition({0, 1, 30});
+    Seconds(0.5f);
+    EXPECT_FALSE(volume->Enabled());
+    EXPECT_LT(calendar->GetTransform().LocalScale().x, 0.01f);
 }
 
 TEST_F(CalendarTest, TheCounterNeverShowsANegativeNumberAndAnEmptyCalendarIgnoresHits) {

@@ -104,6 +104,21 @@ TEST_F(SliderTest, AmountsAfterTheLastLevelAreIgnored) {
     EXPECT_EQ(slider.achievedLevel, 2);
 }
 
+TEST_F(SliderTest, TheLastLevelShowsMaxAndKeepsTheBarFull) {
+    Load(0);
+    SliderController& slider = MainSlider();
+    SceneObject* max = engine.GetWorld().CreateObject("MaximumText", &slider.Object());
+    max->SetActive(false);
+    slider.maximumObject = ObjectHandle(max);
+    slider.maxLevel = 2;
+    slider.Fill(10, 0.1f);
+    Seconds(0.3f);
+    EXPECT_TRUE(slider.sliderLevelMax);
+    EXPECT_TRUE(slider.achievedLevelMax);
+    EXPECT_TRUE(max->ActiveSelf());
+    EXPECT_FLOAT_EQ(slider.CurrentFillAmount(), 1);
+}
+
 TEST_F(SliderTest, NoFillImageDropsTheAmount) {
     Load();
     SliderController& slider = MainSlider();

@@ -140,6 +140,26 @@ TEST_F(TeleportGateTest, PassingTheFirstGateHandsItsProgressToTheSecond) {
     EXPECT_FLOAT_EQ(GateSlider(0).CurrentFillAmount(), 0.5f) << "the second gate hands nothing on";
 }
 
+TEST_F(TeleportGateTest, TheFirstGateOfATwoGateLayoutFindsTheSecondsSlider) {
+    gates = 0;
+    World& world = engine.GetWorld();
+    SceneObject* layout = world.CreateTemplate("Two Gates");
+    auto* holder = layout->AddComponent<LevelHolder>();
+    for (int i = 0; i < 2; ++i) {
+        SceneObject* gate = BuildGate(world, "Gate" + std::to_string(i), i, layout);
+        gate->GetTransform().SetLocalPosition({0, 0, 60.0f * static_cast<float>(i + 1)});
+        holder->PortalGates.emplace_back(gate);
+    }
+    layouts = {ObjectHandle(layout)};
+    Load(0);
+    LevelHolder* spawned = Levels().CurrentLevel();
+    ASSERT_NE(spawned, nullptr);
+    auto* first = spawned->PortalGates[0]->GetComponent<TeleportGateController>();
+    auto* second = spawned->PortalGates[1]->GetComponent<TeleportGateController>();
+    EXPECT_EQ(first->_nextGateSlider.Get(), spawned->PortalGates[1]->GetComponent<SliderController>());
+    EXPECT_FALSE(second->_nextGateSlider);
+}
+
 TEST_F(TeleportGateTest, ABoughtStartingAgeFillsEveryEnabledGateByOneUnit) {
     gates = 2;
     Load(0);
