@@ -14,6 +14,7 @@ std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions&
     if (!options.audioOutFile.empty()) add(MakeAudioOutDriver(options));
     if (options.Traces("haptics")) add(MakeHapticsTraceDriver(options));
     if (options.Traces("progress")) add(MakeProgressTraceDriver(options));
+    if (options.Traces("shots")) add(MakeShotTraceDriver(options));
     return drivers;
 }
 

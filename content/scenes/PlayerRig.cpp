@@ -1,5 +1,7 @@
 #include "content/scenes/PlayerRig.h"
 
+#include "content/scenes/WeaponRig.h"
+
 #include "core/GameController.h"
 #include "core/LevelManager.h"
 #include "platform/path/PathFollower.h"
@@ -29,6 +31,8 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
     world.CreateObject("Weapon", player);
     world.CreateObject("Player Trigger", player);
     world.CreateObject("LeftHand", player);
+
+    BuildWeaponRig(engine, game, *player);
 }
 
 }  // namespace epoch

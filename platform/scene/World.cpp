@@ -181,7 +181,9 @@ void World::OnComponentAttached(Component& component) {
 }
 
 void World::RunActivation(std::vector<Component*>& batch) {
-    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+    // Creation serials are unique, so the order is total and a plain sort gives the
+    // stable order without the buffer a stable sort allocates on every activation.
+    std::sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
         int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
         return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
     });
