@@ -6,7 +6,8 @@
 # Optional: -DSEED_RECORD=file (the stored record to start from), -DREMOTE_CONFIG=file
 # (the data folder's remote-config.json), -DEXPECT_UPGRADE_LEVEL=N (every upgrade of
 # the record at level N), -DEXPECT_LOG=regex (a line the session must print),
-# -DEXPECT_AGE=N and -DEXPECT_GUN_LEVEL=N (the record's starting age and weapon level).
+# -DEXPECT_AGE=N and -DEXPECT_GUN_LEVEL=N (the record's starting age and weapon level),
+# -DEXTRA_TRACE=,progress (more traces).
 file(REMOVE_RECURSE "${DATA_DIR}")
 file(MAKE_DIRECTORY "${DATA_DIR}")
 if(DEFINED SEED_RECORD)
@@ -16,7 +17,7 @@ if(DEFINED REMOTE_CONFIG)
   configure_file("${REMOTE_CONFIG}" "${DATA_DIR}/remote-config.json" COPYONLY)
 endif()
 execute_process(
-  COMMAND "${RUNNER}" --headless --data-dir "${DATA_DIR}" --script "${SCRIPT}" --trace panels
+  COMMAND "${RUNNER}" --headless --data-dir "${DATA_DIR}" --script "${SCRIPT}" --trace "panels${EXTRA_TRACE}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 
 if(DEFINED EXPECT_ERROR)
