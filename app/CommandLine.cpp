@@ -85,9 +85,12 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
                 std::size_t comma = text.find(',', start);
                 std::string item =
                     text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (item != "panels" && item != "haptics" && item != "progress" && item != "shots")
-                    return Fail("epoch-runner: --trace takes panels, haptics, progress and/or shots (got \"" +
-                                item + "\")");
+                if (item != "panels" && item != "haptics" && item != "progress" && item != "shots" &&
+                    item != "gates" && item != "targets")
+                    return Fail(
+                        "epoch-runner: --trace takes panels, haptics, progress, shots, gates and/or targets "
+                        "(got \"" +
+                        item + "\")");
                 options.traces.push_back(item);
                 if (comma == std::string::npos) break;
                 start = comma + 1;
@@ -142,10 +145,11 @@ std::string CommandLine::HelpText() {
            "wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
-           "  --trace panels,haptics,progress,shots\n"
+           "  --trace panels,haptics,progress,shots,gates,targets\n"
            "                           print one line per panel shown / per haptic pulse / per\n"
            "                           era-progress step (booking, bar step, checkpoint, fill unit,\n"
-           "                           opening, age change, torn page) / per shot\n"
+           "                           opening, age change, torn page) / per shot / per gate event /\n"
+           "                           per hit, break, death and payment of a target\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
            "\n"

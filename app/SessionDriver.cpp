@@ -15,6 +15,8 @@ std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions&
     if (options.Traces("haptics")) add(MakeHapticsTraceDriver(options));
     if (options.Traces("progress")) add(MakeProgressTraceDriver(options));
     if (options.Traces("shots")) add(MakeShotTraceDriver(options));
+    if (options.Traces("gates")) add(MakeGateTraceDriver(options));
+    if (options.Traces("targets")) add(MakeTargetTraceDriver(options));
     return drivers;
 }
 

@@ -70,6 +70,14 @@ public:
     // Reads fields into a component; false when its type has no registered reader.
     bool ReadFields(Component& component, const nlohmann::json& source, ContentReport& report,
                     const std::string& file, const std::string& path) const;
+    // A check run on every template built from a file, for what its components need
+    // to work (the subsystems add theirs when they register their components).
+    using TemplateCheck = std::function<void(const SceneObject& templateRoot, const std::string& file,
+                                             ContentReport& report)>;
+    void AddTemplateCheck(TemplateCheck check) { templateChecks.push_back(std::move(check)); }
+    void CheckTemplate(const SceneObject& templateRoot, const std::string& file, ContentReport& report) const {
+        for (const TemplateCheck& check : templateChecks) check(templateRoot, file, report);
+    }
     // Adds a template object under a name (the data templates do so as they load);
     // false, and nothing is added, when the name is taken.
     bool AddTemplate(const std::string& name, SceneObject& templateRoot);
@@ -109,6 +117,7 @@ private:
     std::shared_ptr<RemoteVariablesSO> remotes = std::make_shared<RemoteVariablesSO>();
     std::shared_ptr<ClampVariable> platformLimits = std::make_shared<ClampVariable>();
     std::map<std::string, TemplateBuilder> builders;
+    std::vector<TemplateCheck> templateChecks;
     std::map<std::string, ObjectHandle> templates;
     std::map<std::string, FieldReader> fieldReaders;
     std::map<std::string, ComponentFactory> factories;

@@ -4,6 +4,7 @@
 #include "content/scenes/WeaponRig.h"
 #include "content/templates/EngineComponents.h"
 #include "content/templates/ProgressTemplates.h"
+#include "content/templates/TargetTemplates.h"
 #include "content/templates/TrackMarker.h"
 
 namespace epoch {
@@ -13,6 +14,7 @@ void RegisterCoreTemplates(ContentLibrary& library) {
     library.RegisterComponent<TrackMarker>();
     RegisterProgressTemplates(library);
     RegisterWeaponTemplates(library);
+    RegisterTargetComponents(library);
 }
 
 }  // namespace epoch

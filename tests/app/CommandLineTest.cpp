@@ -12,6 +12,9 @@ TEST(CommandLineTest, ParsesEveryOption) {
     EXPECT_EQ(cl.Options().dataDir, "/tmp/x");
     EXPECT_EQ(cl.Options().frames, 120);
     EXPECT_EQ(cl.Options().seed, 42u);
+    ASSERT_TRUE(cl.Parse({"--trace", "haptics,gates"}));
+    EXPECT_TRUE(cl.Options().Traces("gates"));
+    EXPECT_FALSE(cl.Options().Traces("panels"));
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
@@ -28,6 +31,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--seed", "1.5"}, "--seed takes a whole number"},
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
+        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates and/or targets (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
@@ -35,6 +39,17 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         EXPECT_NE(cl.Error().find(c.fragment), std::string::npos) << cl.Error();
         EXPECT_EQ(cl.Error().find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLineTest, TraceTakesACommaSeparatedListOfWhatToPrint) {
+    CommandLine cl;
+    ASSERT_TRUE(cl.Parse({"--trace", "targets,haptics"}));
+    EXPECT_TRUE(cl.Options().Traces("targets"));
+    EXPECT_TRUE(cl.Options().Traces("haptics"));
+    EXPECT_FALSE(cl.Options().Traces("panels"));
+    EXPECT_FALSE(cl.Parse({"--trace", "targets,hits"}));
+    EXPECT_NE(cl.Error().find("--trace takes "), std::string::npos) << cl.Error();
+    EXPECT_NE(cl.Error().find("targets (got \"hits\")"), std::string::npos) << cl.Error();
 }
 
 TEST(CommandLineTest, DefaultDataDirFollowsXdgThenHome) {
