@@ -452,6 +452,9 @@ private:
     void Read(const nlohmann::json& source, std::shared_ptr<UpgradeVariable>& value, const std::string& at) {
         std::string name;
         if (!plain.ReadValue(source, name, at)) return;
+        // Without any definitions (none loaded; that is reported where they load)
+        // the button stays empty and hides itself.
+        if (upgrades.empty()) return;
         for (const auto& upgrade : upgrades)
             if (upgrade && upgrade->UpgradeName == name) {
                 value = upgrade;

@@ -3,6 +3,7 @@
 #include "content/ContentLibrary.h"
 #include "content/scenes/WeaponRig.h"
 #include "content/templates/EngineComponents.h"
+#include "content/templates/GateTemplates.h"
 #include "content/templates/ProgressTemplates.h"
 #include "content/templates/TargetTemplates.h"
 #include "content/templates/TrackMarker.h"
@@ -15,6 +16,8 @@ void RegisterCoreTemplates(ContentLibrary& library) {
     RegisterProgressTemplates(library);
     RegisterWeaponTemplates(library);
     RegisterTargetComponents(library);
+    // The levels place gates too, so whoever loads them can build them.
+    RegisterGateTemplates(library);
 }
 
 }  // namespace epoch

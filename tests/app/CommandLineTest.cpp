@@ -31,7 +31,8 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--seed", "1.5"}, "--seed takes a whole number"},
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
-        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates and/or targets (got \"walls\")"},
+        {{"--trace", "gates,walls"},
+         "--trace takes panels, haptics, progress, shots, gates and/or targets (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;

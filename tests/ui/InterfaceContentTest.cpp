@@ -49,6 +49,9 @@ TEST_P(BrokenInterface, IsReportedWithItsFileAndPath) {
     nlohmann::json panels = Shipped("panels.json");
     GetParam().breakIt(layout, panels);
     Engine engine;
+    RegisterCoreTemplates(ContentLibrary::Of(engine));
+    ContentReport loaded;
+    ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, loaded);
     ContentReport report;
     BuildInterfaceTemplates(engine, layout, panels, report);
     EXPECT_NE(AllProblems(report).find(GetParam().problem), std::string::npos) << AllProblems(report);

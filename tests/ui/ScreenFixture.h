@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include "content/ContentLibrary.h"
 #include "content/ContentReader.h"
 #include "content/scenes/InterfaceSetup.h"
-#include "content/templates/CoreTemplates.h"
 #include "platform/input/Input.h"
 #include "platform/input/ProgrammableInputSource.h"
 #include "platform/ui/RectTransform.h"
@@ -25,14 +23,18 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         ContentReport report;
-        // The shop's buttons name their upgrades in the shipped definitions.
-        RegisterCoreTemplates(ContentLibrary::Of(engine));
-        ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, report);
-        report = ContentReport();
         ASSERT_TRUE(ValidateInterface(engine, EPOCH_SHIPPED_CONTENT_DIR, report))
             << (report.Ok() ? "" : report.Problems().front());
         extraBuild = [](Engine& e) {
             auto* game = e.GetWorld().FindWithTag("GameController")->GetComponent<GameController>();
+            // The slider bar's pictures for three ages, without checkpoints.
+            if (game->Sliders.empty()) {
+                game->Sliders =
+                    game->SlidersVertical = {"ui/slider_frame", "ui/slider_frame", "ui/slider_frame"};
+                game->SlidersFillArea =
+                    game->SlidersFillAreaVertical = {"ui/slider_fill", "ui/slider_fill", "ui/slider_fill"};
+                game->CheckPoints = {0, 0, 0};
+            }
             BuildInterface(e, *game);
         };
     }

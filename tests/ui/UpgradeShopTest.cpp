@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/ContentLibrary.h"
+#include "content/templates/CoreTemplates.h"
 #include "core/Constants.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
@@ -88,6 +89,11 @@ protected:
 class ShopTest : public test::ScreenFixture {
 protected:
     void SetUp() override {
+        // The shop's buttons name their upgrades in the shipped definitions, which
+        // must be there before the interface is built.
+        RegisterCoreTemplates(ContentLibrary::Of(engine));
+        ContentReport loaded;
+        ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, loaded);
         ScreenFixture::SetUp();
         // A fresh install's record: every field at its default, every upgrade at level 1.
         std::vector<UpgradeVariable> definitions;
