@@ -31,6 +31,16 @@ std::string BulletSwitch::ValueText(float value) {
     return text;
 }
 
+void BulletSwitch::OnCreate() {
+    BulletHolder::OnCreate();
+    if (!levelText)
+        if (SceneObject* value = Object().FindChild("Value"))
+            if (TextLabel3D* label = value->GetComponent<TextLabel3D>())
+                levelText = ComponentHandle<TextLabel3D>(label);
+    if (!damageText)
+        if (SceneObject* floating = Object().FindChild("Damage Text")) damageText = ObjectHandle(floating);
+}
+
 void BulletSwitch::OnStart() {
     if (GameController* game = GameController::Instance(GetEngine())) _ageController = game->AgeController;
     firstScale = GetTransform().LocalScale().x;

@@ -19,6 +19,10 @@ class BulletSwitch : public BulletHolder {
 public:
     EPOCH_COMPONENT(BulletSwitch)
 
+    // Nothing authored: its references are resolved at creation.
+    template <class V>
+    void VisitFields(V&) {}
+
     static constexpr float kTurnSeconds = 0.1f;
 
     ComponentHandle<SwitchBulletController> switchController;
@@ -41,6 +45,9 @@ public:
     static std::string ValueText(float value);
 
 protected:
+    // References left empty are taken from the children named "Value" (the label) and
+    // "Damage Text" (the floating label).
+    void OnCreate() override;
     void OnStart() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -15,6 +15,10 @@ class GunAnimEvent : public Component {
 public:
     EPOCH_COMPONENT(GunAnimEvent)
 
+    // Nothing authored: its references are resolved at creation.
+    template <class V>
+    void VisitFields(V&) {}
+
     static constexpr const char* kShotEndedEvent = "ShotEnded";
 
     ComponentHandle<ShotController> _shotController;

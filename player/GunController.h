@@ -23,6 +23,10 @@ class GunController : public Component {
 public:
     EPOCH_COMPONENT(GunController)
 
+    // Nothing authored: its references are resolved at creation.
+    template <class V>
+    void VisitFields(V&) {}
+
     static constexpr const char* kFireRateParameter = "firerate";
     // The recoil: tilt and pull-back of the weapon object, each way over kRecoilSeconds.
     static constexpr float kRecoilTilt = -25;

@@ -7,6 +7,21 @@
 
 namespace epoch {
 
+void NodeMovement::OnCreate() {
+    if (nextPoint) return;
+    const SceneObject* ring = Object().Parent();
+    if (!ring) return;
+    const int count = ring->ChildCount();
+    const int own = Object().SiblingIndex();
+    for (int step = 1; step < count; ++step) {
+        SceneObject* candidate = ring->Child((own - step + count) % count);
+        if (candidate && candidate->GetComponent<NodeMovement>()) {
+            nextPoint = ObjectHandle(candidate);
+            return;
+        }
+    }
+}
+
 void NodeMovement::OnUpdate() {
     if (!Follow) return;
     SceneObject* target = connectedNode.Get();

@@ -26,6 +26,9 @@ public:
     }
 
 protected:
+    // Left empty, the next point is the previous node among the parent's children (the
+    // first node's is the last), so each shot moves every slot one node towards the head.
+    void OnCreate() override;
     void OnUpdate() override;
 };
 

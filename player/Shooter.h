@@ -17,6 +17,10 @@ class Shooter : public Component {
 public:
     EPOCH_COMPONENT(Shooter)
 
+    // Nothing authored: its references are resolved at creation.
+    template <class V>
+    void VisitFields(V&) {}
+
     ComponentHandle<ThrowablePoolManager> throwablePool;
     std::int32_t CurAge = 0;
 

@@ -19,6 +19,10 @@ class ShotController : public Component {
 public:
     EPOCH_COMPONENT(ShotController)
 
+    // Nothing authored: its references are resolved at creation.
+    template <class V>
+    void VisitFields(V&) {}
+
     static constexpr float kShotOrderDelay = 0.25f;
 
     ComponentHandle<Shooter> shooter;

@@ -21,6 +21,10 @@ class SwitchBulletController : public Component {
 public:
     EPOCH_COMPONENT(SwitchBulletController)
 
+    // Nothing authored: its references are resolved at creation.
+    template <class V>
+    void VisitFields(V&) {}
+
     ComponentHandle<ShotController> _shotController;
     std::vector<float> AllDamages;
     std::vector<ComponentHandle<BulletSwitch>> switchHolders;

@@ -18,6 +18,10 @@ class Throwable : public BulletHolder {
 public:
     EPOCH_COMPONENT(Throwable)
 
+    // Nothing authored: its references are resolved at creation.
+    template <class V>
+    void VisitFields(V&) {}
+
     static ThrowableChannels& Events(Engine& engine) { return ChannelsOf<ThrowableChannels>(engine); }
 
     float damage = 0;

@@ -4,20 +4,22 @@ namespace epoch {
 
 class ContentLibrary;
 class Engine;
-class GameController;
 class SceneObject;
 
 // The number of weapon levels the weapon, bullet and preview models are made for.
 inline constexpr int kWeaponLevelCount = 19;
 
-// The templates of the weapon: "Projectile" (a Throwable with one bullet model per
-// weapon level, a trigger volume and trails on the gun bullets) and "Bullet Pickup"
-// (a CollectableBullet on a stand with its count label).
+// Makes the weapon's components available to template files ("Animator" reads its
+// controller from a file: {"controller": "animations/weapon.json"}), and registers the
+// looks the weapon templates copy until models replace them: "Weapon Model N" (a hand
+// holding the weapon of level N, with its GunHolder), "Bullet Model N" and "Flying
+// Bullet Model N" (with a trail on gun bullets), for every weapon level.
 void RegisterWeaponTemplates(ContentLibrary& library);
 
-// Fills the player's "Weapon" anchor with the weapon (GunController, ShotController,
-// the two animated rigs holding one model per weapon level, the evolve effect), and
-// adds under the player the shooter with its projectile pool and the bullet rack.
-void BuildWeaponRig(Engine& engine, GameController& game, SceneObject& player);
+// Places under the player the "Weapon" (GunController, ShotController, the two animated
+// rigs with one model per weapon level, the evolve effect), the "Shooter" with its
+// projectile pool of "Projectile" copies, and the "Bullet Rack". False when there is no
+// weapon (no content loaded, or no "Weapon" template).
+bool BuildWeaponRig(Engine& engine, SceneObject& player);
 
 }  // namespace epoch

@@ -77,21 +77,25 @@ void AddHand(SceneObject& model) {
 
 void AddSling(SceneObject& model, int tier) {
     const Color wood = TierColor(WeaponLooks::Kind::Sling, tier);
-    const float grow = 1 + 0.12f * static_cast<float>(tier);
-    WeaponLooks::AddPiece(model, "Handle", MeshKind::Cylinder, wood, {0, 0.05f, 0},
-                          {0.09f, 0.16f * grow, 0.09f});
-    // The fork.
-    WeaponLooks::AddPiece(model, "Prong L", MeshKind::Cylinder, wood, {-0.09f * grow, 0.32f * grow, 0},
-                          {0.07f, 0.14f * grow, 0.07f}, {0, 0, 25});
-    WeaponLooks::AddPiece(model, "Prong R", MeshKind::Cylinder, wood, {0.09f * grow, 0.32f * grow, 0},
-                          {0.07f, 0.14f * grow, 0.07f}, {0, 0, -25});
-    WeaponLooks::AddPiece(model, "Band", MeshKind::Box, kBand, {0, 0.44f * grow, -0.12f},
-                          {0.3f * grow, 0.03f, 0.2f});
+    const float g = 1.3f + 0.12f * static_cast<float>(tier);
+    WeaponLooks::AddPiece(model, "Handle", MeshKind::Cylinder, wood, {0, 0.1f * g, 0},
+                          {0.1f * g, 0.32f * g, 0.1f * g});
+    // The fork, and the band stretched back between its tips.
+    WeaponLooks::AddPiece(model, "Prong L", MeshKind::Cylinder, wood, {-0.08f * g, 0.36f * g, 0},
+                          {0.08f * g, 0.24f * g, 0.08f * g}, {0, 0, 28});
+    WeaponLooks::AddPiece(model, "Prong R", MeshKind::Cylinder, wood, {0.08f * g, 0.36f * g, 0},
+                          {0.08f * g, 0.24f * g, 0.08f * g}, {0, 0, -28});
+    WeaponLooks::AddPiece(model, "Band L", MeshKind::Box, kBand, {-0.1f * g, 0.47f * g, -0.1f * g},
+                          {0.04f * g, 0.04f * g, 0.22f * g}, {0, -30, 0});
+    WeaponLooks::AddPiece(model, "Band R", MeshKind::Box, kBand, {0.1f * g, 0.47f * g, -0.1f * g},
+                          {0.04f * g, 0.04f * g, 0.22f * g}, {0, 30, 0});
+    WeaponLooks::AddPiece(model, "Pouch", MeshKind::Box, kBand, {0, 0.47f * g, -0.2f * g},
+                          {0.14f * g, 0.06f * g, 0.08f * g});
     SceneObject* preview = model.GetWorld().CreateObject("Bullet Preview", &model);
-    preview->GetTransform().SetLocalPosition({0, 0.44f * grow, -0.2f});
+    preview->GetTransform().SetLocalPosition({0, 0.5f * g, -0.2f * g});
     preview->SetActive(false);  // shown while a shot is readied
     WeaponLooks::AddPiece(*preview, "Stone", MeshKind::Sphere, kStone, {0, 0, 0},
-                          Vec3::One() * (0.12f + 0.02f * tier));
+                          Vec3::One() * ((0.13f + 0.02f * static_cast<float>(tier)) * g));
 }
 
 void AddBow(SceneObject& model, int tier) {
@@ -214,24 +218,34 @@ const char* WeaponLooks::AnimationKey(Kind kind) {
 
 SceneObject* WeaponLooks::AddWeaponModel(SceneObject& parent, std::int32_t weaponLevel, bool withHand) {
     SceneObject* model = parent.GetWorld().CreateObject("Level " + std::to_string(weaponLevel), &parent);
-    const int tier = TierOf(weaponLevel);
-    switch (KindOf(weaponLevel)) {
-        case Kind::Sling:
-            AddSling(*model, tier);
-            break;
-        case Kind::Bow:
-            AddBow(*model, tier);
-            break;
-        case Kind::Gun:
-            AddGun(*model, tier);
-            break;
-    }
-    if (withHand) AddHand(*model);
+    FillWeaponModel(*model, weaponLevel, withHand);
     return model;
 }
 
-SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weaponLevel) {
+void WeaponLooks::FillWeaponModel(SceneObject& model, std::int32_t weaponLevel, bool withHand) {
+    const int tier = TierOf(weaponLevel);
+    switch (KindOf(weaponLevel)) {
+        case Kind::Sling:
+            AddSling(model, tier);
+            break;
+        case Kind::Bow:
+            AddBow(model, tier);
+            break;
+        case Kind::Gun:
+            AddGun(model, tier);
+            break;
+    }
+    if (withHand) AddHand(model);
+}
+
+SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weaponLevel, bool flying) {
     SceneObject* bullet = parent.GetWorld().CreateObject("Bullet " + std::to_string(weaponLevel), &parent);
+    FillBulletModel(*bullet, weaponLevel, flying);
+    return bullet;
+}
+
+void WeaponLooks::FillBulletModel(SceneObject& target, std::int32_t weaponLevel, bool flying) {
+    SceneObject* bullet = &target;
     const int tier = TierOf(weaponLevel);
     switch (KindOf(weaponLevel)) {
         case Kind::Sling: {
@@ -251,6 +265,7 @@ SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weapo
             const float size = 0.12f + 0.015f * static_cast<float>(tier);
             AddPiece(*bullet, "Slug", MeshKind::Capsule, GunAccent(tier), {0, 0, 0},
                      {size, size * 1.6f, size}, {90, 0, 0});
+            if (!flying) break;
             auto* trail = bullet->AddComponent<Trail>();
             trail->time = 0.12f;
             trail->startWidth = size;
@@ -258,7 +273,6 @@ SceneObject* WeaponLooks::AddBulletModel(SceneObject& parent, std::int32_t weapo
             break;
         }
     }
-    return bullet;
 }
 
 }  // namespace epoch

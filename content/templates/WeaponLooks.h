@@ -28,8 +28,12 @@ struct WeaponLooks {
     // GunHolder: a hand gripping the weapon, and for slings and bows the readied
     // bullet as "Bullet Preview"; guns get a muzzle burst at the barrel's end.
     static SceneObject* AddWeaponModel(SceneObject& parent, std::int32_t weaponLevel, bool withHand);
-    // Adds the bullet of a weapon level under parent, named "Bullet N", pointing along +z.
-    static SceneObject* AddBulletModel(SceneObject& parent, std::int32_t weaponLevel);
+    // The same look built on an existing object (a template's root).
+    static void FillWeaponModel(SceneObject& model, std::int32_t weaponLevel, bool withHand);
+    // Adds the bullet of a weapon level under parent, named "Bullet N", pointing along +z;
+    // flying gun bullets draw a trail.
+    static SceneObject* AddBulletModel(SceneObject& parent, std::int32_t weaponLevel, bool flying = false);
+    static void FillBulletModel(SceneObject& bullet, std::int32_t weaponLevel, bool flying);
 
     // A box, cylinder or sphere piece with a flat colour.
     static SceneObject* AddPiece(SceneObject& parent, const char* name, MeshKind kind, Color color,

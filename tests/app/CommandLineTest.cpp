@@ -15,6 +15,8 @@ TEST(CommandLineTest, ParsesEveryOption) {
     ASSERT_TRUE(cl.Parse({"--trace", "haptics,gates"}));
     EXPECT_TRUE(cl.Options().Traces("gates"));
     EXPECT_FALSE(cl.Options().Traces("panels"));
+    ASSERT_TRUE(cl.Parse({"--trace", "shots"}));
+    EXPECT_TRUE(cl.Options().Traces("shots"));
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
