@@ -13,10 +13,10 @@ std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions&
     if (options.autoplay) add(MakeAutoplayDriver(options));
     if (!options.audioOutFile.empty()) add(MakeAudioOutDriver(options));
     if (options.Traces("haptics")) add(MakeHapticsTraceDriver(options));
-    if (options.Traces("progress")) add(MakeProgressTraceDriver(options));
-    if (options.Traces("shots")) add(MakeShotTraceDriver(options));
     if (options.Traces("gates")) add(MakeGateTraceDriver(options));
     if (options.Traces("targets")) add(MakeTargetTraceDriver(options));
+    if (options.Traces("shots")) add(MakeShotTraceDriver(options));
+    if (options.Traces("progress")) add(MakeProgressTraceDriver(options));
     return drivers;
 }
 

@@ -39,9 +39,9 @@ std::unique_ptr<SessionDriver> MakeScriptDriver(const RunOptions& options);     
 std::unique_ptr<SessionDriver> MakeAutoplayDriver(const RunOptions& options);      // --autoplay
 std::unique_ptr<SessionDriver> MakeAudioOutDriver(const RunOptions& options);      // --audio-out
 std::unique_ptr<SessionDriver> MakeHapticsTraceDriver(const RunOptions& options);  // --trace haptics
-std::unique_ptr<SessionDriver> MakeProgressTraceDriver(const RunOptions& options);  // --trace progress
-std::unique_ptr<SessionDriver> MakeShotTraceDriver(const RunOptions& options);     // --trace shots
 std::unique_ptr<SessionDriver> MakeGateTraceDriver(const RunOptions& options);     // --trace gates
 std::unique_ptr<SessionDriver> MakeTargetTraceDriver(const RunOptions& options);   // --trace targets
+std::unique_ptr<SessionDriver> MakeShotTraceDriver(const RunOptions& options);     // --trace shots
+std::unique_ptr<SessionDriver> MakeProgressTraceDriver(const RunOptions& options);  // --trace progress
 
 }  // namespace epoch

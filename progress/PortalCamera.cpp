@@ -3,6 +3,7 @@
 #include "core/InGameEventController.h"
 #include "platform/base/DeviceSettings.h"
 #include "platform/camera/Camera.h"
+#include "platform/camera/CameraSystem.h"
 #include "platform/camera/RenderTexture.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Engine.h"
@@ -51,6 +52,17 @@ std::shared_ptr<RenderTexture> PortalCamera::CreateTextureAndAssign() {
     if (cameraTargetMaterial)
         cameraTargetMaterial->renderTexture = camera ? camera->TargetTexture() : texture;
     return texture;
+}
+
+void PortalCamera::OnUpdate() {
+    Camera* camera = renderCamera.Get();
+    if (!camera || !camera->IsActiveAndEnabled()) return;
+    CameraSystem* cameras = GetEngine().Services().Get<CameraSystem>();
+    Camera* main = cameras ? cameras->MainCamera() : nullptr;
+    if (!main || main == camera) return;
+    const Transform& from = main->GetTransform();
+    GetTransform().SetPosition(from.Position() + followOffset);
+    GetTransform().SetRotation(from.Rotation());
 }
 
 void PortalCamera::CameraDisble() {

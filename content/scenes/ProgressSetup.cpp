@@ -7,12 +7,11 @@
 #include "core/LevelManager.h"
 #include "platform/base/Log.h"
 #include "platform/camera/Camera.h"
+#include "platform/render/Color.h"
 #include "platform/render/Material.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
-#include "player/AgeController.h"
-#include "progress/EnvManager.h"
 #include "progress/FakeSliderManager.h"
 #include "progress/PortalCamera.h"
 #include "progress/SliderController.h"
@@ -22,41 +21,20 @@ namespace epoch {
 
 namespace {
 
-// Where the portal worlds stand, far off the track, with the portal camera before them.
-constexpr Vec3 kPortalStage{-900, 0, 0};
-constexpr Vec3 kPortalCameraOffset{0, 4, -8};
+// The sky beyond an open portal: a warm light that tells the other world from ours.
+constexpr Color kPortalSky = Color::FromHex(0xF6C98AFF);
 
-void BuildPortalView(Engine& engine, World& world, GameController& game) {
-    ContentLibrary& content = ContentLibrary::Of(engine);
+void BuildPortalView(World& world) {
+    // It renders only while a portal is open, riding the main camera at the level's offset copy,
+    // which the age environments dress in the next age's world.
     SceneObject* cam = world.CreateObject(PortalCamera::ObjectName);
-    cam->GetTransform().SetPosition(kPortalStage + kPortalCameraOffset);
-    cam->GetTransform().SetEulerAngles({8, 0, 0});
     auto* camera = cam->AddComponent<Camera>();
-    camera->fieldOfView = 55;
+    camera->fieldOfView = 60;
     camera->depth = -10;
-    camera->SetEnabled(false);  // a portal's opening turns it on
+    camera->clearColor = kPortalSky;
+    camera->SetEnabled(false);
     auto* portal = cam->AddComponent<PortalCamera>();
     portal->cameraTargetMaterial = std::make_shared<Material>();
-
-    // The worlds a portal shows, one per age, unless the scene already has its environments.
-    if (world.FindByName("EnvironmentsManager")) return;
-    const SceneObject* worlds = content.Template("PortalWorlds");
-    if (!worlds) {
-        engine.GetLog().Error("BuildProgressScene: no \"PortalWorlds\" template; portals show nothing");
-        return;
-    }
-    SceneObject* stage = world.Instantiate(*worlds, kPortalStage, Quat::Identity());
-    SceneObject* envObject = world.CreateObject("EnvironmentsManager");
-    auto* env = envObject->AddComponent<EnvManager>();
-    env->levelManager = ComponentHandle<LevelManager>(game.Object().GetComponent<LevelManager>());
-    for (int i = 0; i < stage->ChildCount(); ++i)
-        env->allEnvironmentsForRenderer.emplace_back(stage->Child(i));
-    // The weapon models that stand behind a portal gate once its portal is open, by weapon level.
-    if (const SceneObject* previews = content.Template("GunPreviews")) {
-        SceneObject* holder = world.Instantiate(*previews, nullptr);
-        for (int i = 0; i < holder->ChildCount(); ++i) env->TempGunPreview.emplace_back(holder->Child(i));
-    }
-    if (AgeController* ages = game.AgeController.Get()) ages->envManager = ComponentHandle<EnvManager>(env);
 }
 
 void BuildYearGauge(Engine& engine, World& world, GameController& game) {
@@ -90,7 +68,7 @@ void BuildProgressScene(Engine& engine, GameController& game) {
         hand->AddComponent<StackController>();
     else
         engine.GetLog().Error("BuildProgressScene: no \"LeftHand\" for the page stack");
-    BuildPortalView(engine, world, game);
+    BuildPortalView(world);
     BuildYearGauge(engine, world, game);
 }
 

@@ -3,7 +3,6 @@
 #include "content/ContentLibrary.h"
 #include "content/scenes/WeaponRig.h"
 #include "content/templates/EngineComponents.h"
-#include "content/templates/GateTemplates.h"
 #include "content/templates/ProgressTemplates.h"
 #include "content/templates/TargetTemplates.h"
 #include "content/templates/TrackMarker.h"
@@ -13,11 +12,9 @@ namespace epoch {
 void RegisterCoreTemplates(ContentLibrary& library) {
     RegisterEngineComponents(library);
     library.RegisterComponent<TrackMarker>();
-    RegisterProgressTemplates(library);
-    RegisterWeaponTemplates(library);
     RegisterTargetComponents(library);
-    // The levels place gates too, so whoever loads them can build them.
-    RegisterGateTemplates(library);
+    RegisterWeaponTemplates(library);
+    RegisterProgressTemplates(library);
 }
 
 }  // namespace epoch

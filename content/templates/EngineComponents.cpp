@@ -1,8 +1,5 @@
 #include "content/templates/EngineComponents.h"
 
-#include <string>
-#include <vector>
-
 #include "content/ContentLibrary.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -94,16 +91,13 @@ struct ParticleDesc {
     }
 };
 
-// Interface pieces that stand in the world (gate sliders, health bars, portal bars):
-// a canvas, its rectangles and their images. Sizes, anchors, pivots and positions
-// are [x, y] ([x, y, z] is read too, z ignored).
+// Interface pieces that stand in the world (gate sliders, health bars): a canvas, its
+// rectangles and their images. Sizes and anchors are [x, y].
 struct CanvasDesc {
     CanvasRenderMode renderMode = CanvasRenderMode::WorldSpace;
-    std::vector<float> size;
     template <class V>
     void VisitFields(V& v) {
         v.Field("renderMode", renderMode);
-        v.Field("size", size);
     }
 };
 
@@ -111,46 +105,25 @@ struct RectDesc {
     std::vector<float> size;
     std::vector<float> anchorMin;
     std::vector<float> anchorMax;
-    std::vector<float> pivot;
-    std::vector<float> position;
     template <class V>
     void VisitFields(V& v) {
         v.Field("size", size);
         v.Field("anchorMin", anchorMin);
         v.Field("anchorMax", anchorMax);
-        v.Field("pivot", pivot);
-        v.Field("position", position);
     }
 };
 
-// "filled" fills horizontally; "fill" names the direction ("horizontal" or "vertical").
 struct ImageDesc {
-    std::string picture;
     Color color = Color::White();
     bool filled = false;
-    std::string fill;
     float fillAmount = 1;
     template <class V>
     void VisitFields(V& v) {
-        v.Field("picture", picture);
         v.Field("color", color);
         v.Field("filled", filled);
-        v.Field("fill", fill);
         v.Field("fillAmount", fillAmount);
     }
 };
-
-// A list of two numbers (or three, the third ignored) into a pair; absent keeps it.
-bool ReadPair(const std::vector<float>& values, const std::string& file, const std::string& at,
-              ContentReport& report, Vec2& out) {
-    if (values.empty()) return false;
-    if (values.size() != 2 && values.size() != 3) {
-        report.Add(file, at, "wrong type: expected [x, y]");
-        return false;
-    }
-    out = {values[0], values[1]};
-    return true;
-}
 
 }  // namespace
 
@@ -201,15 +174,9 @@ void RegisterEngineComponents(ContentLibrary& library) {
                                          ContentReport& report, const std::string& file,
                                          const std::string& path) {
         auto& canvas = static_cast<Canvas&>(component);
-        CanvasDesc desc;
+        CanvasDesc desc{canvas.RenderMode()};
         ContentReader::Read(source, desc, report, file, path);
         canvas.SetRenderMode(desc.renderMode);
-        Vec2 size;
-        if (ReadPair(desc.size, file, path + ".size", report, size)) {
-            RectTransform* rect = canvas.Object().GetComponent<RectTransform>();
-            if (!rect) rect = canvas.Object().AddComponent<RectTransform>();
-            rect->SetSizeDelta(size);
-        }
     });
     library.RegisterComponent<RectTransform>([](Component& component, const nlohmann::json& source,
                                                 ContentReport& report, const std::string& file,
@@ -217,42 +184,29 @@ void RegisterEngineComponents(ContentLibrary& library) {
         auto& rect = static_cast<RectTransform&>(component);
         RectDesc desc;
         ContentReader::Read(source, desc, report, file, path);
+        const auto pair = [&](const std::vector<float>& values, const char* key, Vec2& out) {
+            if (values.empty()) return;
+            if (values.size() == 2)
+                out = {values[0], values[1]};
+            else
+                report.Add(file, path + "." + key, "wrong type: expected [x, y]");
+        };
         Vec2 low = rect.AnchorMin(), high = rect.AnchorMax(), size = rect.SizeDelta();
-        Vec2 pivot = rect.Pivot(), position = rect.AnchoredPosition();
-        ReadPair(desc.anchorMin, file, path + ".anchorMin", report, low);
-        ReadPair(desc.anchorMax, file, path + ".anchorMax", report, high);
-        ReadPair(desc.size, file, path + ".size", report, size);
-        ReadPair(desc.pivot, file, path + ".pivot", report, pivot);
-        ReadPair(desc.position, file, path + ".position", report, position);
+        pair(desc.anchorMin, "anchorMin", low);
+        pair(desc.anchorMax, "anchorMax", high);
+        pair(desc.size, "size", size);
         rect.SetAnchors(low, high);
         rect.SetSizeDelta(size);
-        rect.SetPivot(pivot);
-        rect.SetAnchoredPosition(position);
     });
     library.RegisterComponent<Image>([](Component& component, const nlohmann::json& source,
                                         ContentReport& report, const std::string& file,
                                         const std::string& path) {
         auto& image = static_cast<Image&>(component);
         const UiColor& c = image.Color();
-        ImageDesc desc;
-        desc.picture = image.Picture();
-        desc.color = Color(c.r, c.g, c.b, c.a);
-        desc.filled = image.Type() == ImageType::Filled;
-        desc.fillAmount = image.FillAmount();
+        ImageDesc desc{Color(c.r, c.g, c.b, c.a), image.Type() == ImageType::Filled, image.FillAmount()};
         ContentReader::Read(source, desc, report, file, path);
-        image.SetPicture(desc.picture);
         image.SetColor({desc.color.r, desc.color.g, desc.color.b, desc.color.a});
-        // Pieces in the world are never tapped.
-        image.SetRaycastTarget(false);
-        if (desc.fill == "horizontal" || desc.fill == "vertical") {
-            image.SetType(ImageType::Filled);
-            image.SetFillMethod(desc.fill == "vertical" ? ImageFillMethod::Vertical
-                                                        : ImageFillMethod::Horizontal);
-        } else if (!desc.fill.empty()) {
-            report.Add(file, path + ".fill", "is \"horizontal\", \"vertical\" or left out");
-        } else {
-            image.SetType(desc.filled ? ImageType::Filled : ImageType::Simple);
-        }
+        image.SetType(desc.filled ? ImageType::Filled : ImageType::Simple);
         image.SetFillAmount(desc.fillAmount);
     });
 }

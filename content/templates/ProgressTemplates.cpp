@@ -12,8 +12,6 @@
 namespace epoch {
 
 void RegisterProgressTemplates(ContentLibrary& library) {
-    // The world canvases, rectangles and images of the bars are engine components
-    // (RegisterEngineComponents).
     library.RegisterComponent<SliderController>();
     library.RegisterComponent<TeleportGateController>();
     library.RegisterComponent<PortalCamera>();

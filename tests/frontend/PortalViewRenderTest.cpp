@@ -8,8 +8,11 @@
 #include "app/frontend/Renderer.h"
 #include "app/frontend/ScreenshotWriter.h"
 #include "content/ContentLibrary.h"
+#include "content/scenes/AgeEnvironments.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "platform/camera/Camera.h"
+#include "progress/EffectEnvironmets.h"
 #include "tests/frontend/GoldenImage.h"
 #include "tests/progress/ProgressFixture.h"
 
@@ -22,7 +25,6 @@ namespace {
 
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
-constexpr Vec3 kStage{-900, 0, 0};
 
 class PortalViewRenderTest : public test::ProgressFixture {
 protected:
@@ -38,6 +40,7 @@ protected:
         gates = 0;
         ContentLibrary& library = ContentLibrary::Of(engine);
         RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
         ContentReport report;
         ASSERT_TRUE(library.Load(EPOCH_SHIPPED_CONTENT_DIR, report));
         moreBuild = [this](Engine& e) {
@@ -45,20 +48,27 @@ protected:
             World& world = e.GetWorld();
             gateObjects.emplace_back(
                 world.Instantiate(*content.Template("PortalGate"), {0, 0, 12}, Quat::Identity()));
-            // The worlds the portal shows, far off the track, and the portal camera before them.
-            SceneObject* worlds =
-                world.Instantiate(*content.Template("PortalWorlds"), kStage, Quat::Identity());
-            auto* env = world.FindByName("EnvironmentsManager")->GetComponent<EnvManager>();
+            // The shipped age environments in place of the fixture's plain ones.
+            SceneObject* envObject = world.FindByName("EnvironmentsManager");
+            auto* env = envObject->GetComponent<EnvManager>();
             env->allEnvironmentsForRenderer.clear();
-            for (int i = 0; i < worlds->ChildCount(); ++i)
-                env->allEnvironmentsForRenderer.emplace_back(worlds->Child(i));
-            SceneObject* portalCam = world.FindByName(PortalCamera::ObjectName);
-            portalCam->GetTransform().SetPosition(kStage + Vec3{0, 4, -8});
-            portalCam->GetTransform().SetEulerAngles({8, 0, 0});
+            env->allEnvironmentsForMainCam.clear();
+            env->TempGunPreview.clear();
+            BuildAgeEnvironments(e, *env, *envObject->AddComponent<EffectEnvironmets>());
+            // The level's offset copy that the portal camera looks at: a gate and a strip of track.
+            SceneObject* copy = world.CreateObject("Offset Copy");
+            copy->GetTransform().SetPosition(LevelManager::kOffsetCopyPosition);
+            SceneObject* track = world.CreateObject("Track", copy);
+            track->GetTransform().SetLocalPosition({0, -0.05f, 60});
+            track->GetTransform().SetLocalScale({6, 0.1f, 160});
+            auto trackLook = std::make_shared<Material>();
+            trackLook->color = Color::FromHex(0xD9C6A1FF);
+            track->AddComponent<MeshRenderer>(Mesh::Primitive(MeshKind::Box), trackLook);
+            Camera* portalCamera = world.FindByName(PortalCamera::ObjectName)->GetComponent<Camera>();
+            portalCamera->clearColor = Color::FromHex(0xF6C98AFF);
             SceneObject* mainCam = world.CreateObject("Main Camera");
             mainCam->SetTag(Camera::MainCameraTag);
             mainCam->GetTransform().SetPosition({0, 4, -2});
-            mainCam->GetTransform().SetEulerAngles({0, 0, 0});
             mainCam->AddComponent<Camera>()->clearColor = Color::FromHex(0x9ED2EAFF);
         };
     }
@@ -70,11 +80,16 @@ protected:
 
 TEST_F(PortalViewRenderTest, TheOpenPortalShowsTheNextAgesWorld) {
     Load(0);
+    // The previews wait behind the gate, as the environments place them behind a layout's first gate.
+    const auto& previews = Find("EnvironmentsManager")->GetComponent<EnvManager>()->TempGunPreview;
+    ASSERT_FALSE(previews.empty());
+    previews[0]->Parent()->GetTransform().SetPositionZ(12 + 3);
     renderer = std::make_unique<Renderer>(engine);
     ASSERT_TRUE(renderer->Ready());
     StartGame();
     ASSERT_TRUE(Gate().AgeUpOnRuntime());
     Seconds(2);  // the view has slid into the ring
+    GateSlider().FillAreaFiller(0.3f);
     renderer->RenderFrame(kWidth, kHeight);
     renderer->RenderFrame(kWidth, kHeight);  // the portal picture is the one drawn this frame
     const ScreenshotWriter::Picture picture = ScreenshotWriter::Capture(kWidth, kHeight);

@@ -4,6 +4,8 @@
 
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
+#include "platform/anim/Animator.h"
 #include "progress/CalendarManager.h"
 #include "tests/progress/ProgressFixture.h"
 
@@ -25,6 +27,7 @@ protected:
         gates = 0;
         ContentLibrary& library = ContentLibrary::Of(engine);
         RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
         ContentReport report;
         ASSERT_TRUE(library.Load(EPOCH_SHIPPED_CONTENT_DIR, report));
         moreBuild = [this](Engine& e) {
@@ -107,6 +110,27 @@ TEST_F(PortalRunTest, PagesTornFromTheCalendarOpenThePortalIntoTheNextAge) {
     EXPECT_LT(step, checkpoint);
     EXPECT_LT(checkpoint, opened);
     EXPECT_LT(opened, age);
+}
+
+TEST_F(PortalRunTest, AHitScrubsThePagesTearAndALandedPageLiesStill) {
+    Load(0);
+    CalendarManager& calendar = *Find("Calendar")->GetComponent<CalendarManager>();
+    SceneObject* front = calendar.pages->Child(0);
+    auto* animator = front->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr) << "the page template plays its tear";
+    calendar.CalendarHit(1);  // half of the front page's health of 2
+    Seconds(0.4f);
+    EXPECT_TRUE(animator->IsInState(0, "Shoot"));
+    EXPECT_NEAR(animator->NormalizedTime(0), 0.465, 1e-3);
+    float tilt = front->FindChild("Leaf")->GetTransform().LocalEulerAngles().x;
+    if (tilt > 180) tilt -= 360;
+    EXPECT_LT(tilt, -10.0f) << "the sheet has started to curl away";
+    calendar.CalendarHit(1);
+    Seconds(1.2f);
+    ASSERT_EQ(Hand().stackedCalendars.size(), 1u);
+    auto* stacked = Hand().stackedCalendars[0]->GetComponent<Animator>();
+    ASSERT_NE(stacked, nullptr);
+    EXPECT_TRUE(stacked->IsInState(0, "Stacked"));
 }
 
 }  // namespace

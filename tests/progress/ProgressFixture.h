@@ -8,6 +8,7 @@
 
 #include "core/GameController.h"
 #include "core/InGameEventController.h"
+#include "core/LevelHolder.h"
 #include "platform/camera/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -147,10 +148,10 @@ protected:
         game->AgeController = ComponentHandle<AgeController>(ages);
         for (int age = 0; age < 5; ++age) {
             const std::string n = std::to_string(age);
-            game->Sliders.push_back("gateFrame" + n);
-            game->SlidersFillArea.push_back("gateFill" + n);
-            game->SlidersVertical.push_back("mainFrame" + n);
-            game->SlidersFillAreaVertical.push_back("mainFill" + n);
+            game->Sliders.push_back("ui/slider_frame_gate" + n);
+            game->SlidersFillArea.push_back("ui/slider_fill_gate" + n);
+            game->SlidersVertical.push_back("ui/slider_frame_main" + n);
+            game->SlidersFillAreaVertical.push_back("ui/slider_fill_main" + n);
         }
         for (int level = 0; level < 13; ++level) game->gunSprites.push_back("gun" + std::to_string(level));
         game->CheckPoints = checkPoints;

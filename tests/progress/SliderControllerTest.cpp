@@ -247,6 +247,38 @@ TEST_F(SliderTest, ARefusedAgeUpKeepsTheLatch) {
     EXPECT_FALSE(slider.CanFill);
 }
 
+TEST_F(SliderTest, TheMainSliderMovesTheLayoutsFirstGateAtOnce) {
+    gates = 0;
+    World& world = engine.GetWorld();
+    SceneObject* layout = world.CreateTemplate("One Gate");
+    layout->AddComponent<LevelHolder>()->PortalGates.emplace_back(BuildGate(world, "Gate0", 0, layout));
+    layouts = {ObjectHandle(layout)};
+    Load(0);
+    SliderController& gate = *Levels().CurrentLevel()->PortalGates[0]->GetComponent<SliderController>();
+    MainSlider().Fill(4, 1);
+    EXPECT_NEAR(gate.CurrentFillAmount(), 0.4f, 1e-5) << "no tween: the gate shows the target now";
+    EXPECT_NEAR(Game().playerData.sliderValue, 0.4f, 1e-5);
+    EXPECT_LT(MainSlider().CurrentFillAmount(), 0.1f) << "the main bar itself animates";
+}
+
+TEST_F(SliderTest, DisablingStopsTheRunningStepAndLaterAmountsOnlyQueue) {
+    Load(0);
+    SliderController& slider = MainSlider();
+    slider.Fill(5, 1);
+    Seconds(0.2f);
+    slider.SetEnabled(false);
+    const float stopped = slider.CurrentFillAmount();
+    Seconds(1);
+    EXPECT_FLOAT_EQ(slider.CurrentFillAmount(), stopped);
+    EXPECT_TRUE(slider.isFilling);
+    slider.SetEnabled(true);
+    slider.Fill(2, 0.1f);
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(slider.CurrentFillAmount(), stopped);
+    EXPECT_EQ(slider.sliderValues.size(), 1u);
+    EXPECT_NEAR(slider.achievedPercentage, 0.7f, 1e-5);
+}
+
 TEST_F(SliderTest, PrimaryGateTakesTheMainSliderFillAtGameStart) {
     Load(0, 0.3f);
     GateSlider().FillAreaFiller(0);
@@ -279,14 +311,15 @@ TEST_F(SliderTest, ADoubleCheckpointOnABarStartedPastTheFirstWaitsForTheSecond) 
 TEST_F(SliderTest, NewAgePicturesAndMarkers) {
     Load(1);
     SliderController& main = MainSlider();
-    EXPECT_EQ(main.GetfillArea()->Picture(), "mainFill1");
-    EXPECT_EQ(main.GetfillArea()->Object().Parent()->GetComponent<Image>()->Picture(), "mainFrame1");
+    EXPECT_EQ(main.GetfillArea()->Picture(), "ui/slider_fill_main1");
+    EXPECT_EQ(main.GetfillArea()->Object().Parent()->GetComponent<Image>()->Picture(),
+              "ui/slider_frame_main1");
     EXPECT_EQ(main.CheckPoint, 2);
     EXPECT_FALSE(main.CheckPoints[0]->Enabled());
     EXPECT_TRUE(main.CheckPoints[1]->Enabled());
     EXPECT_EQ(main.CheckPoints[1]->Picture(), "gun3");
     EXPECT_EQ(main.CheckPoints[2]->Picture(), "gun4");
-    EXPECT_EQ(GateSlider().GetfillArea()->Picture(), "gateFill1");
+    EXPECT_EQ(GateSlider().GetfillArea()->Picture(), "ui/slider_fill_gate1");
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST_F(TeleportGateTest, AFullBarDuringTheRunOpensThePortalAndRaisesTheAgeOnce) 
     EXPECT_TRUE(gate.RendererTextureObject->ActiveSelf());
     EXPECT_TRUE(Portal().renderCamera->Enabled());
     EXPECT_FALSE(GateSlider().CanFill);
-    EXPECT_EQ(GateSlider().GetfillArea()->Picture(), "gateFill2") << "the bar takes the new age's pictures";
+    EXPECT_EQ(GateSlider().GetfillArea()->Picture(), "ui/slider_fill_gate2")
+        << "the bar takes the new age's pictures";
     Seconds(1.5f);
     EXPECT_FLOAT_EQ(gate.RendererTextureObject->GetTransform().LocalPosition().y,
                     TeleportGateController::kPortalViewHeight);
@@ -77,6 +78,27 @@ TEST_F(TeleportGateTest, OnePortalViewTexturePerCamera) {
     engine.StepFrames(1);
     EXPECT_FALSE(resized->IsCreated()) << "destroying the camera releases its texture";
     EXPECT_EQ(portalMaterial->renderTexture, nullptr);
+}
+
+TEST_F(TeleportGateTest, WhileRenderingThePortalCameraRidesTheMainCameraAtTheOffsetCopy) {
+    Load(0);
+    SceneObject* mainCam = engine.GetWorld().CreateObject("Main Camera");
+    mainCam->SetTag(Camera::MainCameraTag);
+    mainCam->GetTransform().SetPosition({1, 4, 30});
+    mainCam->GetTransform().SetEulerAngles({10, 0, 0});
+    mainCam->AddComponent<Camera>();
+    SceneObject& portal = Portal().Object();
+    const Vec3 parked = portal.GetTransform().Position();
+    engine.StepFrames(1);
+    EXPECT_EQ(portal.GetTransform().Position(), parked) << "not while it is off";
+    Portal().renderCamera->SetEnabled(true);
+    engine.StepFrames(1);
+    const Vec3 at = portal.GetTransform().Position();
+    const Vec3 expected = Vec3{1, 4, 30} + LevelManager::kOffsetCopyPosition;
+    EXPECT_NEAR(at.x, expected.x, 1e-3);
+    EXPECT_NEAR(at.y, expected.y, 1e-3);
+    EXPECT_NEAR(at.z, expected.z, 1e-3);
+    EXPECT_NEAR(portal.GetTransform().EulerAngles().x, 10, 1e-2);
 }
 
 TEST_F(TeleportGateTest, AgeUpRequestsAreRefusedBeforeTheGameAndAtTheLastAge) {

@@ -71,7 +71,7 @@ TEST_F(YearGaugeTest, TheBarHidesWhileTheRunStopsAndShowsAPassedGatesProgress) {
     EXPECT_TRUE(bar->ActiveSelf());
     auto* main = bar->GetComponent<SliderController>();
     EXPECT_FLOAT_EQ(main->CurrentFillAmount(), 0.4f);
-    EXPECT_EQ(main->GetfillArea()->Picture(), "mainFill1") << "the age's pictures, not the gate's";
+    EXPECT_EQ(main->GetfillArea()->Picture(), "ui/slider_fill_main1") << "the age's pictures, not the gate's";
     EXPECT_FALSE(main->Enabled());
     Seconds(0.5f);
     EXPECT_NEAR(Height(), -50, 1e-3);

@@ -11,6 +11,7 @@
 #include "content/ContentReader.h"
 #include "content/scenes/InterfaceSetup.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "tests/core/GameFixture.h"
 #include "ui/PanelManager.h"
 
@@ -32,6 +33,7 @@ TEST(InterfaceContentTest, TheShippedInterfaceHasNoProblems) {
     Engine engine;
     ContentReport report;
     RegisterCoreTemplates(ContentLibrary::Of(engine));
+    RegisterGateTemplates(ContentLibrary::Of(engine));
     ASSERT_TRUE(ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, report)) << AllProblems(report);
     EXPECT_TRUE(ValidateInterface(engine, EPOCH_SHIPPED_CONTENT_DIR, report)) << AllProblems(report);
 }
@@ -50,6 +52,7 @@ TEST_P(BrokenInterface, IsReportedWithItsFileAndPath) {
     GetParam().breakIt(layout, panels);
     Engine engine;
     RegisterCoreTemplates(ContentLibrary::Of(engine));
+    RegisterGateTemplates(ContentLibrary::Of(engine));
     ContentReport loaded;
     ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, loaded);
     ContentReport report;

@@ -5,6 +5,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "core/Constants.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
@@ -92,6 +93,7 @@ protected:
         // The shop's buttons name their upgrades in the shipped definitions, which
         // must be there before the interface is built.
         RegisterCoreTemplates(ContentLibrary::Of(engine));
+        RegisterGateTemplates(ContentLibrary::Of(engine));
         ContentReport loaded;
         ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, loaded);
         ScreenFixture::SetUp();
