@@ -1,5 +1,6 @@
 #include "content/scenes/PlayerRig.h"
 
+#include "content/ContentLibrary.h"
 #include "core/GameController.h"
 #include "core/LevelManager.h"
 #include "platform/path/PathFollower.h"
@@ -26,9 +27,17 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
     player->AddComponent<PlayerController>();
 
     // Anchors that the weapon, the contact router and the page stack attach to.
-    world.CreateObject("Weapon", player);
+    SceneObject* weapon = world.CreateObject("Weapon", player);
     world.CreateObject("Player Trigger", player);
-    world.CreateObject("LeftHand", player);
+    SceneObject* leftHand = world.CreateObject("LeftHand", player);
+
+    // The hands the player sees: the right one holds the weapon in front of the
+    // runner, the left one (which catches the calendar pages) beside it.
+    const ContentLibrary& library = ContentLibrary::Of(engine);
+    weapon->GetTransform().SetLocal({0.55f, 1.3f, 1.2f}, Quat::Euler(-20, 0, 0), Vec3::One() * 2.4f);
+    leftHand->GetTransform().SetLocal({-1.1f, 1.1f, 0.9f}, Quat::Euler(-20, 0, 10), Vec3::One() * 2.0f);
+    if (SceneObject* hand = library.Template("Hand")) world.Instantiate(*hand, weapon);
+    if (SceneObject* left = library.Template("Left Hand Model")) world.Instantiate(*left, leftHand);
 }
 
 }  // namespace epoch
