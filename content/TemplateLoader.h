@@ -13,7 +13,7 @@
 namespace epoch {
 
 class ContentLibrary;
-class Material;
+struct Material;
 class SceneObject;
 class World;
 
