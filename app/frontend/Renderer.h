@@ -41,12 +41,14 @@ class Engine;
 class Renderer final : private TextureLookup {
 public:
     struct Settings {
-        // Towards the sun: from above, a little behind the runner and to the left.
-        Vec3 lightDirection = Vec3{-0.35f, 0.85f, -0.4f}.Normalized();
-        // Sun plus sky light make a surface facing up about its own colour.
-        Color lightColor{0.56f, 0.54f, 0.5f};
-        Color skyAmbient{0.47f, 0.5f, 0.56f};
-        Color groundAmbient{0.3f, 0.27f, 0.27f};
+        // Towards the sun: from above, behind the runner (over the camera's shoulder)
+        // and to the left, so the faces the player sees are lit (docs/ART.md).
+        Vec3 lightDirection = Vec3{-0.3f, 0.8f, -0.52f}.Normalized();
+        // Soft light: sun plus sky make a surface facing up about its own colour, and
+        // no face falls below about half of it, so silhouettes stay readable.
+        Color lightColor{0.42f, 0.41f, 0.38f};
+        Color skyAmbient{0.58f, 0.6f, 0.66f};
+        Color groundAmbient{0.46f, 0.42f, 0.42f};
         // Distance fog into the camera's clear colour, world units.
         float fogStart = 90;
         float fogEnd = 320;

@@ -34,8 +34,8 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
     // The hands the player sees: the right one holds the weapon in front of the
     // runner, the left one (which catches the calendar pages) beside it.
     const ContentLibrary& library = ContentLibrary::Of(engine);
-    weapon->GetTransform().SetLocal({0.55f, 1.3f, 1.2f}, Quat::Euler(-20, 0, 0), Vec3::One() * 2.4f);
-    leftHand->GetTransform().SetLocal({-1.1f, 1.1f, 0.9f}, Quat::Euler(-20, 0, 10), Vec3::One() * 2.0f);
+    weapon->GetTransform().SetLocal({0.55f, 1.3f, 1.2f}, Quat::Euler(25, 0, 0), Vec3::One() * 2.4f);
+    leftHand->GetTransform().SetLocal({-1.1f, 1.1f, 0.9f}, Quat::Euler(25, 0, 10), Vec3::One() * 2.0f);
     if (SceneObject* hand = library.Template("Hand")) world.Instantiate(*hand, weapon);
     if (SceneObject* left = library.Template("Left Hand Model")) world.Instantiate(*left, leftHand);
 }
