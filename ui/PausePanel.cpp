@@ -5,9 +5,19 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
+#include "ui/GamePlayPanel.h"
 #include "ui/PanelManager.h"
 
 namespace epoch {
+
+void PausePanel::TogglePause(Engine& engine) {
+    if (PanelManager::IsPanelActive<PausePanel>(engine)) {
+        PanelManager::ShowLastPanelOnHistory(engine);
+        return;
+    }
+    if (PanelManager::IsPanelActive<GamePlayPanel>(engine))
+        if (GamePlayPanel* play = PanelManager::GetPanel<GamePlayPanel>(engine)) play->Pause();
+}
 
 void PausePanel::Initialize() {
     Engine& engine = GetEngine();

@@ -20,6 +20,10 @@ public:
     // Authored.
     ComponentHandle<Button> tapToContinue;
 
+    // The keyboard's pause key: during play it opens the pause screen as the pause
+    // button does; on the pause screen it continues as a tap does; elsewhere nothing.
+    static void TogglePause(Engine& engine);
+
     void Initialize() override;
     void Show() override;
     void Hide() override;

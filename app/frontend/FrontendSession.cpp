@@ -74,7 +74,12 @@ void FrontendSession::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             if (event.key.repeat) break;
-            if (event.key.keysym.sym == SDLK_ESCAPE) SetPaused(!paused);
+            if (event.key.keysym.sym == SDLK_ESCAPE) {
+                if (onEscape)
+                    onEscape();
+                else
+                    SetPaused(!paused);
+            }
             if (event.key.keysym.sym == SDLK_F12) screenshotWanted = true;
             break;
         case SDL_WINDOWEVENT:

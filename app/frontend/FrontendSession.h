@@ -22,8 +22,9 @@ class Engine;
 // Windowed, each frame ticks the engine by the real time since the last (at most
 // kMaxFrameSeconds, so a stall is not a jump), draws and shows it, and paces to the
 // engine's target frame rate. The drawable's size is the engine's screen size (and
-// safe area) at every frame. Escape pauses and resumes the app, as does losing and
-// regaining focus (Engine::RaiseAppPause); F12 saves a screenshot in the data
+// safe area) at every frame. Escape does what the app asks (the game toggles its
+// pause screen) or else pauses and resumes the app; losing and regaining focus
+// pauses and resumes it (Engine::RaiseAppPause); F12 saves a screenshot in the data
 // folder; closing the window ends the run.
 //
 // For a screenshot the session runs offscreen at the fixed headless step, draws
@@ -58,6 +59,8 @@ public:
     void SetBeforeFrame(std::function<bool(std::int64_t frame)> hook) { beforeFrame = std::move(hook); }
     // Called before every frame is drawn (after its tick).
     void SetBeforeDraw(std::function<void()> hook) { beforeDraw = std::move(hook); }
+    // What Escape does; without a hook it pauses and resumes the app.
+    void SetOnEscape(std::function<void()> hook) { onEscape = std::move(hook); }
     // Runs the loop; the process's exit code.
     int Run();
 
@@ -91,6 +94,7 @@ private:
     std::string problem;
     std::function<bool(std::int64_t)> beforeFrame;
     std::function<void()> beforeDraw;
+    std::function<void()> onEscape;
 };
 
 }  // namespace epoch

@@ -124,6 +124,30 @@ TEST_F(GameFlowTest, ThePauseButtonFollowsItsFlag) {
     }
 }
 
+TEST_F(GameFlowTest, ThePauseKeyPausesAndContinuesAgainAndAgain) {
+    LoadLevelBase();
+    Frames(1);
+    PausePanel::TogglePause(engine);
+    EXPECT_TRUE(PanelManager::IsPanelActive<StartPanel>(engine)) << "nothing to pause before play";
+    Play();
+    for (int round = 0; round < 2; ++round) {
+        PausePanel::TogglePause(engine);
+        Frames(1);
+        EXPECT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine)) << round;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 0.0f);
+        PausePanel::TogglePause(engine);
+        Frames(1);
+        EXPECT_TRUE(PanelManager::IsPanelActive<GamePlayPanel>(engine)) << round;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f);
+    }
+    // A tap continues too, and the key still pauses after it.
+    PausePanel::TogglePause(engine);
+    Tap(test::paths::Continue);
+    PausePanel::TogglePause(engine);
+    Frames(1);
+    EXPECT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine));
+}
+
 struct PauseCase {
     const char* name;
     bool soundEnabled;
