@@ -58,16 +58,18 @@ GlbWriter Weapon(const std::string& name, int kind, int step) {
         shape.Box({0, 0.4f, -0.1f}, {0.14f * grow, 0.08f, 0.06f}, p::Leather);
         if (step) shape.Box({0, 0.02f, 0}, {0.1f, 0.12f, 0.1f}, p::Gold);
         muzzle = {0, 0.42f, 0.1f};
-    } else if (kind == 1) {  // bow: a bent stave and its string
+    } else if (kind == 1) {  // bow: held level, so the camera above sees its curve
         const Color wood = step ? p::Gold : p::Wood;
         for (int i = -2; i <= 2; ++i) {
             const float t = static_cast<float>(i);
-            shape.Box({0, 0.16f * t * grow, 0.05f * (4.0f - t * t) * 0.25f}, {0.06f, 0.18f * grow, 0.06f},
-                      wood, {-12.0f * t, 0, 0});
+            shape.Box({0.17f * t * grow, 0.1f, 0.1f - 0.035f * t * t}, {0.19f * grow, 0.07f, 0.07f}, wood,
+                      {0, 14.0f * t, 0});
         }
-        shape.Box({0, 0, -0.02f}, {0.015f, 0.78f * grow, 0.015f}, p::String);
-        shape.Box({0, 0, 0.0f}, {0.1f, 0.14f, 0.1f}, p::Leather);
-        muzzle = {0, 0, 0.3f};
+        shape.Box({0, 0.1f, -0.05f}, {0.78f * grow, 0.02f, 0.02f}, p::String);
+        shape.Box({0, 0.1f, 0.05f}, {0.03f, 0.03f, 0.5f}, p::Wood);  // the nocked arrow
+        shape.Cylinder({0, 0.1f, 0.32f}, 0.07f, 0.08f, 4, step ? p::Fire : p::Metal, {90, 0, 0}, 0);
+        shape.Box({0, 0, 0.1f}, {0.09f, 0.2f, 0.09f}, p::Leather);
+        muzzle = {0, 0.1f, 0.36f};
     } else {  // gun: a grip, a body and a barrel that grows with the level
         const Color body = step == 2 ? p::Gold : (step ? p::Metal : p::MetalLight);
         shape.Box({0, -0.1f, -0.05f}, {0.1f, 0.26f, 0.12f}, p::Ink, {-15, 0, 0});
