@@ -70,6 +70,16 @@ public:
     // Whether the last event asked to quit.
     bool QuitRequested() const { return quit; }
 
+    // The part of a window the portrait game takes: from column x, width pixels wide
+    // (9:16 of the height, centred, in a window wider than that; all of it otherwise).
+    struct GameColumn {
+        int x = 0;
+        int width = 0;
+    };
+    static GameColumn ColumnFor(int width, int height);
+    // The colour of the bars beside the game in a wide window: the page's dark blue.
+    static constexpr Color kSideBar = Color::FromHex(0x0B0F14FF);
+
     // Handles one SDL event as the loop would (public for tests that feed events).
     void HandleEvent(const SDL_Event& event);
 
@@ -78,6 +88,7 @@ private:
     int RunScreenshot();
     void SyncScreenSize();
     void SetPaused(bool value);
+    void DrawSideBars() const;
     void SaveScreenshot(const std::string& path);
 
     Engine& engine;
@@ -88,6 +99,8 @@ private:
     SdlInputFeed feed;
     int drawableWidth = 0;
     int drawableHeight = 0;
+    int gameWidth = 0;
+    int gameOriginX = 0;
     bool paused = false;
     bool quit = false;
     bool screenshotWanted = false;

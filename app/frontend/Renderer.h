@@ -72,12 +72,17 @@ public:
 
     // Draws the engine's current state into the default framebuffer of this size in pixels.
     void RenderFrame(int width, int height);
+    // Draws the screen's picture `width` pixels wide from column `x` of the window's
+    // framebuffer (a portrait game centred in a wide window); nothing outside it is touched.
+    void SetScreenOrigin(int x) { screenOriginX = x > 0 ? x : 0; }
 
     const FrameStats& LastFrame() const { return stats; }
     int DrawCalls() const { return stats.drawCalls; }
     const RenderTargetCache& Targets() const { return targets; }
 
 private:
+    // The window's framebuffer, the viewport (and scissor) at the screen's origin.
+    void BindScreen(int width, int height);
     void DrawCamera(Camera& camera, int width, int height);
     void DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent);
     void DrawQuads(const QuadBatch& batch, const float* matrix);
@@ -122,6 +127,7 @@ private:
     GLint meshLightColor = -1;
     GLint meshSkyAmbient = -1;
     GLint meshGroundAmbient = -1;
+    int screenOriginX = 0;
     GLint meshFogColor = -1;
     GLint meshFog = -1;
     GLint quadMatrix = -1;
