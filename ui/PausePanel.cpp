@@ -25,6 +25,15 @@ void PausePanel::Initialize() {
         button->AddClick([&engine] { PanelManager::ShowLastPanelOnHistory(engine); });
     else
         engine.GetLog().Error("PausePanel: no continue button; a paused game cannot go on");
+    // Optional: a pause screen without them only continues.
+    if (Button* button = restartButton.Get())
+        button->AddClick([&engine] {
+            if (GameController* game = GameController::Instance(engine)) game->RestartGame();
+        });
+    if (Button* button = homeButton.Get())
+        button->AddClick([&engine] {
+            if (GameController* game = GameController::Instance(engine)) game->RestartGame();
+        });
 }
 
 void PausePanel::Show() {

@@ -148,6 +148,22 @@ TEST_F(GameFlowTest, ThePauseKeyPausesAndContinuesAgainAndAgain) {
     EXPECT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine));
 }
 
+TEST_F(GameFlowTest, RestartAndHomeOnThePauseScreenReloadTheLevel) {
+    for (const char* button : {"Pause Panel/Safe Area/Restart Button", "Pause Panel/Safe Area/Home Button"}) {
+        LoadLevelBase();
+        Frames(1);
+        Play();
+        Game().playerData.sessionCollectable = 12;
+        Tap(test::paths::PauseButton);
+        ASSERT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine)) << button;
+        Tap(button);
+        Frames(2);
+        EXPECT_TRUE(PanelManager::IsPanelActive<StartPanel>(engine)) << button;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f) << button;
+        EXPECT_FLOAT_EQ(Game().playerData.sessionCollectable, 0) << button;
+    }
+}
+
 struct PauseCase {
     const char* name;
     bool soundEnabled;
