@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                "a run under way: the top bar with a pause button, the track ahead with trees and rocks, and "
                "the hands in the lower half, the right one holding the forked wooden sling"},
         Screen{"game_pause", "--script " EPOCH_SCRIPTS_DIR "/pause.json --frames 96",
-               "the pause screen: the game dimmed behind 'PAUSED' and 'TAP TO CONTINUE'"},
+               "the pause screen: the game dimmed behind 'PAUSED' and 'TAP TO CONTINUE', and below two white "
+               "round buttons, a circular arrow over 'RESTART' and a house over 'HOME'"},
         Screen{"game_settings", "--script " EPOCH_SCRIPTS_DIR "/settings.json --frames 60",
                "the settings card with its shadow: 'SETTINGS', a red close button with a white cross, the "
                "sound row with the crossed-out speaker and its switch off (grey, knob left), the vibration "
