@@ -108,6 +108,14 @@ void HitFeedback::Sparkle(Engine& engine, SceneObject& at, Color color) {
     Of(engine).Burst(at.GetTransform().Position(), Color::Lerp(color, Color::White(), 0.4f), 18, 3.0f);
 }
 
+void HitFeedback::Evolve(Engine& engine, SceneObject& weapon) {
+    HitFeedback& feedback = Of(engine);
+    const Vec3 at = weapon.GetTransform().Position();
+    feedback.Burst(at, Color::FromHex(0xFFE08AFF), 48, 6.0f);
+    feedback.Burst(at, Color::White(), 24, 3.5f);
+    feedback.FlashRenderers(weapon);
+}
+
 void HitFeedback::ShowNumber(const Vec3& at, float amount, Color color) {
     FloatingNumber& number = numbers[static_cast<std::size_t>(nextNumber)];
     nextNumber = (nextNumber + 1) % kNumbers;

@@ -22,7 +22,8 @@ class TextLabel3D;
 //   HitFeedback::Break(engine, target, color);          // a target breaks apart
 //   HitFeedback::Shake(engine, strength);               // the runner is knocked back
 //   HitFeedback::EdgeFlash(engine, color);              // a gate is taken
-//   HitFeedback::Sparkle(engine, object, color);        // a pickup is collected, the weapon evolves
+//   HitFeedback::Sparkle(engine, object, color);        // a pickup is collected
+//   HitFeedback::Evolve(engine, weapon);                // the weapon moves up a level
 //
 // Show floats the amount up from the target in a big label (the game's number
 // format), bursts a few particles in the target's colour and flashes the target's
@@ -52,6 +53,8 @@ public:
     static void Shake(Engine& engine, float strength = 1.0f);
     static void EdgeFlash(Engine& engine, Color color);
     static void Sparkle(Engine& engine, SceneObject& at, Color color);
+    // A burst of light from the weapon and a flash of its meshes.
+    static void Evolve(Engine& engine, SceneObject& weapon);
 
     // The pieces, for tests and the renderer's golden images.
     TextLabel3D* Number(int index) const;

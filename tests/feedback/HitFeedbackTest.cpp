@@ -82,6 +82,24 @@ TEST_F(HitFeedbackTest, QuickHitsReuseThePoolWithoutMakingObjects) {
     EXPECT_EQ(renderer->DrawnMaterial()->emission, Color::Black());
 }
 
+TEST_F(HitFeedbackTest, BreakSparkleAndEvolveBurstWhereTheyAreAsked) {
+    HitFeedback::Break(engine, *target, Color::Red());
+    HitFeedback::Sparkle(engine, *target, Color::Yellow());
+    HitFeedback::Evolve(engine, *target);
+    engine.StepFrames(1, 1.0f / 60);
+    const SceneObject& pool = HitFeedback::Of(engine).Object();
+    int bursting = 0;
+    for (int i = 0; i < pool.ChildCount(); ++i)
+        if (const auto* effect = pool.Child(i)->GetComponent<ParticleEffect>();
+            effect && effect->IsPlaying()) {
+            ++bursting;
+            EXPECT_LT(Vec3::Distance(effect->GetTransform().Position(), target->GetTransform().Position()),
+                      1.0f);
+        }
+    EXPECT_EQ(bursting, 4) << "a break, a sparkle and the evolve's two";
+    EXPECT_EQ(ActiveNumbers(), 0) << "no number without a hit";
+}
+
 TEST_F(HitFeedbackTest, EdgeFlashTintsTheScreenEdgeAndFades) {
     HitFeedback::EdgeFlash(engine, Color::Green());
     engine.StepFrames(1, 1.0f / 60);
