@@ -50,7 +50,7 @@ void HitFeedback::OnCreate() {
     for (FloatingNumber& number : numbers) {
         SceneObject* object = world.CreateObject("Hit Number", &Object());
         auto* label = object->AddComponent<TextLabel3D>();
-        label->size = 0.9f;
+        label->size = 1.1f;
         object->SetActive(false);
         number.object = object->Handle();
     }
@@ -86,7 +86,7 @@ void HitFeedback::Show(Engine& engine, SceneObject& target, float amount, Color 
     HitFeedback& feedback = Of(engine);
     const Vec3 at = Above(target);
     feedback.ShowNumber(at, amount, color);
-    feedback.Burst(at - Vec3{0, 0.6f, 0}, color, 10, 4.5f);
+    feedback.Burst(at, color, 12, 4.5f);
     feedback.FlashRenderers(target);
 }
 
@@ -129,7 +129,8 @@ void HitFeedback::ShowNumber(const Vec3& at, float amount, Color color) {
     object->GetTransform().SetPosition(number.start);
     object->GetTransform().SetLocalScale(1.0f);
     label->text = (amount > 0 ? "-" : "") + VeltoExtensions::VX_ConvertNumberToString(std::fabs(amount));
-    label->color = Color::Lerp(color, Color::White(), 0.55f);
+    // The target's colour, a little deeper: it reads on the sky and on the sand alike.
+    label->color = Color::Lerp(color.WithAlpha(1), Color::Black(), 0.2f);
     object->SetActive(true);
 }
 

@@ -8,6 +8,7 @@
 #include "app/frontend/Renderer.h"
 #include "app/frontend/ScreenshotWriter.h"
 #include "content/ModelLoader.h"
+#include "feedback/HitFeedback.h"
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/input/Input.h"
 #include "platform/render/ParticleEffect.h"
@@ -340,6 +341,19 @@ TEST_F(OffscreenRenderTest, ShippedModelsMatchTheGolden) {
     // blue bullet pickup, the blue level-end block with its gold rim; back: the green gate's post, the
     // brick layer in the red gate, a knight-blue stickman, the calendar and the violet portal ring.
     ExpectGolden(picture, "shipped_models");
+}
+
+TEST_F(OffscreenRenderTest, HitFeedbackMatchesTheGolden) {
+    scene.AddCamera({0, 3, -7}, {0, 1, 2});
+    MeshRenderer* target = scene.AddMesh(MeshKind::Box, Color::FromHex(0xC8553DFF), {0, 1, 2}, {2, 2, 1});
+    scene.AddMesh(MeshKind::Plane, Color::FromHex(0xD9C6A1FF), {0, 0, 5}, {14, 1, 14});
+    scene.engine.Tick(1.0f / 60);
+    HitFeedback::Show(scene.engine, target->Object(), 25, Color::FromHex(0xC8553DFF));
+    HitFeedback::EdgeFlash(scene.engine, Color::FromHex(0x2FC46BFF));
+    for (int i = 0; i < 4; ++i) scene.engine.Tick(1.0f / 60);
+    // Must show: the brick-red block flashed light, "-25" in a big deep-red label rising above it,
+    // a small spray of red particles at its top edge, and a green glow over the screen's edges.
+    ExpectGolden(Draw(), "hit_feedback");
 }
 
 TEST_F(OffscreenRenderTest, PressedButtonDrawsDarker) {
