@@ -16,6 +16,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
+#include "track/GateController.h"
 #include "ui/Panel.h"
 #include "ui/PanelManager.h"
 
@@ -37,6 +38,8 @@ enum class ActionKind {
     GameOver,
     Collect,
     ExpectPanel,
+    HitGates,
+    TakeGate,
     End
 };
 
@@ -57,6 +60,8 @@ constexpr ActionName kActions[] = {
     {"gameOver", ActionKind::GameOver, nullptr},
     {"collect", ActionKind::Collect, "amount"},
     {"expectPanel", ActionKind::ExpectPanel, "panel"},
+    {"hitGates", ActionKind::HitGates, "amount"},
+    {"takeGate", ActionKind::TakeGate, "target"},
     {"end", ActionKind::End, nullptr},
 };
 
@@ -120,7 +125,10 @@ protected:
 // the finger; appPause sends the app to the background (true) or back (false);
 // completeLevel and gameOver call the game controller's level transitions;
 // collect credits a pickup of "amount" through the money fly-in; expectPanel
-// fails the session unless that panel type is current; end stops the session.
+// fails the session unless that panel type is current; hitGates hits every gate
+// standing on the track with a damage of "amount", as a shot would; takeGate takes
+// the gate with that object name, as running through it would (a locked or taken
+// gate refuses); end stops the session.
 // Without an end, the session stops half a second after the last action.
 class ScriptDriver final : public SessionDriver {
 public:
@@ -285,6 +293,24 @@ private:
                 if (shown != action.desc.panel)
                     Fail(Where(action, frame) + "expected panel " + action.desc.panel +
                          ", the current panel is " + shown);
+                break;
+            }
+            case ActionKind::HitGates: {
+                std::vector<SceneObject*> gates;
+                engine.GetWorld().FindAllWithTag("Gate", gates);
+                for (SceneObject* object : gates)
+                    if (auto* gate = object->GetComponent<GateController>())
+                        if (object->ActiveInHierarchy() && !gate->IsDeactivated())
+                            gate->TakeDamage(action.desc.amount, nullptr);
+                break;
+            }
+            case ActionKind::TakeGate: {
+                SceneObject* object = engine.GetWorld().FindByName(action.desc.target);
+                auto* gate = object ? object->GetComponent<GateController>() : nullptr;
+                if (!gate)
+                    Fail(Where(action, frame) + "no gate named \"" + action.desc.target + "\"");
+                else if (gate->IsUnlocked())
+                    gate->DeactivateGate(true);
                 break;
             }
             case ActionKind::End:

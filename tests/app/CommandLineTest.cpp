@@ -12,6 +12,9 @@ TEST(CommandLineTest, ParsesEveryOption) {
     EXPECT_EQ(cl.Options().dataDir, "/tmp/x");
     EXPECT_EQ(cl.Options().frames, 120);
     EXPECT_EQ(cl.Options().seed, 42u);
+    ASSERT_TRUE(cl.Parse({"--trace", "haptics,gates"}));
+    EXPECT_TRUE(cl.Options().Traces("gates"));
+    EXPECT_FALSE(cl.Options().Traces("panels"));
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
@@ -28,6 +31,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--seed", "1.5"}, "--seed takes a whole number"},
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
+        {{"--trace", "gates,walls"}, "--trace takes panels, haptics and/or gates (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;

@@ -7,6 +7,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "content/templates/TrackMarker.h"
 #include "core/LevelHolder.h"
 #include "platform/path/Path.h"
@@ -51,6 +52,7 @@ protected:
     ContentReport Load(const fs::path& root) {
         ContentLibrary& library = ContentLibrary::Of(engine);
         RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
         ContentReport report;
         library.Load(root, report);
         return report;

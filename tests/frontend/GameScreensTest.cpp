@@ -89,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                "button, the title, 'TAP TO PLAY' with the white hand hint, the track with a thin white start "
                "line, and the runner's two hands, the right one holding the sling"},
         Screen{"game_run", "--autoplay --frames 150",
-               "a run under way: the top bar with a pause button, the track ahead with trees and rocks, and "
-               "the hands in the lower half, the right one holding the forked wooden sling"},
+               "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
+               "rows of gates (a wood and a glass layer gate close by), and the hands in the lower half, the "
+               "right one holding the forked wooden sling"},
         Screen{"game_pause", "--script " EPOCH_SCRIPTS_DIR "/pause.json --frames 96",
                "the pause screen: the game dimmed behind 'PAUSED' and 'TAP TO CONTINUE', and below two white "
                "round buttons, a circular arrow over 'RESTART' and a house over 'HOME'"},
