@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{"game_start", "--frames 40",
                "the start screen: the coin counter with a gold coin, 'Level 1', a gear on the white settings "
                "button, the title, 'TAP TO PLAY' with the white hand hint, the track with a thin white start "
-               "line, and the runner's two hands, the right one holding the sling"},
+               "line, the first rows of gates ahead, and the runner's two hands, the right one holding the "
+               "sling"},
         Screen{"game_run", "--autoplay --frames 150",
                "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
                "rows of gates (a wood and a glass layer gate close by), and the hands in the lower half, the "
