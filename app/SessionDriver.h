@@ -40,5 +40,6 @@ std::unique_ptr<SessionDriver> MakeAutoplayDriver(const RunOptions& options);   
 std::unique_ptr<SessionDriver> MakeAudioOutDriver(const RunOptions& options);      // --audio-out
 std::unique_ptr<SessionDriver> MakeHapticsTraceDriver(const RunOptions& options);  // --trace haptics
 std::unique_ptr<SessionDriver> MakeGateTraceDriver(const RunOptions& options);     // --trace gates
+std::unique_ptr<SessionDriver> MakeTargetTraceDriver(const RunOptions& options);   // --trace targets
 
 }  // namespace epoch

@@ -31,7 +31,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--seed", "1.5"}, "--seed takes a whole number"},
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
-        {{"--trace", "gates,walls"}, "--trace takes panels, haptics and/or gates (got \"walls\")"},
+        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates and/or targets (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
@@ -39,6 +39,17 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         EXPECT_NE(cl.Error().find(c.fragment), std::string::npos) << cl.Error();
         EXPECT_EQ(cl.Error().find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLineTest, TraceTakesACommaSeparatedListOfWhatToPrint) {
+    CommandLine cl;
+    ASSERT_TRUE(cl.Parse({"--trace", "targets,haptics"}));
+    EXPECT_TRUE(cl.Options().Traces("targets"));
+    EXPECT_TRUE(cl.Options().Traces("haptics"));
+    EXPECT_FALSE(cl.Options().Traces("panels"));
+    EXPECT_FALSE(cl.Parse({"--trace", "targets,hits"}));
+    EXPECT_NE(cl.Error().find("--trace takes "), std::string::npos) << cl.Error();
+    EXPECT_NE(cl.Error().find("targets (got \"hits\")"), std::string::npos) << cl.Error();
 }
 
 TEST(CommandLineTest, DefaultDataDirFollowsXdgThenHome) {
