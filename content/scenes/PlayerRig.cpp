@@ -1,6 +1,9 @@
 #include "content/scenes/PlayerRig.h"
 
+#include "content/scenes/WeaponRig.h"
+
 #include "content/ContentLibrary.h"
+
 #include "core/GameController.h"
 #include "core/LevelManager.h"
 #include "platform/path/PathFollower.h"
@@ -27,17 +30,17 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
     player->AddComponent<PlayerController>();
 
     // Anchors that the weapon, the contact router and the page stack attach to.
-    SceneObject* weapon = world.CreateObject("Weapon", player);
+    // The weapon from its templates, or an empty anchor without them.
+    if (!BuildWeaponRig(engine, *player)) world.CreateObject("Weapon", player);
     world.CreateObject("Player Trigger", player);
     SceneObject* leftHand = world.CreateObject("LeftHand", player);
-
-    // The hands the player sees: the right one holds the weapon in front of the
-    // runner, the left one (which catches the calendar pages) beside it.
-    const ContentLibrary& library = ContentLibrary::Of(engine);
-    weapon->GetTransform().SetLocal({0.55f, 1.3f, 1.2f}, Quat::Euler(25, 0, 0), Vec3::One() * 2.4f);
-    leftHand->GetTransform().SetLocal({-1.1f, 1.1f, 0.9f}, Quat::Euler(25, 0, 10), Vec3::One() * 2.0f);
-    if (SceneObject* hand = library.Template("Hand")) world.Instantiate(*hand, weapon);
-    if (SceneObject* left = library.Template("Left Hand Model")) world.Instantiate(*left, leftHand);
+    // The open left hand that the torn pages pile up in, when its look exists.
+    if (SceneObject* look = ContentLibrary::Of(engine).Template("Left Hand")) {
+        leftHand->GetTransform().SetLocalPosition(look->GetTransform().LocalPosition());
+        SceneObject* copy = world.Instantiate(*look, leftHand);
+        copy->SetName("Hand Look");
+        copy->GetTransform().SetLocalPosition(Vec3::Zero());
+    }
 }
 
 }  // namespace epoch

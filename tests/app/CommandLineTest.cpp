@@ -15,6 +15,8 @@ TEST(CommandLineTest, ParsesEveryOption) {
     ASSERT_TRUE(cl.Parse({"--trace", "haptics,gates"}));
     EXPECT_TRUE(cl.Options().Traces("gates"));
     EXPECT_FALSE(cl.Options().Traces("panels"));
+    ASSERT_TRUE(cl.Parse({"--trace", "shots"}));
+    EXPECT_TRUE(cl.Options().Traces("shots"));
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
@@ -31,7 +33,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--seed", "1.5"}, "--seed takes a whole number"},
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
-        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates and/or targets (got \"walls\")"},
+        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates, shots and/or targets (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
