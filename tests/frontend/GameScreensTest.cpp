@@ -89,11 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
             "the start screen: the coin counter with a gold coin, 'Level 1', a gear on the white settings "
             "button, the title, 'TAP TO PLAY' with the white hand hint, the track with a thin white start "
             "line, the first rows of gates ahead, the runner's hand in a blue sleeve holding the sling with "
-            "its stone, the left hand beside it and the bullet rack's '1' slots at the left"},
+            "its stone, the left hand beside it, the bullet rack's '1' slots and the year gauge at the left"},
         Screen{"game_run", "--autoplay --frames 150",
                "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
                "rows of gates (a wood and a glass layer gate close by), and in the lower half the hand in a "
-               "blue sleeve holding the forked sling, the left hand and the bullet rack's '1' slots"},
+               "blue sleeve holding the forked sling, the left hand, the bullet rack's '1' slots and the "
+               "year gauge at the left"},
         Screen{"game_pause", "--script " EPOCH_SCRIPTS_DIR "/pause.json --frames 96",
                "the pause screen: the game dimmed behind 'PAUSED' and 'TAP TO CONTINUE', and below two white "
                "round buttons, a circular arrow over 'RESTART' and a house over 'HOME'"},
