@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/ModelLoader.h"
 #include "content/TemplateLoader.h"
 #include "core/Constants.h"
 #include "core/LevelHolder.h"
@@ -78,6 +79,26 @@ bool ContentLibrary::AddTemplate(const std::string& name, SceneObject& templateR
     if (templates.count(name)) return false;
     templates[name] = ObjectHandle(&templateRoot);
     return true;
+}
+
+std::shared_ptr<const Model> ContentLibrary::LoadModel(const std::string& relative, std::string& problem) {
+    auto cached = models.find(relative);
+    if (cached == models.end()) {
+        LoadedModel loaded;
+        const std::filesystem::path path(relative);
+        bool inside = !relative.empty() && path.is_relative() && !path.has_root_name();
+        for (const auto& part : path)
+            if (part == "..") inside = false;
+        if (!inside)
+            loaded.problem = "a model is named by a path inside the content folder";
+        else if (path.extension() != ".glb")
+            loaded.problem = "a model must be a .glb file";
+        else
+            loaded.model = ModelLoader::FromFile(root / path, loaded.problem);
+        cached = models.emplace(relative, std::move(loaded)).first;
+    }
+    problem = cached->second.problem;
+    return cached->second.model;
 }
 
 SceneObject* ContentLibrary::Template(const std::string& name) const {

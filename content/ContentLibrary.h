@@ -17,6 +17,7 @@
 namespace epoch {
 
 class Component;
+class Model;
 class Engine;
 class SceneObject;
 class World;
@@ -82,6 +83,11 @@ public:
     // false, and nothing is added, when the name is taken.
     bool AddTemplate(const std::string& name, SceneObject& templateRoot);
 
+    // A model file under the content root ("models/coin.glb"), loaded once and shared by
+    // every template that names it; nullptr with the reason when the path leaves the
+    // content folder or the file is missing or broken (a failure is remembered too).
+    std::shared_ptr<const Model> LoadModel(const std::string& relative, std::string& problem);
+
     // Loads config/*.json, templates/*.json and levels/*.json under root. Returns false when any problem was
     // found.
     bool Load(const std::filesystem::path& root, ContentReport& report);
@@ -122,6 +128,11 @@ private:
     std::map<std::string, FieldReader> fieldReaders;
     std::map<std::string, ComponentFactory> factories;
     std::map<std::string, ObjectHandle> layoutsById;
+    struct LoadedModel {
+        std::shared_ptr<const Model> model;
+        std::string problem;
+    };
+    std::map<std::string, LoadedModel> models;
     std::vector<ObjectHandle> levels;
     ObjectHandle tutorial;
 };

@@ -280,6 +280,48 @@ TEST_F(ContentLibraryTest, TemplateFileProblemsNameTheFileAndPath) {
     EXPECT_NE(ContentLibrary::Of(engine).Template("Bad"), nullptr) << "what could be read still loads";
 }
 
+TEST_F(ContentLibraryTest, TemplateModelsBecomeChildrenAndTheirProblemsAreReported) {
+    ContentFolder folder;
+    folder.Write("models/broken.glb", "glTF but not really");
+    folder.Write("templates/Looked.json", R"({
+      "name": "Looked", "model": "models/gate-positive.glb",
+      "children": [ { "node": "Gate/Panel", "tag": "Gate", "children": [ { "name": "Label" } ] },
+                    { "name": "After" } ] })");
+    folder.Write("templates/BadModels.json", R"({
+      "name": "BadModels", "model": "models/nothing.glb",
+      "children": [ { "name": "A", "model": "models/broken.glb" },
+                    { "name": "B", "model": "../content/models/coin.glb" },
+                    { "name": "C", "model": 3 },
+                    { "name": "D", "model": "models/coin.glb",
+                      "children": [ { "node": "Coin/Rim" } ] } ] })");
+    ContentReport report = Load(folder.root);
+    const std::string all = All(report);
+    const char* expected[] = {
+        "templates/BadModels.json: model: models/nothing.glb file not found",
+        "templates/BadModels.json: children[0].model: models/broken.glb is not a valid glTF binary file",
+        "templates/BadModels.json: children[1].model: ../content/models/coin.glb a model is named by a path "
+        "inside the content folder",
+        "templates/BadModels.json: children[2].model: wrong type",
+        "templates/BadModels.json: children[3].children[0].node: the model has no node \"Coin/Rim\"",
+    };
+    for (const char* line : expected) EXPECT_TRUE(Has(report, line)) << line << "\n" << all;
+    EXPECT_FALSE(Has(report, "Looked.json")) << all;
+
+    // The model's tree comes first, then the authored children; the node child adds to the model's node.
+    SceneObject* looked = ContentLibrary::Of(engine).Template("Looked");
+    ASSERT_NE(looked, nullptr);
+    ASSERT_EQ(looked->ChildCount(), 2);
+    EXPECT_EQ(looked->Child(0)->Name(), "Gate");
+    EXPECT_EQ(looked->Child(1)->Name(), "After");
+    SceneObject* panel = looked->Child(0)->FindChild("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Tag(), "Gate");
+    EXPECT_NE(panel->FindChild("Label"), nullptr);
+    auto* look = panel->GetComponent<MeshRenderer>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->SharedMaterial()->renderMode, RenderMode::Transparent);
+}
+
 TEST_F(ContentLibraryTest, ShippedLayoutsCarryAGentleTrackWithinTheLateralLimits) {
     ContentReport report = Load(EPOCH_SHIPPED_CONTENT_DIR);
     ASSERT_TRUE(report.Ok()) << All(report);

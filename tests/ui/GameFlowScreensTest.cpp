@@ -124,6 +124,46 @@ TEST_F(GameFlowTest, ThePauseButtonFollowsItsFlag) {
     }
 }
 
+TEST_F(GameFlowTest, ThePauseKeyPausesAndContinuesAgainAndAgain) {
+    LoadLevelBase();
+    Frames(1);
+    PausePanel::TogglePause(engine);
+    EXPECT_TRUE(PanelManager::IsPanelActive<StartPanel>(engine)) << "nothing to pause before play";
+    Play();
+    for (int round = 0; round < 2; ++round) {
+        PausePanel::TogglePause(engine);
+        Frames(1);
+        EXPECT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine)) << round;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 0.0f);
+        PausePanel::TogglePause(engine);
+        Frames(1);
+        EXPECT_TRUE(PanelManager::IsPanelActive<GamePlayPanel>(engine)) << round;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f);
+    }
+    // A tap continues too, and the key still pauses after it.
+    PausePanel::TogglePause(engine);
+    Tap(test::paths::Continue);
+    PausePanel::TogglePause(engine);
+    Frames(1);
+    EXPECT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine));
+}
+
+TEST_F(GameFlowTest, RestartAndHomeOnThePauseScreenReloadTheLevel) {
+    for (const char* button : {"Pause Panel/Safe Area/Restart Button", "Pause Panel/Safe Area/Home Button"}) {
+        LoadLevelBase();
+        Frames(1);
+        Play();
+        Game().playerData.sessionCollectable = 12;
+        Tap(test::paths::PauseButton);
+        ASSERT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine)) << button;
+        Tap(button);
+        Frames(2);
+        EXPECT_TRUE(PanelManager::IsPanelActive<StartPanel>(engine)) << button;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f) << button;
+        EXPECT_FLOAT_EQ(Game().playerData.sessionCollectable, 0) << button;
+    }
+}
+
 struct PauseCase {
     const char* name;
     bool soundEnabled;
