@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
             "the start screen: the coin counter with a gold coin, 'Level 1', a gear on the white settings "
             "button, the title, 'TAP TO PLAY' with the white hand hint, the track with a thin white start "
             "line, the first rows of gates ahead, the runner's hand in a blue sleeve holding the sling with "
-            "its stone, the left hand beside it, the bullet rack's '1' slots and the year gauge at the left"},
+            "its stone, the left hand beside it, the bullet rack's '1' slots and the year gauge at the left, "
+            "and along the bottom the shop's five upgrade cards (fire rate, range, power, start age, income) "
+            "with their icons, levels and prices"},
         Screen{"game_run", "--autoplay --frames 150",
                "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
                "rows of gates (a wood and a glass layer gate close by), and in the lower half the hand in a "
