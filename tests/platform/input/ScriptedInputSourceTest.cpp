@@ -100,7 +100,7 @@ TEST_P(ScriptJsonErrors, AreLoggedWithTheirPathAndTheRestLoads) {
 INSTANTIATE_TEST_SUITE_P(
     Input, ScriptJsonErrors,
     ::testing::Values(
-        JsonErrorCase{"NotJson", "[{\"t\": 0,", "Input script: not valid JSON: ", 0, false},
+        JsonErrorCase{"NotJson", "[{\"t\": 0,", "Input script: is not valid JSON: ", 0, false},
         JsonErrorCase{"NotAnArray", R"({"t": 0})", "Input script: expected an array of actions", 0},
         JsonErrorCase{"EntryNotAnObject", R"([5])", "Input script: [0]: expected an object", 0},
         JsonErrorCase{"MissingTime", R"([{"action": "press", "x": 1, "y": 2}])",
