@@ -24,7 +24,8 @@ void FilePreferenceStore::LoadFile() {
     const bool parsed = bytes && SafeJson::Parse(*bytes, stored, error);
     if (!parsed || !stored.is_object()) {
         log.Error(std::string("Preference store: ") + fileName +
-                  " is not a readable JSON object; starting empty (" + (parsed ? "not an object" : error) + ")");
+                  " is not a readable JSON object; starting empty (" + (parsed ? "not an object" : error) +
+                  ")");
         damagedFileInTheWay = !files.MoveAside(fileName);
         return;
     }

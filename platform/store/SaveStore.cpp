@@ -59,7 +59,8 @@ std::optional<nlohmann::ordered_json> SaveStore::ReadObject(std::string_view key
     std::string error;
     const bool parsed = SafeJson::Parse(*bytes, stored, error);
     if (!parsed || !stored.is_object()) {
-        log.Error("Save store: \"" + std::string(key) + "\" is not a readable JSON object; treating it as absent (" +
+        log.Error("Save store: \"" + std::string(key) +
+                  "\" is not a readable JSON object; treating it as absent (" +
                   (parsed ? std::string("not an object") : error) + ")");
         if (SetAside(key)) checkedKeys.emplace(key);
         return std::nullopt;

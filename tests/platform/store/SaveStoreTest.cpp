@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <string>
@@ -348,7 +348,6 @@ TEST_F(FileSaveStoreTest, UnreadableStoredCopyIsNeitherLoadedNorOverwritten) {
     EXPECT_TRUE(std::filesystem::is_directory(Data() / "PlayerData.json" / "inside"));
 }
 
-
 // Hardening: what a hostile or unlucky data folder holds must neither crash, hang
 // nor cost the player anything stored.
 TEST_F(FileSaveStoreTest, LinkPlantedAtTheTemporaryPathIsNeverWrittenThrough) {
@@ -440,7 +439,8 @@ TEST_F(FileSaveStoreTest, NumberBeyondTheDoubleRangeIsADamagedRecord) {
 TEST_F(FileSaveStoreTest, NonFiniteNumberIsNeverWritten) {
     FileSaveStore store(Data(), log);
     ASSERT_TRUE(store.Save("PlayerData", Small{3, 0.5f}));
-    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         EXPECT_FALSE(store.Save("PlayerData", Small{4, bad}));
         EXPECT_TRUE(sink.ContainsError("Save store: \"PlayerData\" field \"speed\" is not a finite number"));
     }
