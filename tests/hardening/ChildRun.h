@@ -15,21 +15,20 @@
 
 namespace epoch::test {
 
-// A child process running epoch-runner, its output thrown away or kept in a file.
+// A child process running epoch-runner, its output and its errors thrown away or kept in files.
 class ChildRun {
 public:
-    explicit ChildRun(const std::vector<std::string>& arguments,
-                      const std::string& outputFile = "/dev/null") {
+    explicit ChildRun(const std::vector<std::string>& arguments, const std::string& outputFile = "/dev/null",
+                      const std::string& errorFile = "/dev/null") {
         std::vector<char*> argv;
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         pid = ::fork();
         if (pid == 0) {
             const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) {
-                ::dup2(out, STDOUT_FILENO);
-                ::dup2(out, STDERR_FILENO);
-            }
+            if (out >= 0) ::dup2(out, STDOUT_FILENO);
+            const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) ::dup2(err, STDERR_FILENO);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
@@ -55,6 +54,7 @@ public:
     }
     // True once the child has ended (without waiting).
     bool Ended() {
+        if (reaped) return true;
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             reaped = true;
@@ -72,13 +72,14 @@ private:
     int lastStatus = 0;
 };
 
-// A script that starts the run, then completes `levels` levels one after another.
-inline nlohmann::json LevelScript(int levels, double spacing = 0.05) {
+// A script that starts the run, then completes `levels` levels one after another,
+// each after `playSeconds` of running.
+inline nlohmann::json LevelScript(int levels, double playSeconds = 0.05, double spacing = 0.05) {
     nlohmann::json actions = nlohmann::json::array();
     double at = 0.1;
     actions.push_back({{"at", at}, {"action", "click"}, {"target", "Start Area"}});
     for (int i = 0; i < levels; ++i) {
-        at += spacing;
+        at += playSeconds;
         actions.push_back({{"at", at}, {"action", "completeLevel"}});
         at += spacing;
         actions.push_back({{"at", at}, {"action", "click"}, {"target", "Next Level Button"}});
