@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/TemplateLoader.h"
 #include "core/LevelHolder.h"
 #include "platform/base/Log.h"
 #include "platform/path/Path.h"
@@ -58,6 +59,25 @@ void ContentLibrary::RegisterTemplate(std::string name, TemplateBuilder builder)
     builders[std::move(name)] = std::move(builder);
 }
 
+Component* ContentLibrary::AddComponent(SceneObject& object, const std::string& typeName) const {
+    auto found = factories.find(typeName);
+    return found == factories.end() ? nullptr : found->second(object);
+}
+
+bool ContentLibrary::ReadFields(Component& component, const nlohmann::json& source, ContentReport& report,
+                                const std::string& file, const std::string& path) const {
+    auto found = fieldReaders.find(std::string(component.TypeName()));
+    if (found == fieldReaders.end()) return false;
+    found->second(component, source, report, file, path);
+    return true;
+}
+
+bool ContentLibrary::AddTemplate(const std::string& name, SceneObject& templateRoot) {
+    if (templates.count(name)) return false;
+    templates[name] = ObjectHandle(&templateRoot);
+    return true;
+}
+
 SceneObject* ContentLibrary::Template(const std::string& name) const {
     auto found = templates.find(name);
     return found == templates.end() ? nullptr : found->second.Get();
@@ -78,6 +98,7 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
         }
     LoadConfig(report);
     LoadUpgrades(report);
+    TemplateLoader(*this, engine.GetWorld(), root).LoadAll(report);
 
     // Every file under levels/ is checked; the configured ones are played in order.
     std::vector<std::string> ids;

@@ -11,6 +11,7 @@
 #include "content/GameConfig.h"
 #include "core/UpgradeVariable.h"
 #include "platform/scene/Handle.h"
+#include "platform/scene/SceneObject.h"
 
 namespace epoch {
 
@@ -26,8 +27,9 @@ class World;
 class ContentLibrary {
 public:
     using TemplateBuilder = std::function<SceneObject*(World&)>;
-    using FieldReader = std::function<void(Component&, const nlohmann::json&, ContentReport&, const std::string& file,
-                                           const std::string& path)>;
+    using FieldReader = std::function<void(Component&, const nlohmann::json&, ContentReport&,
+                                           const std::string& file, const std::string& path)>;
+    using ComponentFactory = std::function<Component*(SceneObject&)>;
 
     explicit ContentLibrary(Engine& engine);
 
@@ -40,13 +42,39 @@ public:
     template <class T>
     void RegisterFields() {
         fieldReaders[std::string(T().TypeName())] = [](Component& component, const nlohmann::json& source,
-                                                        ContentReport& report, const std::string& file,
-                                                        const std::string& path) {
+                                                       ContentReport& report, const std::string& file,
+                                                       const std::string& path) {
             ContentReader::Read(source, static_cast<T&>(component), report, file, path);
         };
     }
 
-    // Loads config/*.json and levels/*.json under root. Returns false when any problem was found.
+    // Makes a component type available to template files ("components": [{"type": "T", "fields": {...}}])
+    // and lets level files override its fields. T's authored fields are its VisitFields.
+    template <class T>
+    void RegisterComponent() {
+        RegisterFields<T>();
+        factories[std::string(T().TypeName())] = [](SceneObject& object) -> Component* {
+            return object.AddComponent<T>();
+        };
+    }
+    // The same for a type whose fields are read by a reader of its own (engine components).
+    template <class T>
+    void RegisterComponent(FieldReader reader) {
+        const std::string name(T().TypeName());
+        fieldReaders[name] = std::move(reader);
+        factories[name] = [](SceneObject& object) -> Component* { return object.AddComponent<T>(); };
+    }
+    // Adds a registered component to an object; nullptr for an unknown type name.
+    Component* AddComponent(SceneObject& object, const std::string& typeName) const;
+    // Reads fields into a component; false when its type has no registered reader.
+    bool ReadFields(Component& component, const nlohmann::json& source, ContentReport& report,
+                    const std::string& file, const std::string& path) const;
+    // Adds a template object under a name (the data templates do so as they load);
+    // false, and nothing is added, when the name is taken.
+    bool AddTemplate(const std::string& name, SceneObject& templateRoot);
+
+    // Loads config/*.json, templates/*.json and levels/*.json under root. Returns false when any problem was
+    // found.
     bool Load(const std::filesystem::path& root, ContentReport& report);
 
     const std::filesystem::path& Root() const { return root; }
@@ -78,6 +106,7 @@ private:
     std::map<std::string, TemplateBuilder> builders;
     std::map<std::string, ObjectHandle> templates;
     std::map<std::string, FieldReader> fieldReaders;
+    std::map<std::string, ComponentFactory> factories;
     std::map<std::string, ObjectHandle> layoutsById;
     std::vector<ObjectHandle> levels;
     ObjectHandle tutorial;
@@ -86,9 +115,9 @@ private:
 template <>
 struct EnumNames<UpgradeVariable::BaseColor> {
     static constexpr std::pair<const char*, UpgradeVariable::BaseColor> values[] = {
-        {"Green", UpgradeVariable::BaseColor::Green},   {"Purple", UpgradeVariable::BaseColor::Purple},
-        {"Red", UpgradeVariable::BaseColor::Red},       {"Yellow", UpgradeVariable::BaseColor::Yellow},
-        {"Blue", UpgradeVariable::BaseColor::Blue},     {"Orange", UpgradeVariable::BaseColor::Orange},
+        {"Green", UpgradeVariable::BaseColor::Green}, {"Purple", UpgradeVariable::BaseColor::Purple},
+        {"Red", UpgradeVariable::BaseColor::Red},     {"Yellow", UpgradeVariable::BaseColor::Yellow},
+        {"Blue", UpgradeVariable::BaseColor::Blue},   {"Orange", UpgradeVariable::BaseColor::Orange},
     };
 };
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/math/Vec3.h"
+#include "platform/render/Color.h"
 
 namespace epoch {
 
@@ -135,6 +136,10 @@ public:
                 read[i] = static_cast<float>(number);
             }
             value = read;
+        } else if constexpr (std::is_same_v<T, Color>) {
+            // "#RRGGBB" or "#RRGGBBAA", as colour pickers give them, or [r, g, b, a] in 0..1.
+            if (!ParseColor(j, value))
+                return Wrong(at, "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
         } else if constexpr (IsVector<T>::value) {
             if (!j.is_array()) return Wrong(at, "a list");
             T list;
@@ -153,6 +158,8 @@ public:
         }
         return true;
     }
+
+    static bool ParseColor(const nlohmann::json& j, Color& out);
 
 private:
     template <class T>

@@ -26,6 +26,8 @@ public:
     // Counts the times the browser gave a lost context back: everything made on the
     // old one (programs, buffers, textures) is gone and must be made again.
     int Restorations() const { return restorations; }
+    // Between the browser's context-lost event and its restore.
+    bool ContextLost() const { return lost; }
 
     // Resizes the drawing buffer to follow the page; true when its size changed.
     bool FollowPage();

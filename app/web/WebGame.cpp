@@ -283,6 +283,7 @@ std::string WebGame::StateJson() const {
     state["vibration"] = vibration && vibration->Available();
     state["webgl"] = webgl ? 2 : 0;
     state["contextRestorations"] = canvas->Restorations();
+    state["contextLost"] = canvas->ContextLost();
 #if EPOCH_WEB_HAS_RENDERER
     state["renderer"] = {{"ready", renderer && renderer->Ready()},
                          {"drawCalls", renderer ? renderer->DrawCalls() : 0}};

@@ -4,7 +4,8 @@ namespace epoch {
 
 class ContentLibrary;
 
-// Registers the templates of the game core with the content library: "Marker".
+// Registers the engine components and the game core components that template and
+// level files may use (the "Marker" template itself is content, templates/Marker.json).
 void RegisterCoreTemplates(ContentLibrary& library);
 
 }  // namespace epoch

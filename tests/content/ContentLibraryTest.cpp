@@ -11,6 +11,9 @@
 #include "content/templates/TrackMarker.h"
 #include "core/LevelHolder.h"
 #include "platform/path/Path.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/TextLabel3D.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "player/TrackPath.h"
@@ -147,6 +150,96 @@ TEST_F(ContentLibraryTest, OverridesReachTheCopiedComponentAndGatesListTheLayout
     auto* holder = layout->GetComponent<LevelHolder>();
     ASSERT_EQ(holder->PortalGates.size(), 2u);
     EXPECT_EQ(holder->PortalGates[1].Get(), layout->Child(1));
+}
+
+TEST_F(ContentLibraryTest, TemplateFilesBuildTreesWithComponentsChildrenAndCopies) {
+    ContentFolder folder;
+    // "Arch" copies "Post", whose file sorts after it: templates build in dependency order.
+    folder.Write("templates/Arch.json", R"({
+      "name": "Arch", "tag": "Gate", "layer": 3, "position": [0, 1, 0], "scale": [2, 2, 2],
+      "mesh": { "primitive": "Cylinder", "color": "#FF000080", "transparent": true },
+      "components": [ { "type": "BoxCollider", "fields": { "size": [3, 2, 0.5], "isTrigger": true } },
+                      { "type": "TrackMarker", "fields": { "label": "arch" } } ],
+      "children": [
+        { "name": "Label", "position": [0, 2, 0],
+          "components": [ { "type": "TextLabel3D", "fields": { "text": "+5", "size": 2, "color": [0, 1, 0, 1] } } ] },
+        { "name": "Hidden", "active": false },
+        { "template": "Post", "name": "Left Post", "position": [-1, 0, 0],
+          "fields": { "TrackMarker": { "label": "left" } } },
+        { "template": "Post" } ] })");
+    folder.Write("templates/Post.json", R"({
+      "name": "Post", "scale": [0.5, 3, 0.5], "mesh": { "primitive": "Box", "color": "#FF000080", "transparent": true },
+      "components": [ { "type": "TrackMarker", "fields": { "label": "post" } } ] })");
+    ContentReport report = Load(folder.root);
+    ASSERT_TRUE(report.Ok()) << All(report);
+    ContentLibrary& library = ContentLibrary::Of(engine);
+    SceneObject* arch = library.Template("Arch");
+    ASSERT_NE(arch, nullptr);
+    EXPECT_TRUE(arch->IsTemplate());
+    EXPECT_EQ(arch->Tag(), "Gate");
+    EXPECT_EQ(arch->Layer(), 3);
+    EXPECT_EQ(arch->GetTransform().LocalScale(), Vec3(2, 2, 2));
+    auto* box = arch->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsTrigger());
+    EXPECT_EQ(box->Size(), Vec3(3, 2, 0.5f));
+    EXPECT_EQ(arch->GetComponent<TrackMarker>()->label, "arch");
+    ASSERT_EQ(arch->ChildCount(), 4);
+    EXPECT_EQ(arch->Child(0)->Name(), "Label");
+    EXPECT_EQ(arch->Child(0)->GetComponent<TextLabel3D>()->text, "+5");
+    EXPECT_EQ(arch->Child(0)->GetComponent<TextLabel3D>()->color.g, 1.0f);
+    EXPECT_FALSE(arch->Child(1)->ActiveSelf());
+    EXPECT_EQ(arch->Child(2)->Name(), "Left Post");
+    EXPECT_EQ(arch->Child(2)->GetComponent<TrackMarker>()->label, "left");
+    EXPECT_EQ(arch->Child(2)->GetTransform().LocalPosition(), Vec3(-1, 0, 0));
+    EXPECT_EQ(arch->Child(2)->GetTransform().LocalScale(), Vec3(0.5f, 3, 0.5f))
+        << "unnamed keys keep the template's";
+    EXPECT_EQ(arch->Child(3)->Name(), "Post");
+    EXPECT_EQ(arch->Child(3)->GetComponent<TrackMarker>()->label, "post");
+    EXPECT_EQ(library.Template("Post")->GetComponent<TrackMarker>()->label, "post")
+        << "the source is untouched";
+    // One look, one shared material: copies draw in one instanced batch.
+    auto* archLook = arch->GetComponent<MeshRenderer>();
+    auto* postLook = arch->Child(2)->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(archLook && postLook);
+    EXPECT_EQ(archLook->SharedMaterial(), postLook->SharedMaterial());
+    EXPECT_EQ(archLook->SharedMaterial()->renderMode, RenderMode::Transparent);
+    EXPECT_FLOAT_EQ(archLook->SharedMaterial()->color.a, 128.0f / 255.0f);
+    EXPECT_EQ(archLook->GetMesh()->Kind(), MeshKind::Cylinder);
+}
+
+TEST_F(ContentLibraryTest, TemplateFileProblemsNameTheFileAndPath) {
+    ContentFolder folder;
+    folder.Write("templates/Bad.json", R"({
+      "name": "Bad", "colour": 1, "layer": "top",
+      "mesh": { "primitive": "Torus", "color": "#12345" },
+      "components": [ { "type": "Cannon" }, { "fields": {} },
+                      { "type": "BoxCollider", "fields": { "size": 2, "spin": true } } ],
+      "children": [ { "template": "Nowhere" }, { "template": "Bad" }, 7, { "position": [0, 0, 0] } ] })");
+    folder.Write("templates/Twin.json", R"({ "name": "Marker" })");
+    folder.Write("templates/Anon.json", R"({ "tag": "x" })");
+    folder.Write("templates/Broken.json", R"({ "name": )");
+    ContentReport report = Load(folder.root);
+    const std::string all = All(report);
+    const char* expected[] = {
+        "templates/Bad.json: colour: unknown field",
+        "templates/Bad.json: layer: wrong type",
+        "templates/Bad.json: mesh.primitive: unknown value \"Torus\"",
+        "templates/Bad.json: mesh.color: wrong type",
+        "templates/Bad.json: components[0].type: unknown component type \"Cannon\"",
+        "templates/Bad.json: components[1].type: missing",
+        "templates/Bad.json: components[2].fields.size: wrong type",
+        "templates/Bad.json: components[2].fields.spin: unknown field",
+        "templates/Bad.json: children[0].template: unknown template \"Nowhere\"",
+        "templates/Bad.json: children[1].template: template \"Bad\" contains itself",
+        "templates/Bad.json: children[2]: expected an object",
+        "templates/Bad.json: children[3].name: missing",
+        "templates/Twin.json: name: duplicate template \"Marker\"",
+        "templates/Anon.json: name: missing",
+        "templates/Broken.json: is not valid JSON",
+    };
+    for (const char* line : expected) EXPECT_TRUE(Has(report, line)) << line << "\n" << all;
+    EXPECT_NE(ContentLibrary::Of(engine).Template("Bad"), nullptr) << "what could be read still loads";
 }
 
 TEST_F(ContentLibraryTest, ShippedLayoutsCarryAGentleTrackWithinTheLateralLimits) {

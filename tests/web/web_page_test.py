@@ -355,8 +355,7 @@ def check_first_visit(tools):
     check({"PlayerData.json", "preferences.json"} <= set(state["kept"]),
           f"the record and preferences are not in the browser's storage: {state['kept']}")
     frames = tools.frames()
-    time.sleep(0.5)
-    check(tools.frames() > frames, "the frame count stopped: the main loop does not run")
+    tools.wait_for("the main loop to run on", lambda s: s["frames"] > frames)
     return state
 
 
@@ -400,7 +399,9 @@ def check_context_loss(tools):
     lose = "document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context')"
     check(tools.evaluate(f"!!{lose}"), "no WEBGL_lose_context extension to test with")
     tools.evaluate(f"window.epochLoser = {lose}; window.epochLoser.loseContext(); 1")
-    time.sleep(0.3)
+    # The browser restores a context only after the page has taken its lost event, which
+    # comes later on a busy machine: restore once the game says it saw the loss.
+    tools.wait_for("the game to see the context lost", lambda s: s["contextLost"])
     tools.evaluate("window.epochLoser.restoreContext(); 1")
     state = tools.wait_for("the renderer to draw again after a lost context",
                            lambda s: s["contextRestorations"] == 1 and s["frames"] > 0)

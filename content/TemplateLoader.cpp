@@ -1,0 +1,287 @@
+#include "content/TemplateLoader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "content/ContentLibrary.h"
+#include "platform/math/Quat.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+namespace epoch {
+
+template <>
+struct EnumNames<MeshKind> {
+    static constexpr std::pair<const char*, MeshKind> values[] = {
+        {"Box", MeshKind::Box},         {"Cylinder", MeshKind::Cylinder}, {"Sphere", MeshKind::Sphere},
+        {"Capsule", MeshKind::Capsule}, {"Plane", MeshKind::Plane},       {"Quad", MeshKind::Quad},
+    };
+};
+
+namespace {
+
+// The keys of an object node that are plain fields.
+struct NodeDesc {
+    std::string name;
+    std::string tag;
+    int layer = 0;
+    Vec3 position;
+    Vec3 rotation;
+    Vec3 scale = Vec3::One();
+    bool active = true;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("name", name);
+        v.Field("tag", tag);
+        v.Field("layer", layer);
+        v.Field("position", position);
+        v.Field("rotation", rotation);
+        v.Field("scale", scale);
+        v.Field("active", active);
+    }
+};
+
+// "mesh": a built-in shape with a flat look.
+struct MeshDesc {
+    MeshKind primitive = MeshKind::Box;
+    Color color = Color::White();
+    Color emission = Color::Black();
+    bool transparent = false;
+
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("primitive", primitive);
+        v.Field("color", color);
+        v.Field("emission", emission);
+        v.Field("transparent", transparent);
+    }
+};
+
+std::string ColorKey(const Color& c) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.4f,%.4f,%.4f,%.4f", static_cast<double>(c.r),
+                  static_cast<double>(c.g), static_cast<double>(c.b), static_cast<double>(c.a));
+    return text;
+}
+
+bool IsObject(const nlohmann::json& j, const std::string& file, const std::string& path,
+              ContentReport& report) {
+    if (j.is_object()) return true;
+    report.Add(file, path, "expected an object");
+    return false;
+}
+
+}  // namespace
+
+TemplateLoader::TemplateLoader(ContentLibrary& owner, World& targetWorld, std::filesystem::path contentRoot)
+    : library(owner), world(targetWorld), root(std::move(contentRoot)) {}
+
+void TemplateLoader::LoadAll(ContentReport& report) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "templates", ec))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+        const std::string file = "templates/" + path.filename().string();
+        Source source{file, {}};
+        if (!ContentReader::ReadFile(path, file, source.json, report)) continue;
+        if (!IsObject(source.json, file, "", report)) continue;
+        const auto name = source.json.find("name");
+        if (name == source.json.end() || !name->is_string() || name->get<std::string>().empty()) {
+            report.Add(file, "name", "missing: the template's name is required");
+            continue;
+        }
+        const std::string templateName = name->get<std::string>();
+        if (sources.count(templateName) || library.Template(templateName)) {
+            report.Add(file, "name", "duplicate template \"" + templateName + "\"");
+            continue;
+        }
+        sources[templateName] = std::move(source);
+    }
+    for (const auto& [name, source] : sources) Build(name, report);
+}
+
+SceneObject* TemplateLoader::Build(const std::string& name, ContentReport& report) {
+    if (SceneObject* built = library.Template(name)) return built;
+    auto found = sources.find(name);
+    if (found == sources.end() || building.count(name)) return nullptr;
+    building.insert(name);
+    const Source& source = found->second;
+    SceneObject* object = world.CreateTemplate(name);
+    ReadNode(source.json, *object, source.file, "", report);
+    building.erase(name);
+    library.AddTemplate(name, *object);
+    return object;
+}
+
+void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, const std::string& file,
+                              const std::string& path, ContentReport& report) {
+    NodeDesc desc;
+    desc.name = object.Name();
+    ContentReader reader(node, report, file, path);
+    reader.Allow("mesh");
+    reader.Allow("components");
+    reader.Allow("children");
+    desc.VisitFields(reader);
+    reader.ReportUnknownKeys();
+    const std::string at = path.empty() ? "" : path + ".";
+    if (!desc.name.empty()) object.SetName(desc.name);
+    object.SetTag(desc.tag);
+    object.SetLayer(desc.layer);
+    object.GetTransform().SetLocal(desc.position, Quat::Euler(desc.rotation), desc.scale);
+    if (const auto mesh = node.find("mesh"); mesh != node.end())
+        ReadMesh(*mesh, object, file, at + "mesh", report);
+    if (const auto list = node.find("components"); list != node.end())
+        ReadComponents(*list, object, file, at + "components", report);
+    if (const auto children = node.find("children"); children != node.end()) {
+        if (!children->is_array()) {
+            report.Add(file, at + "children", "wrong type: expected a list of objects");
+        } else {
+            for (std::size_t i = 0; i < children->size(); ++i) {
+                const std::string childPath = at + "children[" + std::to_string(i) + "]";
+                const auto& child = (*children)[i];
+                if (!IsObject(child, file, childPath, report)) continue;
+                if (child.contains("template")) {
+                    ReadCopy(child, object, file, childPath, report);
+                    continue;
+                }
+                // A "name" that is not a text is reported by the node's own reader; the object starts unnamed.
+                const auto named = child.find("name");
+                SceneObject* made = world.CreateObject(
+                    named != child.end() && named->is_string() ? named->get<std::string>() : std::string(), &object);
+                ReadNode(child, *made, file, childPath, report);
+                if (made->Name().empty()) report.Add(file, childPath + ".name", "missing: required");
+            }
+        }
+    }
+    // The active flag last, so the children are complete before anything could run.
+    object.SetActive(desc.active);
+}
+
+void TemplateLoader::ReadCopy(const nlohmann::json& node, SceneObject& parent, const std::string& file,
+                              const std::string& path, ContentReport& report) {
+    const auto& name = node["template"];
+    if (!name.is_string()) {
+        report.Add(file, path + ".template", "wrong type: expected a template name");
+        return;
+    }
+    const std::string templateName = name.get<std::string>();
+    if (building.count(templateName)) {
+        report.Add(file, path + ".template", "template \"" + templateName + "\" contains itself");
+        return;
+    }
+    SceneObject* source = Build(templateName, report);
+    if (!source) {
+        report.Add(file, path + ".template", "unknown template \"" + templateName + "\"");
+        return;
+    }
+    SceneObject* copy = world.Instantiate(*source, &parent);
+    NodeDesc desc;
+    desc.name = copy->Name();
+    desc.tag = copy->Tag();
+    desc.layer = copy->Layer();
+    desc.position = copy->GetTransform().LocalPosition();
+    desc.rotation = copy->GetTransform().LocalEulerAngles();
+    desc.scale = copy->GetTransform().LocalScale();
+    desc.active = copy->ActiveSelf();
+    ContentReader reader(node, report, file, path);
+    reader.Allow("template");
+    reader.Allow("fields");
+    desc.VisitFields(reader);
+    reader.ReportUnknownKeys();
+    copy->SetName(desc.name);
+    copy->SetTag(desc.tag);
+    copy->SetLayer(desc.layer);
+    // Only the placement keys the child names replace the template's own.
+    Transform& transform = copy->GetTransform();
+    transform.SetLocal(node.contains("position") ? desc.position : transform.LocalPosition(),
+                       node.contains("rotation") ? Quat::Euler(desc.rotation) : transform.LocalRotation(),
+                       node.contains("scale") ? desc.scale : transform.LocalScale());
+    if (const auto fields = node.find("fields"); fields != node.end())
+        ReadFieldOverrides(*fields, *copy, "template \"" + templateName + "\"", file, path + ".fields",
+                           report);
+    copy->SetActive(desc.active);
+}
+
+void TemplateLoader::ReadMesh(const nlohmann::json& mesh, SceneObject& object, const std::string& file,
+                              const std::string& path, ContentReport& report) {
+    MeshDesc desc;
+    const std::size_t before = report.Problems().size();
+    ContentReader::Read(mesh, desc, report, file, path);
+    if (report.Problems().size() != before && !mesh.is_object()) return;
+    Material look;
+    look.color = desc.color;
+    look.emission = desc.emission;
+    look.renderMode = desc.transparent ? RenderMode::Transparent : RenderMode::Opaque;
+    object.AddComponent<MeshRenderer>(Mesh::Primitive(desc.primitive), SharedMaterial(look));
+}
+
+void TemplateLoader::ReadComponents(const nlohmann::json& list, SceneObject& object, const std::string& file,
+                                    const std::string& path, ContentReport& report) {
+    if (!list.is_array()) {
+        report.Add(file, path, "wrong type: expected a list of components");
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = path + "[" + std::to_string(i) + "]";
+        const auto& entry = list[i];
+        if (!IsObject(entry, file, at, report)) continue;
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            if (it.key() != "type" && it.key() != "fields")
+                report.Add(file, at + "." + it.key(), "unknown field");
+        const auto type = entry.find("type");
+        if (type == entry.end() || !type->is_string()) {
+            report.Add(file, at + ".type", "missing: a component type name is required");
+            continue;
+        }
+        Component* component = library.AddComponent(object, type->get<std::string>());
+        if (!component) {
+            report.Add(file, at + ".type", "unknown component type \"" + type->get<std::string>() + "\"");
+            continue;
+        }
+        const auto fields = entry.find("fields");
+        if (fields == entry.end()) continue;
+        if (!library.ReadFields(*component, *fields, report, file, at + ".fields"))
+            report.Add(file, at + ".fields",
+                       type->get<std::string>() + " has no fields that content may set");
+    }
+}
+
+void TemplateLoader::ReadFieldOverrides(const nlohmann::json& fields, SceneObject& object,
+                                        const std::string& what, const std::string& file,
+                                        const std::string& path, ContentReport& report) {
+    if (!fields.is_object()) {
+        report.Add(file, path, "expected an object of component types");
+        return;
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const std::string at = path + "." + it.key();
+        Component* target = nullptr;
+        for (const auto& component : object.Components())
+            if (component->TypeName() == it.key()) target = component.get();
+        if (!target)
+            report.Add(file, at, what + " has no " + it.key());
+        else if (!library.ReadFields(*target, it.value(), report, file, at))
+            report.Add(file, at, it.key() + " has no fields that content may set");
+    }
+}
+
+std::shared_ptr<const Material> TemplateLoader::SharedMaterial(const Material& look) {
+    const std::string key = ColorKey(look.color) + "|" + ColorKey(look.emission) + "|" +
+                            std::to_string(static_cast<int>(look.renderMode));
+    auto& slot = materials[key];
+    if (!slot) {
+        auto material = std::make_shared<Material>(look);
+        material->name = "Template " + key;
+        slot = std::move(material);
+    }
+    return slot;
+}
+
+}  // namespace epoch

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/ContentReader.h"
+
+namespace epoch {
+
+class ContentLibrary;
+class Material;
+class SceneObject;
+class World;
+
+// Builds the templates authored as files, templates/*.json, one template a file:
+//
+//   { "name": "Gate", "tag": "Gate", "layer": 0, "position": [0,0,0], "rotation": [0,0,0],
+//     "scale": [1,1,1], "active": true,
+//     "mesh": { "primitive": "Box", "color": "#E7765AFF" },
+//     "components": [ { "type": "BoxCollider", "fields": { "size": [3,2,0.3], "isTrigger": true } } ],
+//     "children": [ { "name": "Label", "position": [0,1,0], "components": [ { "type": "TextLabel3D" } ] },
+//                   { "template": "Coin", "position": [1,0,0], "fields": { "TrackMarker": {...} } } ] }
+//
+// Children keep their order, so child-index conventions hold. A child naming
+// "template" is a copy of that template (built first, whatever file it is in) with
+// the child's own placement, name, active flag and "fields" overrides. Components
+// are created in the order listed, by the types registered with the library.
+// Every problem is reported with the file and JSON path; a template with problems
+// still loads with what could be read, so play goes on.
+class TemplateLoader {
+public:
+    TemplateLoader(ContentLibrary& library, World& world, std::filesystem::path contentRoot);
+
+    // Reads and builds every templates/*.json under the content root.
+    void LoadAll(ContentReport& report);
+
+private:
+    struct Source {
+        std::string file;
+        nlohmann::json json;
+    };
+
+    // Builds the named template when a file declares it; nullptr for an unknown name
+    // or a template that (through its children) copies itself.
+    SceneObject* Build(const std::string& name, ContentReport& report);
+    void ReadNode(const nlohmann::json& node, SceneObject& object, const std::string& file,
+                  const std::string& path, ContentReport& report);
+    void ReadCopy(const nlohmann::json& node, SceneObject& parent, const std::string& file,
+                  const std::string& path, ContentReport& report);
+    void ReadMesh(const nlohmann::json& mesh, SceneObject& object, const std::string& file,
+                  const std::string& path, ContentReport& report);
+    void ReadComponents(const nlohmann::json& list, SceneObject& object, const std::string& file,
+                        const std::string& path, ContentReport& report);
+    // "fields": {"Type": {...}} on the components an object already has (template copies).
+    void ReadFieldOverrides(const nlohmann::json& fields, SceneObject& object, const std::string& what,
+                            const std::string& file, const std::string& path, ContentReport& report);
+    // One shared material per distinct look, so copies draw in instanced batches.
+    std::shared_ptr<const Material> SharedMaterial(const Material& look);
+
+    ContentLibrary& library;
+    World& world;
+    std::filesystem::path root;
+    std::map<std::string, Source> sources;
+    std::set<std::string> building;
+    std::map<std::string, std::shared_ptr<const Material>> materials;
+};
+
+}  // namespace epoch
