@@ -330,6 +330,12 @@ TEST_F(ContentLibraryTest, HostileValuesAreProblemsNotCrashes) {
     folder.Write("config/upgrades.json", R"({ "upgrades": [
         { "UpgradeName": "Income", "upgradeValues": [1, 1e39], "MaxValue": -1e39 },
         { "UpgradeName": "Power", "UpgradeMaxLevel": 18446744073709551615 } ] })");
+    folder.Write("templates/Hostile.json",
+                 R"({ "name": "Hostile", "position": [1e39, 0, 0], "children": [ { "name": 5 } ] })");
+    std::string deep = R"({ "name": "Deep")";
+    for (int i = 0; i < 200; ++i) deep += R"(, "children": [ { "name": "n")";
+    for (int i = 0; i < 200; ++i) deep += " } ]";
+    folder.Write("templates/Deep.json", deep + " }");
     ContentReport report = Load(folder.root);
     const std::string all = All(report);
     EXPECT_TRUE(Has(report, "levels/level01.json: name: missing: a text is required")) << all;
