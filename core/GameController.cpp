@@ -94,9 +94,10 @@ void GameController::LoadNextLevel() {
     playerData.sessionCollectable = 0;
     EventController::SendLevelCompletedEvent(engine, playerData.level);
     playerData.IncrementLevel();
-    // The load happens after this frame, so the save still runs on this controller.
-    engine.Scenes().LoadScene(Constants::LEVEL_BASE);
+    // Saved before the load: called between frames, the load is immediate and this
+    // controller is gone when it returns (the next one reads the saved record).
     SaveData();
+    engine.Scenes().LoadScene(Constants::LEVEL_BASE);
 }
 
 void GameController::GameOver() {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -184,9 +185,9 @@ TEST_P(StoredLevelLimits, LevelsOutOfRangeAreRepairedAndNeverOverflow) {
     EXPECT_TRUE(
         log.ContainsError("PlayerData: \"level\" " + std::to_string(GetParam().stored) + " is out of range"));
     EXPECT_EQ(memory->KeptCopies().size(), 1u);
-    Game().LoadNextLevel();
-    EXPECT_LE(record.level, PlayerData::kMaxLevel);
-    EXPECT_GE(record.level, 1);
+    const std::int32_t before = record.level;
+    Game().LoadNextLevel();  // between frames: the scene loads at once and a new controller reads the record
+    EXPECT_EQ(Game().playerData.level, std::min(before + 1, PlayerData::kMaxLevel));
 }
 
 INSTANTIATE_TEST_SUITE_P(
