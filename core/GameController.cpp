@@ -237,7 +237,7 @@ void GameController::SetGameVariables() {
 
 void GameController::GunLevelAdditional() {
     GetEngine().GetLog().Info("gunlev");
-    GunLevel += 1;
+    if (GunLevel < PlayerData::kMaxUpgradeLevel) GunLevel += 1;
 }
 
 void GameController::SaveGun() {
@@ -246,6 +246,10 @@ void GameController::SaveGun() {
 }
 
 void GameController::SetHighScoreZPosition(float position) {
+    if (!std::isfinite(position)) {
+        GetEngine().GetLog().Error("High score: a position that is not a finite number was not kept");
+        return;
+    }
     playerData.highScoreZPosition = position;
     SaveData();
 }

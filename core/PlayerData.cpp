@@ -64,12 +64,11 @@ std::size_t RepairMoney(float& value, const char* field, Log& log) {
 }  // namespace
 
 std::size_t PlayerData::RepairRanges(const std::vector<UpgradeVariable>& upgradeDefinitions, Log& log) {
-    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
     std::size_t repairs = 0;
     repairs += RepairInteger(level, 1, kMaxLevel, level < 1 ? 1 : kMaxLevel, "level", log);
     repairs += RepairInteger(currentAgeIndex, 0, kMaxAgeIndex, 0, "currentAgeIndex", log);
-    repairs += RepairInteger(ActiveGunLevel, 0, most, 0, "ActiveGunLevel", log);
-    repairs += RepairInteger(upgradeBulletIndex, 0, most, 0, "upgradeBulletIndex", log);
+    repairs += RepairInteger(ActiveGunLevel, 0, kMaxUpgradeLevel, 0, "ActiveGunLevel", log);
+    repairs += RepairInteger(upgradeBulletIndex, 0, kMaxUpgradeLevel, 0, "upgradeBulletIndex", log);
     repairs += RepairMoney(totalCollectable, "totalCollectable", log);
     repairs += RepairMoney(sessionCollectable, "sessionCollectable", log);
     for (std::size_t i = 0; i < upgrades.size(); ++i) {

@@ -60,7 +60,8 @@ public:
     static constexpr std::int32_t kMaxAgeIndex = 1'000;
 
     // Puts every stored integer the game computes with back in its range (level 1
-    // to kMaxLevel, ages and weapon levels from 0, upgrade levels 1 to their
+    // to kMaxLevel, ages from 0 to kMaxAgeIndex, weapon levels from 0 to
+    // kMaxUpgradeLevel, upgrade levels 1 to their
     // definition's maximum) and money that is not a finite number back to 0.
     // Logs each repair and returns how many there were: the caller keeps the
     // record as found before saving the repaired one.

@@ -205,6 +205,9 @@ TEST_F(GameControllerTest, MoneyNeverBecomesANumberThatCannotBeStored) {
     EXPECT_TRUE(log.ContainsError("Money:"));
     EXPECT_FLOAT_EQ(Game().playerData.totalCollectable, std::numeric_limits<float>::max());
     EXPECT_FLOAT_EQ(Game().playerData.sessionCollectable, 0);
+    Game().SetHighScoreZPosition(120);
+    Game().SetHighScoreZPosition(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(Game().playerData.highScoreZPosition, 120);
     Game().UpgradeIncremental("FireRate", std::numeric_limits<float>::infinity());
     EXPECT_EQ(Game().GetUpgradeLevel("FireRate"), 1);
     PlayerData stored;
