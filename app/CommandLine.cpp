@@ -36,7 +36,8 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= arguments.size()) return Fail("epoch-runner: option " + arg + " needs a value (see --help)");
+            if (i + 1 >= arguments.size())
+                return Fail("epoch-runner: option " + arg + " needs a value (see --help)");
             out = arguments[++i];
             return true;
         };
@@ -55,12 +56,14 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             if (!value(text)) return false;
             std::int64_t frames = 0;
             if (!ParseNumber(text, frames) || frames < 0)
-                return Fail("epoch-runner: --frames takes a whole number of frames, 0 or more (got \"" + text + "\")");
+                return Fail("epoch-runner: --frames takes a whole number of frames, 0 or more (got \"" +
+                            text + "\")");
             options.frames = frames;
         } else if (arg == "--seed") {
             if (!value(text)) return false;
             std::uint64_t seed = 0;
-            if (!ParseNumber(text, seed)) return Fail("epoch-runner: --seed takes a whole number (got \"" + text + "\")");
+            if (!ParseNumber(text, seed))
+                return Fail("epoch-runner: --seed takes a whole number (got \"" + text + "\")");
             options.seed = seed;
         } else if (arg == "validate" && i == 0) {
             options.validate = true;
@@ -89,9 +92,11 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             std::size_t start = 0;
             while (start <= text.size()) {
                 std::size_t comma = text.find(',', start);
-                std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (item != "panels" && item != "haptics")
-                    return Fail("epoch-runner: --trace takes panels and/or haptics (got \"" + item + "\")");
+                std::string item =
+                    text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (item != "panels" && item != "haptics" && item != "gates" && item != "targets")
+                    return Fail("epoch-runner: --trace takes panels, haptics, gates and/or targets (got \"" +
+                                item + "\")");
                 options.traces.push_back(item);
                 if (comma == std::string::npos) break;
                 start = comma + 1;
@@ -151,27 +156,35 @@ std::string CommandLine::HelpText() {
            "Epoch Runner: steer your hand along the track, shoot through the ages.\n"
            "\n"
            "Options:\n"
-           "  --headless               run without a window or audio device (the default when no display is set)\n"
+           "  --headless               run without a window or audio device (the default when no display is "
+           "set)\n"
            "  --data-dir DIR           where the save, the preferences and the analytics log live\n"
-           "                           (default: $XDG_DATA_HOME/epoch-runner or ~/.local/share/epoch-runner)\n"
-           "  --content DIR            the game content to load (default: the content shipped with the game)\n"
+           "                           (default: $XDG_DATA_HOME/epoch-runner or "
+           "~/.local/share/epoch-runner)\n"
+           "  --content DIR            the game content to load (default: the content shipped with the "
+           "game)\n"
            "  --frames N               stop after N frames (headless runs default to 600, ten seconds)\n"
            "  --seed N                 seed of the random numbers, for repeatable runs (default 1)\n"
            "  --analytics on|off       off gives an analytics client that is never ready (default on)\n"
-           "  --remote-config FILE     remote tuning values (default: remote-config.json in the data folder)\n"
+           "  --remote-config FILE     remote tuning values (default: remote-config.json in the data "
+           "folder)\n"
            "  --size WxH               window size in pixels, resizable (default 540x960, portrait)\n"
            "  --screenshot FILE        render offscreen (no display needed), write FILE as a PNG\n"
            "                           after the last frame (--frames, default 600) and exit;\n"
            "                           exit 3 when nothing can render here\n"
-           "  --script FILE            play a JSON list of timed actions (press, click a button, app pause, wait)\n"
+           "  --script FILE            play a JSON list of timed actions (press, click a button, app pause, "
+           "wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
-           "  --trace panels,haptics   print one line per panel shown / per haptic pulse\n"
+           "  --trace panels,haptics,gates,targets\n"
+           "                           print one line per panel shown / per haptic pulse / per gate event /\n"
+           "                           per hit, break, death and payment of a target\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
            "\n"
            "Commands:\n"
-           "  validate                 load every content file, print every problem, exit 1 when there is one\n";
+           "  validate                 load every content file, print every problem, exit 1 when there is "
+           "one\n";
 }
 
 bool RunOptions::Traces(const std::string& what) const {

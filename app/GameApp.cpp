@@ -6,9 +6,10 @@
 
 #include "content/ContentLibrary.h"
 #include "content/scenes/AudioSetup.h"
-#include "content/scenes/InterfaceSetup.h"
 #include "content/scenes/GameScenes.h"
+#include "content/scenes/InterfaceSetup.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "core/Constants.h"
 #include "feedback/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -40,9 +41,10 @@ constexpr std::int64_t kDefaultHeadlessFrames = 600;
 constexpr int kCannotRender = 3;
 // Ten minutes of play: the longest a self-ending session may run without --frames.
 constexpr std::int64_t kDriverFrameLimit = 60 * 60 * 10;
-}
+}  // namespace
 
-GameApp::GameApp(RunOptions runOptions) : options(std::move(runOptions)), engine(std::make_unique<Engine>(options.seed)) {
+GameApp::GameApp(RunOptions runOptions)
+    : options(std::move(runOptions)), engine(std::make_unique<Engine>(options.seed)) {
     if (options.contentDir.empty()) options.contentDir = EPOCH_DEFAULT_CONTENT_DIR;
 }
 
@@ -73,6 +75,7 @@ bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
 
     ContentLibrary& content = ContentLibrary::Of(e);
     RegisterCoreTemplates(content);
+    RegisterGateTemplates(content);
     ContentReport report;
     bool ok = content.Load(options.contentDir, report);
     for (const std::string& problem : report.Problems()) log.Error("Content: " + problem);
@@ -185,9 +188,11 @@ int GameApp::RunFrontend(bool offscreen) {
 int GameApp::Validate() {
     ContentLibrary& content = ContentLibrary::Of(*engine);
     RegisterCoreTemplates(content);
+    RegisterGateTemplates(content);
     ContentReport report;
     content.Load(options.contentDir, report);
     ValidateInterface(*engine, options.contentDir, report);
+    CheckGateGroups(content, options.contentDir, report);
     // The sound records and their synth patches, read into a manager that never runs.
     AudioManager sounds;
     LoadSounds(*engine, options.contentDir, sounds, report);

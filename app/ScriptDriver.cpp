@@ -17,6 +17,11 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
+#include "track/GateController.h"
+#include "track/MoneyCollectableController.h"
+#include "track/ObstacleController.h"
+#include "track/StackableController.h"
+#include "track/StickmanController.h"
 #include "ui/Panel.h"
 #include "ui/PanelManager.h"
 
@@ -37,7 +42,10 @@ enum class ActionKind {
     CompleteLevel,
     GameOver,
     Collect,
+    Hit,
     ExpectPanel,
+    HitGates,
+    TakeGate,
     End
 };
 
@@ -57,7 +65,10 @@ constexpr ActionName kActions[] = {
     {"completeLevel", ActionKind::CompleteLevel, nullptr},
     {"gameOver", ActionKind::GameOver, nullptr},
     {"collect", ActionKind::Collect, "amount"},
+    {"hit", ActionKind::Hit, "target"},
     {"expectPanel", ActionKind::ExpectPanel, "panel"},
+    {"hitGates", ActionKind::HitGates, "amount"},
+    {"takeGate", ActionKind::TakeGate, "target"},
     {"end", ActionKind::End, nullptr},
 };
 
@@ -120,8 +131,14 @@ protected:
 // the active element with that object name (click also lets go); release lifts
 // the finger; appPause sends the app to the background (true) or back (false);
 // completeLevel and gameOver call the game controller's level transitions;
-// collect credits a pickup of "amount" through the money fly-in; expectPanel
-// fails the session unless that panel type is current; end stops the session.
+// collect credits a pickup of "amount" through the money fly-in; hit hands "amount"
+// to the target of that object name (or below it) as a projectile would: an
+// obstacle's or a stickman's loss of health, one count of a stackable, or, for a
+// money pickup, the player's collection; expectPanel fails the session unless that
+// panel type is current; hitGates hits every gate standing on the track with a
+// damage of "amount", as a shot would; takeGate takes the gate with that object
+// name, as running through it would (a locked or taken gate refuses); end stops
+// the session.
 // Without an end, the session stops half a second after the last action.
 class ScriptDriver final : public SessionDriver {
 public:
@@ -245,6 +262,25 @@ private:
         if (action.kind == ActionKind::Click) pointer->ReleaseAt(x, y);
     }
 
+    void Hit(Engine& engine, const ScriptAction& action, long long frame) {
+        SceneObject* target = engine.GetWorld().FindByName(action.desc.target);
+        if (!target) {
+            Fail(Where(action, frame) + "no active object named \"" + action.desc.target + "\"");
+            return;
+        }
+        const float amount = action.desc.amount;
+        if (auto* obstacle = target->GetComponentInChildren<ObstacleController>(false))
+            obstacle->DecreaseHealth(amount);
+        else if (auto* stickman = target->GetComponentInChildren<StickmanController>(false))
+            stickman->StickmanHit(amount);
+        else if (auto* stackable = target->GetComponentInChildren<StackableController>(false))
+            stackable->Stack(1);
+        else if (auto* pickup = target->GetComponentInChildren<MoneyCollectableController>(false))
+            pickup->MoneyCollected();
+        else
+            Fail(Where(action, frame) + "\"" + action.desc.target + "\" is not a target");
+    }
+
     GameController* Game(Engine& engine, const ScriptAction& action, long long frame) {
         GameController* game = GameController::Instance(engine);
         if (!game) Fail(Where(action, frame) + "no game controller in the scene");
@@ -277,6 +313,9 @@ private:
                     game->Collect(pickup, action.desc.amount, false, true);
                 }
                 break;
+            case ActionKind::Hit:
+                Hit(engine, action, frame);
+                break;
             case ActionKind::ExpectPanel: {
                 PanelManager* manager = PanelManager::Instance(engine);
                 const Panel* current = manager ? manager->CurrentPanel() : nullptr;
@@ -284,6 +323,24 @@ private:
                 if (shown != action.desc.panel)
                     Fail(Where(action, frame) + "expected panel " + action.desc.panel +
                          ", the current panel is " + shown);
+                break;
+            }
+            case ActionKind::HitGates: {
+                std::vector<SceneObject*> gates;
+                engine.GetWorld().FindAllWithTag("Gate", gates);
+                for (SceneObject* object : gates)
+                    if (auto* gate = object->GetComponent<GateController>())
+                        if (object->ActiveInHierarchy() && !gate->IsDeactivated())
+                            gate->TakeDamage(action.desc.amount, nullptr);
+                break;
+            }
+            case ActionKind::TakeGate: {
+                SceneObject* object = engine.GetWorld().FindByName(action.desc.target);
+                auto* gate = object ? object->GetComponent<GateController>() : nullptr;
+                if (!gate)
+                    Fail(Where(action, frame) + "no gate named \"" + action.desc.target + "\"");
+                else if (gate->IsUnlocked())
+                    gate->DeactivateGate(true);
                 break;
             }
             case ActionKind::End:

@@ -13,6 +13,8 @@ std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions&
     if (options.autoplay) add(MakeAutoplayDriver(options));
     if (!options.audioOutFile.empty()) add(MakeAudioOutDriver(options));
     if (options.Traces("haptics")) add(MakeHapticsTraceDriver(options));
+    if (options.Traces("gates")) add(MakeGateTraceDriver(options));
+    if (options.Traces("targets")) add(MakeTargetTraceDriver(options));
     return drivers;
 }
 

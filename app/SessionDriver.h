@@ -35,9 +35,11 @@ public:
 std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions& options);
 
 // Each lives in its own file.
-std::unique_ptr<SessionDriver> MakeScriptDriver(const RunOptions& options);     // --script, --trace panels
-std::unique_ptr<SessionDriver> MakeAutoplayDriver(const RunOptions& options);   // --autoplay
-std::unique_ptr<SessionDriver> MakeAudioOutDriver(const RunOptions& options);   // --audio-out
+std::unique_ptr<SessionDriver> MakeScriptDriver(const RunOptions& options);        // --script, --trace panels
+std::unique_ptr<SessionDriver> MakeAutoplayDriver(const RunOptions& options);      // --autoplay
+std::unique_ptr<SessionDriver> MakeAudioOutDriver(const RunOptions& options);      // --audio-out
 std::unique_ptr<SessionDriver> MakeHapticsTraceDriver(const RunOptions& options);  // --trace haptics
+std::unique_ptr<SessionDriver> MakeGateTraceDriver(const RunOptions& options);     // --trace gates
+std::unique_ptr<SessionDriver> MakeTargetTraceDriver(const RunOptions& options);   // --trace targets
 
 }  // namespace epoch

@@ -17,6 +17,7 @@
 #include "content/ContentLibrary.h"
 #include "content/scenes/GameScenes.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "content/templates/Looks.h"
 #include "core/Constants.h"
 #include "platform/camera/Camera.h"
@@ -134,6 +135,7 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
     Engine& engine = offscreen.engine;
     ContentLibrary& content = ContentLibrary::Of(engine);
     RegisterCoreTemplates(content);
+    RegisterGateTemplates(content);
     ContentReport report;
     content.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
     for (const ObjectHandle& layout : content.Levels())

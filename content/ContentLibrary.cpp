@@ -1,9 +1,11 @@
 #include "content/ContentLibrary.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "content/TemplateLoader.h"
+#include "core/Constants.h"
 #include "core/LevelHolder.h"
 #include "platform/base/Log.h"
 #include "platform/path/Path.h"
@@ -98,6 +100,7 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
         }
     LoadConfig(report);
     LoadUpgrades(report);
+    LoadAges(report);
     TemplateLoader(*this, engine.GetWorld(), root).LoadAll(report);
 
     // Every file under levels/ is checked; the configured ones are played in order.
@@ -125,7 +128,24 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
         else
             tutorial = found->second;
     }
+    ValidateAges(report);
     return report.Problems().size() == before;
+}
+
+void ContentLibrary::ValidateAges(ContentReport& report) const {
+    if (!std::filesystem::exists(root / "config" / "ages.json")) return;  // reported when read
+    // The highest age play reaches: the highest starting age the shop sells, plus
+    // one age for each portal of the layout with the most portals.
+    std::int32_t highestAge = 0;
+    for (const auto& upgrade : upgrades)
+        if (upgrade && upgrade->UpgradeName == Constants::INITIAL_YEAR)
+            highestAge = static_cast<std::int32_t>(upgrade->MaxValue);
+    std::size_t portals = 0;
+    for (const auto& [id, layout] : layoutsById)
+        if (SceneObject* object = layout.Get())
+            if (const LevelHolder* holder = object->GetComponent<LevelHolder>())
+                portals = std::max(portals, holder->PortalGates.size());
+    ageConfig.Validate(report, "config/ages.json", highestAge + static_cast<std::int32_t>(portals));
 }
 
 void ContentLibrary::LoadConfig(ContentReport& report) {
@@ -158,6 +178,15 @@ void ContentLibrary::LoadUpgrades(ContentReport& report) {
         if (upgrade->UpgradeName.empty()) report.Add(file, path + ".UpgradeName", "missing: required");
         upgrades.push_back(std::move(upgrade));
     }
+}
+
+void ContentLibrary::LoadAges(ContentReport& report) {
+    const std::string file = "config/ages.json";
+    nlohmann::json json;
+    if (!ContentReader::ReadFile(root / "config" / "ages.json", file, json, report)) return;
+    AgeConfig loaded;
+    ContentReader::Read(json, loaded, report, file, "");
+    ageConfig = loaded;
 }
 
 ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& report) {

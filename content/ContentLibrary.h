@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/AgeConfig.h"
 #include "content/ContentReader.h"
 #include "content/GameConfig.h"
 #include "core/UpgradeVariable.h"
@@ -69,6 +70,14 @@ public:
     // Reads fields into a component; false when its type has no registered reader.
     bool ReadFields(Component& component, const nlohmann::json& source, ContentReport& report,
                     const std::string& file, const std::string& path) const;
+    // A check run on every template built from a file, for what its components need
+    // to work (the subsystems add theirs when they register their components).
+    using TemplateCheck = std::function<void(const SceneObject& templateRoot, const std::string& file,
+                                             ContentReport& report)>;
+    void AddTemplateCheck(TemplateCheck check) { templateChecks.push_back(std::move(check)); }
+    void CheckTemplate(const SceneObject& templateRoot, const std::string& file, ContentReport& report) const {
+        for (const TemplateCheck& check : templateChecks) check(templateRoot, file, report);
+    }
     // Adds a template object under a name (the data templates do so as they load);
     // false, and nothing is added, when the name is taken.
     bool AddTemplate(const std::string& name, SceneObject& templateRoot);
@@ -79,6 +88,7 @@ public:
 
     const std::filesystem::path& Root() const { return root; }
     const GameConfig& Config() const { return config; }
+    const AgeConfig& Ages() const { return ageConfig; }
     const std::vector<std::shared_ptr<UpgradeVariable>>& Upgrades() const { return upgrades; }
     std::shared_ptr<RemoteVariablesSO> Remotes() const { return remotes; }
     std::shared_ptr<ClampVariable> PlatformLimits() const { return platformLimits; }
@@ -93,6 +103,9 @@ public:
 private:
     void LoadConfig(ContentReport& report);
     void LoadUpgrades(ContentReport& report);
+    void LoadAges(ContentReport& report);
+    // Checks the per-age tables against the highest age the shop and the layouts reach.
+    void ValidateAges(ContentReport& report) const;
     // Reads a layout's "track" into a TrackPath on the layout's root.
     void LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,
                    ContentReport& report);
@@ -100,10 +113,12 @@ private:
     Engine& engine;
     std::filesystem::path root;
     GameConfig config;
+    AgeConfig ageConfig;
     std::vector<std::shared_ptr<UpgradeVariable>> upgrades;
     std::shared_ptr<RemoteVariablesSO> remotes = std::make_shared<RemoteVariablesSO>();
     std::shared_ptr<ClampVariable> platformLimits = std::make_shared<ClampVariable>();
     std::map<std::string, TemplateBuilder> builders;
+    std::vector<TemplateCheck> templateChecks;
     std::map<std::string, ObjectHandle> templates;
     std::map<std::string, FieldReader> fieldReaders;
     std::map<std::string, ComponentFactory> factories;

@@ -117,6 +117,7 @@ SceneObject* TemplateLoader::Build(const std::string& name, ContentReport& repor
     ReadNode(source.json, *object, source.file, "", report);
     building.erase(name);
     library.AddTemplate(name, *object);
+    library.CheckTemplate(*object, source.file, report);
     return object;
 }
 

@@ -27,8 +27,9 @@ class TopPanel;
 // Each group is one per engine (see ChannelsOf); owned channels are raised only by
 // the class that owns them, public ones by anyone.
 
+// Public: the shop's purchase path and tests raise it as well as the age controller.
 struct AgeControllerChannels {
-    OwnedSignal<AgeController, std::int32_t> OnAgeUpgraded;
+    Signal<std::int32_t> OnAgeUpgraded;
 };
 struct TeleportGateControllerChannels {
     Signal<std::int32_t> OnAgeChanged;

@@ -15,6 +15,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/SaveStore.h"
+#include "player/AgeController.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GamePlayPanel.h"
 #include "ui/LevelCompletedPanel.h"
@@ -243,6 +244,69 @@ void GameController::GunLevelAdditional() {
 void GameController::SaveGun() {
     playerData.ActiveGunLevel = GunLevel;
     SaveData();
+}
+
+namespace {
+
+template <class T>
+const T* At(const std::vector<T>& list, std::int32_t index) {
+    if (index < 0 || index >= static_cast<std::int32_t>(list.size())) return nullptr;
+    return &list[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+std::int32_t GameController::CurrentAgeIndex() const {
+    const ::epoch::AgeController* ages = AgeController.Get();
+    return ages ? ages->CurrentAge : 0;
+}
+
+void GameController::GunLevelCalculate(bool save) {
+    const std::int32_t age = CurrentAgeIndex();
+    const std::int32_t* level = At(GunLevels, age);
+    if (!level) {
+        GetEngine().GetLog().Error("GunLevelCalculate: no weapon level listed for age " +
+                                   std::to_string(age));
+        return;
+    }
+    GunLevel = *level;
+    if (save) {
+        playerData.ActiveGunLevel = GunLevel;
+        SaveData();
+    }
+}
+
+GameController::EraSliderValues GameController::GetNextEraSliderValues(bool IsVertical) const {
+    const std::int32_t age = CurrentAgeIndex();
+    const std::string* slider = At(IsVertical ? SlidersVertical : Sliders, age);
+    const std::string* fill = At(IsVertical ? SlidersFillAreaVertical : SlidersFillArea, age);
+    const std::int32_t* checkPoints = At(CheckPoints, age);
+    if (!slider || !fill || !checkPoints) {
+        GetEngine().GetLog().Error("GetNextEraSliderValues: the slider tables do not cover age " +
+                                   std::to_string(age));
+        return {};
+    }
+    return {*slider, *fill, *checkPoints};
+}
+
+std::string GameController::CheckpointSprite(std::int32_t offset, const char* caller) const {
+    const std::int32_t age = CurrentAgeIndex();
+    const std::int32_t* level = At(GunLevels, age);
+    const std::string* sprite = level ? At(gunSprites, *level + offset) : nullptr;
+    if (!sprite) {
+        GetEngine().GetLog().Error(std::string(caller) + ": no weapon icon for age " + std::to_string(age) +
+                                   " and checkpoint " + std::to_string(offset));
+        return {};
+    }
+    return *sprite;
+}
+
+std::string GameController::GetSingleCheckpoint() const {
+    return CheckpointSprite(1, "GetSingleCheckpoint");
+}
+
+std::pair<std::string, std::string> GameController::GetDoubleCheckpoint() const {
+    return {CheckpointSprite(1, "GetDoubleCheckpoint"), CheckpointSprite(2, "GetDoubleCheckpoint")};
 }
 
 void GameController::SetHighScoreZPosition(float position) {

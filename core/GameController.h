@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ClampVariable.h"
@@ -52,6 +54,16 @@ public:
     // The template of the money image that flies to the counter.
     ObjectHandle collectableImagePrefab;
 
+    // Per-age tables, indexed by the age controller's CurrentAge (gunSprites by
+    // weapon level). Pictures are picture asset names.
+    std::vector<std::string> Sliders;
+    std::vector<std::string> SlidersFillArea;
+    std::vector<std::string> SlidersVertical;
+    std::vector<std::string> SlidersFillAreaVertical;
+    std::vector<std::string> gunSprites;
+    std::vector<std::int32_t> CheckPoints;
+    std::vector<std::int32_t> GunLevels;
+
     // Run-time state.
     PlayerData playerData;
     float additionalRange = 0;
@@ -86,6 +98,23 @@ public:
     void GunLevelAdditional();
     void SaveGun();
 
+    // The pictures and checkpoint count of the current age's progress slider.
+    struct EraSliderValues {
+        std::string slider;
+        std::string fillArea;
+        std::int32_t checkPoints = 0;
+    };
+    // The current age, or 0 without an age controller.
+    std::int32_t CurrentAgeIndex() const;
+    // GunLevel becomes the weapon level listed for the current age; with save, it is
+    // also stored in the record. An age the table lacks is logged and changes nothing.
+    void GunLevelCalculate(bool save);
+    // Lookups for the current age; an index outside a table is logged and yields
+    // empty pictures and 0 checkpoints.
+    EraSliderValues GetNextEraSliderValues(bool IsVertical) const;
+    std::string GetSingleCheckpoint() const;
+    std::pair<std::string, std::string> GetDoubleCheckpoint() const;
+
     // High score and developer reset.
     void SetHighScoreZPosition(float position);
     void DeleteConsistentData();
@@ -113,6 +142,8 @@ private:
     void SetPlayerData();
     void ApplySettings();
     float ClampedUpgradeValue(std::string_view name, float bonus);
+    // gunSprites[GunLevels[CurrentAge] + offset], or empty (logged) when either index is outside.
+    std::string CheckpointSprite(std::int32_t offset, const char* caller) const;
     void VignatteEffect();
     void FireRateRangeToDefault();
     void FireRateRangeToDefaultRuntime();

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/ChannelHub.h"
 #include "feedback/NumberFormat.h"
 #include "platform/math/MathUtil.h"
-#include "core/ChannelHub.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/World.h"
@@ -83,7 +83,8 @@ std::string VeltoExtensions::VX_ConvertNumberToString(float number, bool /*isUI*
         return text + suffix;
     }
     float rounded = std::nearbyint(number);  // halves to even
-    return NumberFormat::Approximately(rounded, number) ? NumberFormat::Fixed(number, 0) : NumberFormat::Fixed(number, 1);
+    return NumberFormat::Approximately(rounded, number) ? NumberFormat::Fixed(number, 0)
+                                                        : NumberFormat::Fixed(number, 1);
 }
 
 bool VeltoExtensions::VX_Vector3Contains(const std::vector<Vec3>& list, const Vec3& vector) {
@@ -137,24 +138,26 @@ Component& VeltoExtensions::RoutineHost(Engine& engine) {
 TweenHandle VeltoExtensions::VX_Bounce(SceneObject* object, const Vec3& startScale, float totalTime,
                                        float changeAmount) {
     if (!object) return {};
-    Tweens::Kill(*object);
+    Tweens::KillPlacement(*object);
     object->GetTransform().SetLocalScale(startScale);
     float half = totalTime * 0.5f;
     Tweens::Scale(*object, startScale * changeAmount, half);
     return Tweens::Scale(*object, startScale, half).SetDelay(half);
 }
 
-void VeltoExtensions::VX_ScaleToZero(SceneObject* object, float time, bool shouldDestroy, bool shouldKillTweens) {
+void VeltoExtensions::VX_ScaleToZero(SceneObject* object, float time, bool shouldDestroy,
+                                     bool shouldKillTweens) {
     if (!object) return;
-    if (shouldKillTweens) Tweens::Kill(*object);
+    if (shouldKillTweens) Tweens::KillPlacement(*object);
     Tweens::Scale(*object, 0.001f, time).OnComplete([object, shouldDestroy] {
         if (shouldDestroy) object->GetWorld().Destroy(object);
     });
 }
 
-void VeltoExtensions::VX_ScaleToZeroY(SceneObject* object, float time, bool shouldDestroy, bool shouldKillTweens) {
+void VeltoExtensions::VX_ScaleToZeroY(SceneObject* object, float time, bool shouldDestroy,
+                                      bool shouldKillTweens) {
     if (!object) return;
-    if (shouldKillTweens) Tweens::Kill(*object);
+    if (shouldKillTweens) Tweens::KillPlacement(*object);
     Tweens::ScaleY(*object, 0.001f, time).OnComplete([object, shouldDestroy] {
         if (shouldDestroy) object->GetWorld().Destroy(object);
     });
@@ -168,8 +171,8 @@ void VeltoExtensions::VX_MoveUpAndMoveDown(SceneObject* object, float upY, float
     });
 }
 
-TweenHandle VeltoExtensions::VX_SetBlendShapeWeight(MeshRenderer* renderer, std::int32_t index, float endValue,
-                                                    float duration) {
+TweenHandle VeltoExtensions::VX_SetBlendShapeWeight(MeshRenderer* renderer, std::int32_t index,
+                                                    float endValue, float duration) {
     if (!renderer) return {};
     return Tweens::Value(*renderer, renderer->BlendShapeWeight(index), endValue, duration)
         .SetTarget(renderer->Object().Id())

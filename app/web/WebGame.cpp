@@ -26,6 +26,7 @@ class Renderer {};
 #include "content/ContentLibrary.h"
 #include "content/scenes/GameScenes.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "content/templates/Looks.h"
 #include "core/Constants.h"
 #include "core/GameController.h"
@@ -149,6 +150,7 @@ bool WebGame::LoadContent() {
     Engine& e = *engine;
     ContentLibrary& content = ContentLibrary::Of(e);
     RegisterCoreTemplates(content);
+    RegisterGateTemplates(content);
     ContentReport report;
     const bool ok = content.Load(kContentDir, report);
     for (const std::string& problem : report.Problems()) e.GetLog().Error("Content: " + problem);

@@ -13,6 +13,7 @@
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "player/AgeController.h"
 
 namespace epoch {
 
@@ -42,6 +43,19 @@ void BuildLevelBase(Engine& engine) {
     levels->Levels = content.Levels();
     levels->TutorialLevel = content.Tutorial();
     controller->AddComponent<InGameEventController>();
+
+    // The per-age tables and the age controller, which shows the starting age's world.
+    const AgeConfig& ageTables = content.Ages();
+    game->Sliders = ageTables.Sliders;
+    game->SlidersFillArea = ageTables.SlidersFillArea;
+    game->SlidersVertical = ageTables.SlidersVertical;
+    game->SlidersFillAreaVertical = ageTables.SlidersFillAreaVertical;
+    game->gunSprites = ageTables.gunSprites;
+    game->CheckPoints = ageTables.CheckPoints;
+    game->GunLevels = ageTables.GunLevels;
+    auto* ageController = controller->AddComponent<AgeController>();
+    ageController->ages = ageTables.ages;
+    game->AgeController = ComponentHandle<AgeController>(ageController);
 
     SceneObject* post = world.CreateObject("Post Processing");
     game->MainVolume = ComponentHandle<PostProcessVolume>(post->AddComponent<PostProcessVolume>());

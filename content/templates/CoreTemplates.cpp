@@ -2,6 +2,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/templates/EngineComponents.h"
+#include "content/templates/TargetTemplates.h"
 #include "content/templates/TrackMarker.h"
 
 namespace epoch {
@@ -9,6 +10,7 @@ namespace epoch {
 void RegisterCoreTemplates(ContentLibrary& library) {
     RegisterEngineComponents(library);
     library.RegisterComponent<TrackMarker>();
+    RegisterTargetComponents(library);
 }
 
 }  // namespace epoch

@@ -6,6 +6,9 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace epoch {
 
@@ -13,6 +16,12 @@ template <>
 struct EnumNames<LabelAlignment> {
     static constexpr std::pair<const char*, LabelAlignment> values[] = {
         {"Left", LabelAlignment::Left}, {"Center", LabelAlignment::Center}, {"Right", LabelAlignment::Right}};
+};
+
+template <>
+struct EnumNames<CanvasRenderMode> {
+    static constexpr std::pair<const char*, CanvasRenderMode> values[] = {
+        {"ScreenSpace", CanvasRenderMode::ScreenSpace}, {"WorldSpace", CanvasRenderMode::WorldSpace}};
 };
 
 namespace {
@@ -82,6 +91,40 @@ struct ParticleDesc {
     }
 };
 
+// Interface pieces that stand in the world (gate sliders, health bars): a canvas, its
+// rectangles and their images. Sizes and anchors are [x, y].
+struct CanvasDesc {
+    CanvasRenderMode renderMode = CanvasRenderMode::WorldSpace;
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("renderMode", renderMode);
+    }
+};
+
+struct RectDesc {
+    std::vector<float> size;
+    std::vector<float> anchorMin;
+    std::vector<float> anchorMax;
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("size", size);
+        v.Field("anchorMin", anchorMin);
+        v.Field("anchorMax", anchorMax);
+    }
+};
+
+struct ImageDesc {
+    Color color = Color::White();
+    bool filled = false;
+    float fillAmount = 1;
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("color", color);
+        v.Field("filled", filled);
+        v.Field("fillAmount", fillAmount);
+    }
+};
+
 }  // namespace
 
 void RegisterEngineComponents(ContentLibrary& library) {
@@ -126,6 +169,45 @@ void RegisterEngineComponents(ContentLibrary& library) {
                                                  const std::string& path) {
         ParticleDesc desc{static_cast<ParticleEffect&>(component)};
         ContentReader::Read(source, desc, report, file, path);
+    });
+    library.RegisterComponent<Canvas>([](Component& component, const nlohmann::json& source,
+                                         ContentReport& report, const std::string& file,
+                                         const std::string& path) {
+        auto& canvas = static_cast<Canvas&>(component);
+        CanvasDesc desc{canvas.RenderMode()};
+        ContentReader::Read(source, desc, report, file, path);
+        canvas.SetRenderMode(desc.renderMode);
+    });
+    library.RegisterComponent<RectTransform>([](Component& component, const nlohmann::json& source,
+                                                ContentReport& report, const std::string& file,
+                                                const std::string& path) {
+        auto& rect = static_cast<RectTransform&>(component);
+        RectDesc desc;
+        ContentReader::Read(source, desc, report, file, path);
+        const auto pair = [&](const std::vector<float>& values, const char* key, Vec2& out) {
+            if (values.empty()) return;
+            if (values.size() == 2)
+                out = {values[0], values[1]};
+            else
+                report.Add(file, path + "." + key, "wrong type: expected [x, y]");
+        };
+        Vec2 low = rect.AnchorMin(), high = rect.AnchorMax(), size = rect.SizeDelta();
+        pair(desc.anchorMin, "anchorMin", low);
+        pair(desc.anchorMax, "anchorMax", high);
+        pair(desc.size, "size", size);
+        rect.SetAnchors(low, high);
+        rect.SetSizeDelta(size);
+    });
+    library.RegisterComponent<Image>([](Component& component, const nlohmann::json& source,
+                                        ContentReport& report, const std::string& file,
+                                        const std::string& path) {
+        auto& image = static_cast<Image&>(component);
+        const UiColor& c = image.Color();
+        ImageDesc desc{Color(c.r, c.g, c.b, c.a), image.Type() == ImageType::Filled, image.FillAmount()};
+        ContentReader::Read(source, desc, report, file, path);
+        image.SetColor({desc.color.r, desc.color.g, desc.color.b, desc.color.a});
+        image.SetType(desc.filled ? ImageType::Filled : ImageType::Simple);
+        image.SetFillAmount(desc.fillAmount);
     });
 }
 

@@ -72,6 +72,11 @@ TweenBuilder& TweenBuilder::SetOwner(ObjectId owner) {
     return *this;
 }
 
+TweenBuilder& TweenBuilder::SetPlacement() {
+    if (auto* record = manager->Editable(handle, "SetPlacement")) record->flags |= TweenManager::kPlacement;
+    return *this;
+}
+
 TweenBuilder& TweenBuilder::SetUpdate(TweenUpdateAction action) {
     if (auto* record = manager->Editable(handle, "OnUpdate")) {
         if (action) {

@@ -52,6 +52,9 @@ public:
     TweenBuilder& SetTarget(ObjectId target);
     // The object whose destruction ends the tween silently, when that is not the target.
     TweenBuilder& SetOwner(ObjectId owner);
+    // Marks a tween of the target's position, rotation or scale, which
+    // TweenManager::StopPlacementOf stops.
+    TweenBuilder& SetPlacement();
 
     // Takes a callable of void(float) or void().
     template <class F>

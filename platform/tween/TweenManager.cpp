@@ -216,6 +216,16 @@ void TweenManager::StopAllOf(ObjectId target) {
     }
 }
 
+void TweenManager::StopPlacementOf(ObjectId target) {
+    if (target.IsNone()) return;
+    for (const std::uint32_t index : order) {
+        Record& record = records[index];
+        if (record.target == target && (record.flags & kPlacement) &&
+            (record.state == State::Waiting || record.state == State::Running))
+            End(record);
+    }
+}
+
 void TweenManager::StopAll() {
     for (const std::uint32_t index : order) {
         Record& record = records[index];

@@ -77,6 +77,9 @@ public:
     void Stop(TweenHandle handle);
     // Ends, silently, every waiting or running tween whose target is `target`.
     void StopAllOf(ObjectId target);
+    // The same for the placement tweens alone (position, rotation, scale: those marked
+    // with SetPlacement), so fills, fades and blend weights of the object keep going.
+    void StopPlacementOf(ObjectId target);
     void StopAll();
     // Tweens waiting or running.
     std::size_t CountActive() const { return activeCount; }
@@ -94,6 +97,7 @@ private:
         kHasComplete = 1 << 4,
         kStepped = 1 << 5,
         kOwnerSet = 1 << 6,
+        kPlacement = 1 << 7,
     };
 
     // What the step touches for every tween, in one cache line, so that thousands of

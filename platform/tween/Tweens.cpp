@@ -79,50 +79,60 @@ void Tweens::Kill(SceneObject& object) {
     Of(object).StopAllOf(object.Id());
 }
 
+void Tweens::KillPlacement(SceneObject& object) {
+    Of(object).StopPlacementOf(object.Id());
+}
+
 TweenBuilder Tweens::Move(SceneObject& o, const Vec3& end, float d) {
-    return Of(o).To(WorldPosition(o.GetTransform()), end, d).SetTarget(o.Id());
+    return Of(o).To(WorldPosition(o.GetTransform()), end, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::MoveX(SceneObject& o, float v, float d) {
-    return Of(o).To(WorldAxis(o.GetTransform(), 0), v, d).SetTarget(o.Id());
+    return Of(o).To(WorldAxis(o.GetTransform(), 0), v, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::MoveY(SceneObject& o, float v, float d) {
-    return Of(o).To(WorldAxis(o.GetTransform(), 1), v, d).SetTarget(o.Id());
+    return Of(o).To(WorldAxis(o.GetTransform(), 1), v, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::MoveZ(SceneObject& o, float v, float d) {
-    return Of(o).To(WorldAxis(o.GetTransform(), 2), v, d).SetTarget(o.Id());
+    return Of(o).To(WorldAxis(o.GetTransform(), 2), v, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::LocalMove(SceneObject& o, const Vec3& end, float d) {
-    return Of(o).To(LocalPosition(o.GetTransform()), end, d).SetTarget(o.Id());
+    return Of(o).To(LocalPosition(o.GetTransform()), end, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::LocalMoveX(SceneObject& o, float v, float d) {
-    return Of(o).To(LocalAxis(o.GetTransform(), 0), v, d).SetTarget(o.Id());
+    return Of(o).To(LocalAxis(o.GetTransform(), 0), v, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::LocalMoveY(SceneObject& o, float v, float d) {
-    return Of(o).To(LocalAxis(o.GetTransform(), 1), v, d).SetTarget(o.Id());
+    return Of(o).To(LocalAxis(o.GetTransform(), 1), v, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::LocalMoveZ(SceneObject& o, float v, float d) {
-    return Of(o).To(LocalAxis(o.GetTransform(), 2), v, d).SetTarget(o.Id());
+    return Of(o).To(LocalAxis(o.GetTransform(), 2), v, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::Jump(SceneObject& o, const Vec3& end, float height, int jumps, float d) {
-    return Of(o).Jump(WorldPosition(o.GetTransform()), end, height, jumps, d).SetTarget(o.Id());
+    return Of(o)
+        .Jump(WorldPosition(o.GetTransform()), end, height, jumps, d)
+        .SetTarget(o.Id())
+        .SetPlacement();
 }
 TweenBuilder Tweens::LocalJump(SceneObject& o, const Vec3& end, float height, int jumps, float d) {
-    return Of(o).Jump(LocalPosition(o.GetTransform()), end, height, jumps, d).SetTarget(o.Id());
+    return Of(o)
+        .Jump(LocalPosition(o.GetTransform()), end, height, jumps, d)
+        .SetTarget(o.Id())
+        .SetPlacement();
 }
 TweenBuilder Tweens::Scale(SceneObject& o, float uniform, float d) {
     return Scale(o, Vec3{uniform, uniform, uniform}, d);
 }
 TweenBuilder Tweens::Scale(SceneObject& o, const Vec3& end, float d) {
-    return Of(o).To(LocalScale(o.GetTransform()), end, d).SetTarget(o.Id());
+    return Of(o).To(LocalScale(o.GetTransform()), end, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::ScaleY(SceneObject& o, float v, float d) {
-    return Of(o).To(LocalScaleY(o.GetTransform()), v, d).SetTarget(o.Id());
+    return Of(o).To(LocalScaleY(o.GetTransform()), v, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::Rotate(SceneObject& o, const Vec3& euler, float d) {
-    return Of(o).ToEuler(WorldRotation(o.GetTransform()), euler, d).SetTarget(o.Id());
+    return Of(o).ToEuler(WorldRotation(o.GetTransform()), euler, d).SetTarget(o.Id()).SetPlacement();
 }
 TweenBuilder Tweens::LocalRotate(SceneObject& o, const Vec3& euler, float d) {
-    return Of(o).ToEuler(LocalRotation(o.GetTransform()), euler, d).SetTarget(o.Id());
+    return Of(o).ToEuler(LocalRotation(o.GetTransform()), euler, d).SetTarget(o.Id()).SetPlacement();
 }
 
 TweenBuilder Tweens::Property(Component& component, FloatAccessor property, float end, float d) {

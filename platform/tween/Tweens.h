@@ -26,6 +26,9 @@ public:
     // Stops, without update or completion, every tween whose target is the object or
     // one of its components.
     static void Kill(SceneObject& object);
+    // Stops the object's position, rotation and scale tweens only (every tween started
+    // here but Property and Value); fills, fades and blend weights keep going.
+    static void KillPlacement(SceneObject& object);
 
     // Positions.
     static TweenBuilder Move(SceneObject& object, const Vec3& worldEnd, float duration);

@@ -17,6 +17,9 @@ TEST(CommandLineTest, ParsesEveryOption) {
     EXPECT_EQ(cl.Options().dataDir, "/tmp/x");
     EXPECT_EQ(cl.Options().frames, 120);
     EXPECT_EQ(cl.Options().seed, 42u);
+    ASSERT_TRUE(cl.Parse({"--trace", "haptics,gates"}));
+    EXPECT_TRUE(cl.Options().Traces("gates"));
+    EXPECT_FALSE(cl.Options().Traces("panels"));
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
@@ -36,6 +39,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--remote-config", ""}, "--remote-config needs a file"},
         {{"--script", ""}, "--script needs a file"},
         {{"--audio-out", ""}, "--audio-out needs a file name"},
+        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates and/or targets (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
@@ -74,6 +78,17 @@ TEST(CommandLineTest, DataFolderMustBeAWritableFolder) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 2)
         << "the write check leaves nothing";
     std::filesystem::remove_all(root);
+}
+
+TEST(CommandLineTest, TraceTakesACommaSeparatedListOfWhatToPrint) {
+    CommandLine cl;
+    ASSERT_TRUE(cl.Parse({"--trace", "targets,haptics"}));
+    EXPECT_TRUE(cl.Options().Traces("targets"));
+    EXPECT_TRUE(cl.Options().Traces("haptics"));
+    EXPECT_FALSE(cl.Options().Traces("panels"));
+    EXPECT_FALSE(cl.Parse({"--trace", "targets,hits"}));
+    EXPECT_NE(cl.Error().find("--trace takes "), std::string::npos) << cl.Error();
+    EXPECT_NE(cl.Error().find("targets (got \"hits\")"), std::string::npos) << cl.Error();
 }
 
 TEST(CommandLineTest, DefaultDataDirFollowsXdgThenHome) {

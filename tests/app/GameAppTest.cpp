@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -100,6 +101,61 @@ TEST_F(GameAppTest, TruncatedRecordIsKeptAsideAndPlayStartsFresh) {
     }
     EXPECT_TRUE(keptAside);
     EXPECT_EQ(Stored()["level"], 1);
+}
+
+}  // namespace
+}  // namespace epoch
+
+namespace epoch {
+namespace {
+
+// The tutorial's row of gates, hit four times by the gate script and then taken:
+// every layer gate goes through each of its steps in order to the unlock.
+TEST(GateTraceRun, ScriptedHitsTakeEveryLayerGateThroughItsStepsToTheUnlock) {
+    const fs::path dataDir = fs::temp_directory_path() / ("epoch-gates-" + std::to_string(::getpid()));
+    fs::remove_all(dataDir);
+    RunOptions options;
+    options.headless = true;
+    options.dataDir = dataDir.string();
+    options.contentDir = EPOCH_SHIPPED_CONTENT_DIR;
+    options.scriptFile = std::string(EPOCH_SHIPPED_CONTENT_DIR) + "/scripts/gate-hits.json";
+    options.traces = {"gates"};
+    ::testing::internal::CaptureStdout();
+    int code = 0;
+    {
+        GameApp app(options);
+        code = app.RunHeadless();
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    fs::remove_all(dataDir);
+    ASSERT_EQ(code, 0) << out;
+
+    const struct {
+        const char* gate;
+        int steps;
+    } layers[] = {{"gate30a@30", 4}, {"gate30b@30", 3}, {"gate44a@44", 4},
+                  {"gate44b@44", 4}, {"gate58a@58", 4}, {"gate58b@58", 2}};
+    for (const auto& layer : layers) {
+        std::vector<std::string> seen;
+        std::set<std::string> lineSeen;  // the offset copy of the layout repeats each line in its frame
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string prefix = std::string("gate ") + layer.gate + " ";
+            const auto at = line.find(prefix);
+            if (at == std::string::npos) continue;
+            const std::string what = line.substr(at + prefix.size());
+            if (what.rfind("layer step", 0) == 0 || what == "unlocked")
+                if (lineSeen.insert(line).second) seen.push_back(what);
+        }
+        std::vector<std::string> expected;
+        for (int left = layer.steps - 1; left >= 0; --left)
+            expected.push_back("layer step, " + std::to_string(left) + " left");
+        expected.push_back("unlocked");
+        EXPECT_EQ(seen, expected) << layer.gate << "\n" << out;
+    }
+    EXPECT_NE(out.find("gate gate30a@30 taken: Power +10"), std::string::npos) << out;
+    EXPECT_NE(out.find("gate group of Left Gate@16 taken"), std::string::npos) << out;
+    EXPECT_NE(out.find("gate gate72b@72 taken: Fire Rate -2"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "content/templates/TrackMarker.h"
 #include "core/LevelHolder.h"
 #include "platform/path/Path.h"
@@ -52,6 +53,7 @@ protected:
     ContentReport Load(const fs::path& root) {
         ContentLibrary& library = ContentLibrary::Of(engine);
         RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
         ContentReport report;
         library.Load(root, report);
         return report;
@@ -116,6 +118,23 @@ TEST_F(ContentLibraryTest, ProblemsNameTheFileAndTheJsonPath) {
     EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[0].baseColor: unknown value \"Pink\"")) << all;
     EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[1].MaxValue: wrong type")) << all;
     EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[1].UpgradeName: missing")) << all;
+}
+
+TEST_F(ContentLibraryTest, AgeTablesMustCoverTheHighestAgeTheShopAndThePortalsReach) {
+    ContentFolder folder;
+    // Two ages; the shop sells starting age 2 and the layout has one portal: age 3 is reachable.
+    folder.Write("config/ages.json",
+                 R"({ "ages": [1, 2, 3], "Sliders": ["a", "b"], "SlidersFillArea": ["a", "b"],
+      "SlidersVertical": ["a", "b"], "SlidersFillAreaVertical": ["a", "b"], "gunSprites": ["0", "1", "2", "3"],
+      "CheckPoints": [1, 1], "GunLevels": [0, 1], "Years": [] })");
+    folder.Write("levels/level01.json",
+                 R"({ "name": "One Portal", "objects": [ { "id": "g", "template": "Marker" } ],
+      "portalGates": ["g"] })");
+    ContentReport report = Load(folder.root);
+    EXPECT_TRUE(Has(report, "config/ages.json: GunLevels: covers 2 ages, but play can reach age 3"))
+        << All(report);
+    EXPECT_TRUE(Has(report, "config/ages.json: Years: unknown field")) << All(report);
+    EXPECT_EQ(ContentLibrary::Of(engine).Ages().GunLevels, (std::vector<std::int32_t>{0, 1}));
 }
 
 TEST_F(ContentLibraryTest, BrokenJsonAndMissingLevelFilesAreReported) {

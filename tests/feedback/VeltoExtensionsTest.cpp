@@ -2,6 +2,7 @@
 
 #include "feedback/VeltoExtensions.h"
 #include "platform/scene/Engine.h"
+#include "platform/tween/Tweens.h"
 
 namespace epoch {
 namespace {
@@ -12,12 +13,33 @@ TEST(CounterFormatTest, EveryExampleAndEdgeCase) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0"},          {7, "7"},           {12.5f, "12.5"},      {12.04f, "12.0"},       {-3, "-3"},
-        {-1500, "-1500"},  {999.96f, "1000.0"}, {1000, "1K"},        {1250, "1.3K"},         {1500, "1.5K"},
-        {999999, "1000K"}, {2000000, "2M"},     {2500000000.0f, "2.5B"}, {999, "999"},       {1050, "1.1K"},
-        {1049, "1K"},      {10000, "10K"},      {100000, "100K"},    {1000000, "1M"},        {0.5f, "0.5"},
-        {2.5f, "2.5"},     {-0.5f, "-0.5"},     {41.0000005f, "41"}, {1000000000, "1B"},     {12345, "12.3K"},
-        {0.04f, "0.0"},    {150.25f, "150.3"},
+        {0, "0"},
+        {7, "7"},
+        {12.5f, "12.5"},
+        {12.04f, "12.0"},
+        {-3, "-3"},
+        {-1500, "-1500"},
+        {999.96f, "1000.0"},
+        {1000, "1K"},
+        {1250, "1.3K"},
+        {1500, "1.5K"},
+        {999999, "1000K"},
+        {2000000, "2M"},
+        {2500000000.0f, "2.5B"},
+        {999, "999"},
+        {1050, "1.1K"},
+        {1049, "1K"},
+        {10000, "10K"},
+        {100000, "100K"},
+        {1000000, "1M"},
+        {0.5f, "0.5"},
+        {2.5f, "2.5"},
+        {-0.5f, "-0.5"},
+        {41.0000005f, "41"},
+        {1000000000, "1B"},
+        {12345, "12.3K"},
+        {0.04f, "0.0"},
+        {150.25f, "150.3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VeltoExtensions::VX_ConvertNumberToString(c.number, false), c.text) << c.number;
@@ -118,6 +140,22 @@ TEST_F(VeltoTweenTest, ScaleOutsStayTinyOrDestroy) {
     ASSERT_TRUE(ObjectHandle(kept));
     EXPECT_NEAR(kept->GetTransform().LocalScale().x, 0.001f, 1e-6);
     EXPECT_FALSE(gone);
+}
+
+TEST_F(VeltoTweenTest, BouncesAndScaleOutsStopOnlyPlacementTweens) {
+    struct Fill : Component {
+        EPOCH_COMPONENT(Fill)
+        float amount = 0;
+    };
+    auto* fill = object->AddComponent<Fill>();
+    Tweens::Property(*fill, FloatAccessor::Field(fill->amount), 1, 0.2f);
+    Tweens::Move(*object, {0, 0, 10}, 0.2f);
+    VeltoExtensions::VX_Bounce(object, Vec3::One(), 0.2f, 1.1f);
+    VeltoExtensions::VX_ScaleToZeroY(object, 0.4f, false, true);
+    Step(5);
+    EXPECT_FLOAT_EQ(fill->amount, 1) << "a fill on the object keeps going";
+    EXPECT_FLOAT_EQ(object->GetTransform().Position().z, 0) << "the move was stopped";
+    EXPECT_LT(object->GetTransform().LocalScale().y, 0.5f);
 }
 
 TEST_F(VeltoTweenTest, FollowArrivesWhereTheTargetIsNowAndStopsWithTheScene) {

@@ -7,6 +7,9 @@
 #include "app/frontend/FrontendWindow.h"
 #include "app/frontend/Renderer.h"
 #include "app/frontend/ScreenshotWriter.h"
+#include "content/ContentLibrary.h"
+#include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/input/Input.h"
 #include "platform/render/ParticleEffect.h"
@@ -21,6 +24,7 @@
 #include "tests/frontend/GoldenImage.h"
 #include "tests/frontend/InterfaceBuilder.h"
 #include "tests/frontend/SceneFixture.h"
+#include "track/LayerGateController.h"
 
 namespace epoch {
 namespace {
@@ -199,6 +203,37 @@ TEST_F(OffscreenRenderTest, PortalLabelEffectsAndVignetteMatchTheGolden) {
     // The portal quad's middle shows the other age's sky.
     ExpectNear(At(picture, kWidth / 2, 215), otherSky, 12, "portal picture");
     ExpectGolden(picture, "portal_effects");
+}
+
+// The shipped gates side by side, each layer gate one hit into its layer: panels
+// coloured by sign, big signed numbers, planks, drums, the band, cracked glass, bricks.
+TEST_F(OffscreenRenderTest, GateRowShowsEveryKindAndMatchesTheGolden) {
+    ContentLibrary& library = ContentLibrary::Of(scene.engine);
+    RegisterCoreTemplates(library);
+    RegisterGateTemplates(library);
+    ContentReport report;
+    library.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
+    ASSERT_TRUE(report.Ok()) << report.Problems().front();
+    scene.AddCamera({0, 15, -9}, {0, 0, 7});
+    scene.AddMesh(MeshKind::Plane, Color::FromHex(0xD9C6A1FF), {0, 0, 6}, {16, 1, 24});
+    const char* rows[3][3] = {{"Gate Power +", "Layer Gate woodLayer", "Gate Fire Rate -"},
+                              {"Layer Gate glassLayer", "Layer Gate bulletLayer", "Layer Gate brickLayer"},
+                              {"Layer Gate rubberLayer", "Gate Group", "Layer Gate multipleBulletLayer"}};
+    std::vector<LayerGateController*> layers;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            SceneObject* source = library.Template(rows[row][column]);
+            ASSERT_NE(source, nullptr) << rows[row][column];
+            SceneObject* gate = scene.engine.GetWorld().Instantiate(
+                *source, {static_cast<float>(column - 1) * 3.3f, 0, static_cast<float>(row) * 6},
+                Quat::Identity());
+            if (auto* layer = gate->GetComponent<LayerGateController>()) layers.push_back(layer);
+        }
+    for (LayerGateController* layer : layers) layer->TakeDamage(1, nullptr);
+    scene.engine.StepFrames(15, 1.0f / 60);
+    const ScreenshotWriter::Picture picture = Draw();
+    EXPECT_LE(renderer->DrawCalls(), 60);
+    ExpectGolden(picture, "gate_row");
 }
 
 TEST_F(OffscreenRenderTest, TransparentSurfacesBlendFarToNear) {

@@ -62,6 +62,21 @@ TEST_F(ObjectTweensTest, KillStopsEveryTweenOfTheObjectAndItsComponentsWithoutCa
     EXPECT_LT(object->GetTransform().LocalScale().x, 4);
 }
 
+TEST_F(ObjectTweensTest, KillPlacementStopsMovesTurnsAndScalesButNotPropertyTweens) {
+    auto* holder = object->AddComponent<Holder>();
+    int completions = 0;
+    Tweens::Move(*object, {0, 0, 5}, 0.2f).OnComplete([&] { ++completions; });
+    Tweens::LocalRotate(*object, {0, 90, 0}, 0.2f).OnComplete([&] { ++completions; });
+    Tweens::ScaleY(*object, 3, 0.2f).OnComplete([&] { ++completions; });
+    Tweens::Property(*holder, Holder::Fill(*holder), 1, 0.2f).OnComplete([&] { ++completions; });
+    Tweens::Value(*holder, 0, 1, 0.2f).SetTarget(object->Id()).OnComplete([&] { ++completions; });
+    Tweens::KillPlacement(*object);
+    Step(10);
+    EXPECT_EQ(completions, 2) << "the fill and the value tween ran on";
+    EXPECT_FLOAT_EQ(object->GetTransform().Position().z, 0);
+    EXPECT_FLOAT_EQ(object->GetTransform().LocalScale().y, 1);
+}
+
 TEST_F(ObjectTweensTest, DestroyedTargetsAndOwnersEndSilently) {
     auto* holder = object->AddComponent<Holder>();
     int calls = 0;

@@ -1,0 +1,122 @@
+#include "content/templates/TargetTemplates.h"
+
+#include <map>
+#include <memory>
+
+#include "content/ContentLibrary.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "track/EndGameObstacleController.h"
+#include "track/GameObstacleController.h"
+#include "track/MoneyCollectableController.h"
+#include "track/StackableController.h"
+#include "track/StickmanBulletController.h"
+
+namespace epoch {
+
+namespace {
+
+// Animation controllers read from content files once per engine and shared by every
+// animator that names them.
+struct AnimatorControllerFiles {
+    std::map<std::string, std::shared_ptr<const AnimatorController>> loaded;
+};
+
+std::shared_ptr<const AnimatorController> ControllerFile(Engine& engine, const std::string& name,
+                                                         ContentReport& report, const std::string& file,
+                                                         const std::string& path) {
+    auto* files = engine.Services().Get<AnimatorControllerFiles>();
+    if (!files) files = &engine.Services().Add(std::make_unique<AnimatorControllerFiles>());
+    if (auto found = files->loaded.find(name); found != files->loaded.end()) return found->second;
+    nlohmann::json json;
+    std::shared_ptr<const AnimatorController> controller;
+    if (ContentReader::ReadFile(ContentLibrary::Of(engine).Root() / name, name, json, report)) {
+        if (auto desc = AnimatorControllerDesc::FromJson(json, engine.GetLog()))
+            controller = std::make_shared<AnimatorController>(std::move(*desc), engine.GetLog());
+        else
+            report.Add(file, path, "\"" + name + "\" is not an animation controller");
+    }
+    files->loaded[name] = controller;
+    return controller;
+}
+
+struct AnimatorDesc {
+    std::string controller;
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("controller", controller);
+    }
+};
+
+// The JSON path of a descendant, as the template file writes it.
+std::string PathOf(const SceneObject& object, const SceneObject& root) {
+    if (&object == &root || !object.Parent()) return "";
+    const std::string above = PathOf(*object.Parent(), root);
+    return (above.empty() ? "" : above + ".") + "children[" + std::to_string(object.SiblingIndex()) + "]";
+}
+
+SceneObject* FindBelow(const SceneObject& object, std::string_view name) {
+    for (int i = 0; i < object.ChildCount(); ++i) {
+        SceneObject* child = object.Child(i);
+        if (child->Name() == name) return child;
+        if (SceneObject* found = FindBelow(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+void CheckTree(const SceneObject& object, const SceneObject& root, const std::string& file,
+               ContentReport& report) {
+    const std::string at = PathOf(object, root);
+    auto problem = [&](const std::string& message) { report.Add(file, at, message); };
+    if (const auto* stickman = object.GetComponent<StickmanController>()) {
+        using T = StickmanController::StickmanType;
+        const T type = stickman->stickmanType;
+        if (type == T::ShooterStickman || type == T::ThrowerStickman) {
+            // The age decides between rocks and bullets, so either kind needs both.
+            if (!object.FindChild("Bullet")) problem("stickman has no \"Bullet\" template child");
+            if (!object.FindChild("Rock")) problem("stickman has no \"Rock\" template child");
+            if (!FindBelow(object, "Hand")) problem("thrower has no \"Hand\" to hold its rock");
+            if (!FindBelow(object, "Launch Point")) problem("stickman has no \"Launch Point\"");
+        }
+        if (type == T::PusherStickman || type == T::KickerStickman || type == T::PuncherStickman) {
+            const SceneObject* parent = object.Parent();
+            if (!parent || !parent->CompareTag("Gate"))
+                problem("stickman has no gate (a parent tagged \"Gate\")");
+        }
+    }
+    if (object.GetComponent<MoneyCollectableController>() && !object.GetComponent<BoxCollider>())
+        problem("money pickup has no box volume");
+    for (int i = 0; i < object.ChildCount(); ++i) CheckTree(*object.Child(i), root, file, report);
+}
+
+}  // namespace
+
+void CheckTargetTemplate(const SceneObject& root, const std::string& file, ContentReport& report) {
+    CheckTree(root, root, file, report);
+}
+
+void RegisterTargetComponents(ContentLibrary& library) {
+    library.AddTemplateCheck(&CheckTargetTemplate);
+    library.RegisterComponent<GameObstacleController>();
+    library.RegisterComponent<EndGameObstacleController>();
+    library.RegisterComponent<StackableController>();
+    library.RegisterComponent<MoneyCollectableController>();
+    library.RegisterComponent<StickmanController>();
+    library.RegisterComponent<StickmanBulletController>();
+
+    library.RegisterComponent<Animator>([](Component& component, const nlohmann::json& source,
+                                           ContentReport& report, const std::string& file,
+                                           const std::string& path) {
+        AnimatorDesc desc;
+        ContentReader::Read(source, desc, report, file, path);
+        if (desc.controller.empty()) return;
+        if (auto controller =
+                ControllerFile(component.GetEngine(), desc.controller, report, file, path + ".controller"))
+            static_cast<Animator&>(component).SetController(controller);
+    });
+}
+
+}  // namespace epoch
