@@ -1,6 +1,7 @@
 #include "core/GameController.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/Constants.h"
@@ -191,7 +192,8 @@ void GameController::UpgradeIncremental(std::string_view upgradeName, float pric
 
 void GameController::IncreaseInitialYear() {
     playerData.sliderValue = 0;
-    playerData.currentAgeIndex += 1;
+    if (playerData.currentAgeIndex < std::numeric_limits<std::int32_t>::max())
+        playerData.currentAgeIndex += 1;
     SaveData();
 }
 

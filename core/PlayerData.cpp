@@ -66,7 +66,6 @@ std::size_t RepairMoney(float& value, const char* field, Log& log) {
 std::size_t PlayerData::RepairRanges(const std::vector<UpgradeVariable>& upgradeDefinitions, Log& log) {
     std::size_t repairs = 0;
     repairs += RepairInteger(level, 1, kMaxLevel, level < 1 ? 1 : kMaxLevel, "level", log);
-    repairs += RepairInteger(currentAgeIndex, 0, kMaxAgeIndex, 0, "currentAgeIndex", log);
     repairs += RepairInteger(ActiveGunLevel, 0, kMaxUpgradeLevel, 0, "ActiveGunLevel", log);
     repairs += RepairInteger(upgradeBulletIndex, 0, kMaxUpgradeLevel, 0, "upgradeBulletIndex", log);
     repairs += RepairMoney(totalCollectable, "totalCollectable", log);

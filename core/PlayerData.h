@@ -57,12 +57,11 @@ public:
     static constexpr std::int32_t kMaxLevel = 1'000'000;
     // Highest upgrade level for an upgrade whose definition names no maximum.
     static constexpr std::int32_t kMaxUpgradeLevel = 100'000;
-    static constexpr std::int32_t kMaxAgeIndex = 1'000;
 
     // Puts every stored integer the game computes with back in its range (level 1
-    // to kMaxLevel, ages from 0 to kMaxAgeIndex, weapon levels from 0 to
-    // kMaxUpgradeLevel, upgrade levels 1 to their
-    // definition's maximum) and money that is not a finite number back to 0.
+    // to kMaxLevel, weapon levels from 0 to kMaxUpgradeLevel, upgrade levels 1 to their
+    // definition's maximum) and money that is not a finite number back to 0. The
+    // age is left to AgeController, which keeps it within the age tables.
     // Logs each repair and returns how many there were: the caller keeps the
     // record as found before saving the repaired one.
     std::size_t RepairRanges(const std::vector<UpgradeVariable>& upgradeDefinitions, Log& log);

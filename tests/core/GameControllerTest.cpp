@@ -174,13 +174,12 @@ class StoredLevelLimits : public GameControllerTest, public ::testing::WithParam
 TEST_P(StoredLevelLimits, LevelsOutOfRangeAreRepairedAndNeverOverflow) {
     auto* memory = static_cast<MemorySaveStore*>(saveStore);
     memory->PutBytes("PlayerData", "{\"level\": " + std::to_string(GetParam().stored) +
-                                       ", \"currentAgeIndex\": -5, \"upgrades\": [{\"name\": \"FireRate\", "
+                                       ", \"upgrades\": [{\"name\": \"FireRate\", "
                                        "\"level\": 2147483647}]}");
     layouts = {MakeLayout("A", 0), MakeLayout("B", 0), MakeLayout("C", 0)};
     LoadLevelBase();
     PlayerData& record = Game().playerData;
     EXPECT_EQ(record.level, GetParam().loaded);
-    EXPECT_EQ(record.currentAgeIndex, 0);
     EXPECT_EQ(Game().GetUpgradeLevel("FireRate"), PlayerData::kMaxUpgradeLevel);
     EXPECT_TRUE(
         log.ContainsError("PlayerData: \"level\" " + std::to_string(GetParam().stored) + " is out of range"));
