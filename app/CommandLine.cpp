@@ -94,8 +94,9 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
                 std::size_t comma = text.find(',', start);
                 std::string item =
                     text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (item != "panels" && item != "haptics" && item != "gates" && item != "targets")
-                    return Fail("epoch-runner: --trace takes panels, haptics, gates and/or targets (got \"" +
+                if (item != "panels" && item != "haptics" && item != "gates" && item != "targets" &&
+                    item != "shots")
+                    return Fail("epoch-runner: --trace takes panels, haptics, gates, shots and/or targets (got \"" +
                                 item + "\")");
                 options.traces.push_back(item);
                 if (comma == std::string::npos) break;
@@ -176,9 +177,9 @@ std::string CommandLine::HelpText() {
            "wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
-           "  --trace panels,haptics,gates,targets\n"
+           "  --trace panels,haptics,gates,shots,targets\n"
            "                           print one line per panel shown / per haptic pulse / per gate event /\n"
-           "                           per hit, break, death and payment of a target\n"
+           "                           per shot / per hit, break, death and payment of a target\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
            "\n"

@@ -86,6 +86,8 @@ bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
 int GameApp::RunHeadless() {
     Boot();
     Engine& e = *engine;
+    // Without --audio-out nobody hears a headless run: the sounds need no synthesis.
+    AudioSystem::Of(e).SetUnheard(options.audioOutFile.empty());
     std::vector<std::unique_ptr<SessionDriver>> drivers = MakeSessionDrivers(options);
     bool driverEnds = false;
     for (auto& driver : drivers) {
@@ -156,6 +158,8 @@ int GameApp::RunFrontend(bool offscreen) {
         Boot();
     else
         Boot(std::make_unique<GamepadHapticsBackend>(log, std::make_unique<RecordingHapticsBackend>(log)));
+    // With no sound device (always so offscreen) and no --audio-out, nobody hears the run.
+    AudioSystem::Of(e).SetUnheard(options.audioOutFile.empty());
     // The shipped levels have no scenery of their own yet: give each layout a track.
     ContentLibrary& content = ContentLibrary::Of(e);
     for (const ObjectHandle& layout : content.Levels())

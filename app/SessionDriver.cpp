@@ -15,6 +15,7 @@ std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions&
     if (options.Traces("haptics")) add(MakeHapticsTraceDriver(options));
     if (options.Traces("gates")) add(MakeGateTraceDriver(options));
     if (options.Traces("targets")) add(MakeTargetTraceDriver(options));
+    if (options.Traces("shots")) add(MakeShotTraceDriver(options));
     return drivers;
 }
 

@@ -41,5 +41,6 @@ std::unique_ptr<SessionDriver> MakeAudioOutDriver(const RunOptions& options);   
 std::unique_ptr<SessionDriver> MakeHapticsTraceDriver(const RunOptions& options);  // --trace haptics
 std::unique_ptr<SessionDriver> MakeGateTraceDriver(const RunOptions& options);     // --trace gates
 std::unique_ptr<SessionDriver> MakeTargetTraceDriver(const RunOptions& options);   // --trace targets
+std::unique_ptr<SessionDriver> MakeShotTraceDriver(const RunOptions& options);     // --trace shots
 
 }  // namespace epoch

@@ -1,11 +1,13 @@
-// Scene benchmarks: the cost of per-frame steps, of world placement reads after a
-// parent moved, and the heap allocations of a steady-state frame (the goal is zero).
+// Scene benchmarks: the cost of per-frame steps, of idle objects (a component without
+// a per-frame step should cost nothing per frame), of stopping an object's tweens
+// among many, of world placement reads after a parent moved, and the heap
+// allocations of a steady-state frame (the goal is zero).
 #include <benchmark/benchmark.h>
 
-#include "testing/AllocationCounter.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tweens.h"
+#include "testing/AllocationCounter.h"
 
 namespace epoch {
 namespace {
@@ -43,6 +45,28 @@ private:
     int frames = 0;
 };
 
+// A component with data and a first-frame step but no per-frame step, like a marker.
+class Idle : public Component {
+public:
+    EPOCH_COMPONENT(Idle)
+    float value = 0;
+
+protected:
+    void OnStart() override { value = 1; }
+};
+
+// Stops its object's tweens and starts a bounce every frame: StopAllOf among N tweens.
+class Bouncer : public Component {
+public:
+    EPOCH_COMPONENT(Bouncer)
+
+protected:
+    void OnUpdate() override {
+        Tweens::Kill(Object());
+        Tweens::Scale(Object(), 1.1f, 0.1f);
+    }
+};
+
 void LoadEmptyScene(Engine& engine) {
     engine.Scenes().RegisterScene("Bench", [](Engine&) {});
     engine.Scenes().LoadScene("Bench");
@@ -59,6 +83,31 @@ void BM_EmptyPerFrameSteps(benchmark::State& state) {
     state.SetLabel("items = component steps");
 }
 BENCHMARK(BM_EmptyPerFrameSteps)->Arg(1000);
+
+// A frame with N idle objects and nothing else: should not grow with N.
+void BM_IdleObjectsFrame(benchmark::State& state) {
+    Engine engine;
+    LoadEmptyScene(engine);
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) engine.GetWorld().CreateObject("Idle")->AddComponent<Idle>();
+    engine.StepFrames(2);
+    for (auto _ : state) engine.Tick(1.0f / 60.0f);
+    state.SetLabel("time = one frame");
+}
+BENCHMARK(BM_IdleObjectsFrame)->Arg(0)->Arg(100)->Arg(1000)->Arg(10000);
+
+// N objects each killing their tweens and starting a bounce every frame.
+void BM_BouncePerObjectPerFrame(benchmark::State& state) {
+    Engine engine;
+    LoadEmptyScene(engine);
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) engine.GetWorld().CreateObject("B")->AddComponent<Bouncer>();
+    engine.StepFrames(3);
+    for (auto _ : state) engine.Tick(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetLabel("items = bounces (a Kill and a tween start)");
+}
+BENCHMARK(BM_BouncePerObjectPerFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldPositionAfterParentMove(benchmark::State& state) {
     Engine engine;

@@ -146,6 +146,38 @@ void ContentLibrary::ValidateAges(ContentReport& report) const {
             if (const LevelHolder* holder = object->GetComponent<LevelHolder>())
                 portals = std::max(portals, holder->PortalGates.size());
     ageConfig.Validate(report, "config/ages.json", highestAge + static_cast<std::int32_t>(portals));
+    // Every list kept per weapon level must reach the highest weapon level play gives.
+    const std::int32_t weaponLevels = ageConfig.WeaponLevelCount();
+    const std::function<bool(const SceneObject&, const std::string&)> hasBelow = [&hasBelow](const SceneObject& at,
+                                                                                             const std::string& name) {
+        for (int i = 0; i < at.ChildCount(); ++i)
+            if (const SceneObject* child = at.Child(i))
+                if (child->Name() == name || hasBelow(*child, name)) return true;
+        return false;
+    };
+    const auto countNamed = [&hasBelow](const SceneObject& top, const std::string& prefix) {
+        std::int32_t count = 0;
+        while (hasBelow(top, prefix + std::to_string(count))) ++count;
+        return count;
+    };
+    const struct {
+        const char* templateName;
+        const char* prefix;
+        const char* what;
+    } lists[] = {{"Weapon", "Level ", "weapon models"},
+                 {"Projectile", "Bullet ", "bullet models"},
+                 {"Rack Slot", "Bullet ", "bullet models"},
+                 {"Bullet Pickup", "Bullet ", "bullet models"}};
+    for (const auto& list : lists) {
+        const SceneObject* source = Template(list.templateName);
+        if (!source) continue;
+        const std::int32_t has = countNamed(*source, list.prefix);
+        if (has < weaponLevels)
+            report.Add("config/ages.json", "GunLevels",
+                       "the ages reach " + std::to_string(weaponLevels) + " weapon levels, but template \"" +
+                           list.templateName + "\" has " + std::to_string(has) + " " + list.what + " (\"" +
+                           list.prefix + "0\" on)");
+    }
 }
 
 void ContentLibrary::LoadConfig(ContentReport& report) {

@@ -118,12 +118,13 @@ void EnvManager::UpgradeCountRefresh() {
 }
 
 void EnvManager::MovePreviewsBehindGate(std::size_t gate, float offset) {
-    SceneObject* first = TempGunPreview.empty() ? nullptr : TempGunPreview.front().Get();
-    SceneObject* holder = first ? first->Parent() : nullptr;
     const LevelManager* levels = levelManager.Get();
     const LevelHolder* layout = levels ? levels->CurrentLevel() : nullptr;
-    SceneObject* gateObject =
-        layout && gate < layout->PortalGates.size() ? layout->PortalGates[gate].Get() : nullptr;
+    // A layout without portal gates has nothing to place the previews behind.
+    if (!layout || layout->PortalGates.empty()) return;
+    SceneObject* first = TempGunPreview.empty() ? nullptr : TempGunPreview.front().Get();
+    SceneObject* holder = first ? first->Parent() : nullptr;
+    SceneObject* gateObject = gate < layout->PortalGates.size() ? layout->PortalGates[gate].Get() : nullptr;
     if (!holder || !gateObject) {
         GetEngine().GetLog().Error("EnvManager: no gun previews or no portal gate " + std::to_string(gate) +
                                    " to place them behind");

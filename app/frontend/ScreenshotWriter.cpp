@@ -50,6 +50,9 @@ bool ScreenshotWriter::WritePng(const Picture& picture, const std::string& path,
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
+    // Fast deflate: the file is a fifth larger, the pixels the same, and writing it no
+    // longer weighs on a screenshot run's start-to-file time.
+    stbi_write_png_compression_level = 1;
     if (!stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(),
                         picture.width * 3)) {
         log.Error("Screenshot: cannot write " + path);

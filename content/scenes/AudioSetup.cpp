@@ -112,8 +112,12 @@ public:
                 if (line.starts_with(kPatchPrefix)) line.remove_prefix(kPatchPrefix.size());
                 report.Add(file, "", std::string(line));
             }
-            AudioClip rendered =
-                SoundSynth(engine.GetLog()).Render(patch, AudioSystem::Of(engine).Mixer().SampleRate());
+            // A run nobody hears needs only each clip's length: synthesis is most of a
+            // headless start otherwise.
+            AudioSystem& audio = AudioSystem::Of(engine);
+            const SoundSynth synth(engine.GetLog());
+            AudioClip rendered = audio.Unheard() ? synth.RenderSilent(patch, audio.Mixer().SampleRate())
+                                                 : synth.Render(patch, audio.Mixer().SampleRate());
             clip = std::make_shared<const AudioClip>(std::move(rendered));
         }
         clips[entry.patch] = clip;

@@ -1,5 +1,6 @@
 #include "content/scenes/GameScenes.h"
 
+#include "content/scenes/AgeEnvironments.h"
 #include "content/scenes/AudioSetup.h"
 #include "content/scenes/InterfaceSetup.h"
 #include "content/scenes/PlayerRig.h"
@@ -14,6 +15,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "player/AgeController.h"
+#include "progress/EffectEnvironmets.h"
+#include "progress/EnvManager.h"
 
 namespace epoch {
 
@@ -56,6 +59,12 @@ void BuildLevelBase(Engine& engine) {
     auto* ageController = controller->AddComponent<AgeController>();
     ageController->ages = ageTables.ages;
     game->AgeController = ComponentHandle<AgeController>(ageController);
+    SceneObject* environments = world.CreateObject("EnvironmentsManager");
+    auto* envManager = environments->AddComponent<EnvManager>();
+    envManager->levelManager = ComponentHandle<LevelManager>(levels);
+    auto* ageEffects = environments->AddComponent<EffectEnvironmets>();
+    BuildAgeEnvironments(engine, *envManager, *ageEffects);
+    ageController->envManager = ComponentHandle<EnvManager>(envManager);
 
     SceneObject* post = world.CreateObject("Post Processing");
     game->MainVolume = ComponentHandle<PostProcessVolume>(post->AddComponent<PostProcessVolume>());

@@ -1,5 +1,9 @@
 #include "content/scenes/PlayerRig.h"
 
+#include "content/scenes/WeaponRig.h"
+
+#include "content/ContentLibrary.h"
+
 #include "core/GameController.h"
 #include "core/LevelManager.h"
 #include "platform/path/PathFollower.h"
@@ -26,9 +30,17 @@ void BuildPlayerRig(Engine& engine, GameController& game) {
     player->AddComponent<PlayerController>();
 
     // Anchors that the weapon, the contact router and the page stack attach to.
-    world.CreateObject("Weapon", player);
+    // The weapon from its templates, or an empty anchor without them.
+    if (!BuildWeaponRig(engine, *player)) world.CreateObject("Weapon", player);
     world.CreateObject("Player Trigger", player);
-    world.CreateObject("LeftHand", player);
+    SceneObject* leftHand = world.CreateObject("LeftHand", player);
+    // The open left hand that the torn pages pile up in, when its look exists.
+    if (SceneObject* look = ContentLibrary::Of(engine).Template("Left Hand")) {
+        leftHand->GetTransform().SetLocalPosition(look->GetTransform().LocalPosition());
+        SceneObject* copy = world.Instantiate(*look, leftHand);
+        copy->SetName("Hand Look");
+        copy->GetTransform().SetLocalPosition(Vec3::Zero());
+    }
 }
 
 }  // namespace epoch

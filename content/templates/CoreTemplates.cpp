@@ -1,6 +1,7 @@
 #include "content/templates/CoreTemplates.h"
 
 #include "content/ContentLibrary.h"
+#include "content/scenes/WeaponRig.h"
 #include "content/templates/EngineComponents.h"
 #include "content/templates/TargetTemplates.h"
 #include "content/templates/TrackMarker.h"
@@ -11,6 +12,7 @@ void RegisterCoreTemplates(ContentLibrary& library) {
     RegisterEngineComponents(library);
     library.RegisterComponent<TrackMarker>();
     RegisterTargetComponents(library);
+    RegisterWeaponTemplates(library);
 }
 
 }  // namespace epoch

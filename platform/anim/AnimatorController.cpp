@@ -100,7 +100,7 @@ void AnimatorController::BuildLayer(const AnimatorLayerDesc& desc, Log& log) {
                    where + ": state " + Quoted(stateDesc.name) + " is declared twice; keeping the first");
             continue;
         }
-        State state{stateDesc.name, -1, stateDesc.speed, -1, {}};
+        State state{stateDesc.name, -1, stateDesc.speed, -1, {}, 0};
         if (!stateDesc.clip.empty()) {
             state.clip = FindClip(stateDesc.clip);
             if (state.clip < 0) {
@@ -115,6 +115,7 @@ void AnimatorController::BuildLayer(const AnimatorLayerDesc& desc, Log& log) {
                                 " is not a float parameter; ignored");
             } else {
                 state.speedParameter = parameter;
+                state.minSpeed = stateDesc.minSpeed;
             }
         }
         layer.states.push_back(std::move(state));

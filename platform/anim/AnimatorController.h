@@ -41,6 +41,7 @@ public:
         float speed;
         int speedParameter;  // -1: none
         std::vector<Transition> transitions;
+        float minSpeed = 0;  // the floor of a parameter-driven speed; 0: none
     };
     struct Layer {
         std::string name;

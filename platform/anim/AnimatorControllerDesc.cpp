@@ -160,6 +160,7 @@ std::optional<AnimatorStateDesc> ReadState(const Json& json, AnimJsonReader& rea
     reader.ReadString(json, path, "clip", state.clip, false);
     reader.ReadFloat(json, path, "speed", state.speed, false);
     reader.ReadString(json, path, "speedParameter", state.speedParameter, false);
+    reader.ReadFloat(json, path, "minSpeed", state.minSpeed, false);
     return state;
 }
 

@@ -53,12 +53,15 @@ struct AnimatorTransitionDesc {
 
 // A state plays one clip (or none: an empty state of 1 s that does not loop) at `speed` times its
 // natural rate, further multiplied by the float parameter `speedParameter` when one is named.
-// A resulting speed of 0 or below holds the state's time where it is (no reverse playback).
+// A resulting speed of 0 or below holds the state's time where it is (no reverse playback),
+// unless minSpeed is above 0: a state driven by a speed parameter then never plays slower
+// than minSpeed, so a parameter that drops to 0 or below slows the state without freezing it.
 struct AnimatorStateDesc {
     std::string name;
     std::string clip;
     float speed = 1;
     std::string speedParameter;
+    float minSpeed = 0;
 };
 
 // An empty default state means the layer's first state.

@@ -268,6 +268,7 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
         float speed = state.speed;
         if (state.speedParameter >= 0) {
             speed *= values[static_cast<std::size_t>(state.speedParameter)].floatValue;
+            if (state.minSpeed > 0.0f && !(speed >= state.minSpeed)) speed = state.minSpeed;
         }
         // Playing backwards is not supported: a negative speed holds the state where it is.
         const double rate =

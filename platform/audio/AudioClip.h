@@ -17,6 +17,8 @@ public:
     // Samples outside [-1, 1] are clamped, and a non-positive rate falls back to
     // the default, so every clip keeps the invariants the mixer relies on.
     AudioClip(std::string name, int sampleRate, std::vector<float> samples);
+    // `frames` samples of silence (for runs nobody hears), without the clamping pass.
+    static AudioClip Silent(std::string name, int sampleRate, std::size_t frames);
 
     const std::string& Name() const { return name; }
     int SampleRate() const { return sampleRate; }

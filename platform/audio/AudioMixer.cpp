@@ -27,6 +27,19 @@ bool HasSamples(const std::shared_ptr<const AudioClip>& clip) {
     return clip && clip->SampleCount() > 0;
 }
 
+// Positions are counted in clip samples. A step taken from a float pitch (at or above
+// kMinPitch) with the clip at the mixer's rate is a multiple of 2^-30, and so is every
+// position reached from 0 by such steps; below 2^21 all those sums, products and
+// fmods are exact in double. Then n steps of the per-frame loop land exactly where one
+// multiplication does, and a voice nobody pulls samples from can skip the loop.
+constexpr double kExactGrid = 1073741824.0;  // 2^30
+constexpr double kExactLimit = 2097152.0;    // 2^21
+
+bool OnExactGrid(double value) {
+    const double scaled = value * kExactGrid;
+    return value >= 0.0 && value < kExactLimit && scaled == std::floor(scaled);
+}
+
 }  // namespace
 
 AudioMixer::AudioMixer(Log& logTo, int rate, int maxVoices)
@@ -282,7 +295,8 @@ void AudioMixer::Mix(float* out, std::size_t frames) {
 }
 
 // The same loop moves the position whether or not samples are written, so a
-// headless Advance and a device Render leave a voice in exactly the same state.
+// headless Advance and a device Render leave a voice in exactly the same state; with
+// no output and exact arithmetic the loop is skipped for its closed form.
 void AudioMixer::MixVoice(Voice& voice, float* out, std::size_t frames) const {
     std::size_t frame = static_cast<std::size_t>(std::min<std::uint64_t>(voice.delayFrames, frames));
     voice.delayFrames -= frame;
@@ -293,6 +307,21 @@ void AudioMixer::MixVoice(Voice& voice, float* out, std::size_t frames) const {
     // Pitch is the playback rate; a clip at another rate is resampled on the way.
     const double step = static_cast<double>(voice.pitch) * voice.clip->SampleRate() / sampleRate;
     const float gain = voice.volume * masterVolume;
+
+    if (!out && length > 0.0 && OnExactGrid(step) && OnExactGrid(voice.position) &&
+        static_cast<double>(frames - frame) * step < kExactLimit && step > 0.0) {
+        // No output: the closed form of the loop below, to the last bit (see OnExactGrid).
+        const double end = voice.position + static_cast<double>(frames - frame) * step;
+        if (voice.loop) {
+            voice.position = std::fmod(end, length);
+        } else if (end >= length) {
+            voice.playing = false;
+            Rewind(voice);
+        } else {
+            voice.position = end;
+        }
+        return;
+    }
 
     for (; frame < frames; ++frame) {
         if (voice.position >= length) {

@@ -18,6 +18,7 @@ AudioSystem& AudioSystem::Of(Engine& engine) {
 
 void AudioSystem::StartCapture() {
     captured.clear();
+    capturing = true;
     mixer.SetCapture(&captured);
 }
 

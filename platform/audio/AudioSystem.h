@@ -26,6 +26,12 @@ public:
     void SetDeviceDriven(bool driven) { deviceDriven = driven; }
     // Keeps everything that plays (mono, at the mixer's rate) for --audio-out.
     void StartCapture();
+    // Says that no one will hear this run (headless, no capture): sound content may
+    // then make its clips silent, at their real lengths, instead of synthesising
+    // them. Voices, timing and the clock behave exactly the same.
+    void SetUnheard(bool value) { unheardRun = value; }
+    // True when the run was declared unheard and neither a device nor a capture listens.
+    bool Unheard() const { return unheardRun && !deviceDriven && !capturing; }
     const std::vector<float>& Captured() const { return captured; }
 
     void Step(Phase phase) override;
@@ -34,6 +40,8 @@ private:
     Engine& engine;
     AudioMixer mixer;
     bool deviceDriven = false;
+    bool unheardRun = false;
+    bool capturing = false;
     std::vector<float> captured;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace epoch {
@@ -90,7 +91,9 @@ void RenderLayer(const SynthPatch::Layer& layer, std::uint32_t noiseSeed, int sa
             value = static_cast<double>(NextNoise(noise)) / 2147483647.5 - 1.0;
         } else {
             value = Oscillator(layer.waveform, phase);
-            double frequency = startFrequency * std::exp(sweep * time / layer.duration);
+            // exp(0) is exactly 1: a layer without a sweep skips the call, same samples.
+            double frequency =
+                sweep != 0.0 ? startFrequency * std::exp(sweep * time / layer.duration) : startFrequency;
             if (vibrato)
                 frequency *=
                     std::exp2(layer.vibrato.depth * std::sin(kTwoPi * layer.vibrato.rate * time) / 12.0);
@@ -108,13 +111,14 @@ void RenderLayer(const SynthPatch::Layer& layer, std::uint32_t noiseSeed, int sa
 
 }  // namespace
 
-AudioClip SoundSynth::Render(const SynthPatch& patch, int sampleRate) const {
-    if (sampleRate <= 0) {
-        log.Error("[SoundSynth] " + patch.name + ": sample rate " + std::to_string(sampleRate) +
-                  " is not positive; using " + std::to_string(AudioClip::kDefaultSampleRate));
-        sampleRate = AudioClip::kDefaultSampleRate;
-    }
+int SoundSynth::CheckedRate(const SynthPatch& patch, int sampleRate) const {
+    if (sampleRate > 0) return sampleRate;
+    log.Error("[SoundSynth] " + patch.name + ": sample rate " + std::to_string(sampleRate) +
+              " is not positive; using " + std::to_string(AudioClip::kDefaultSampleRate));
+    return AudioClip::kDefaultSampleRate;
+}
 
+std::size_t SoundSynth::FrameCount(const SynthPatch& patch, int sampleRate) const {
     float length = patch.length;
     if (!(length > 0.0f)) {
         length = 0.0f;
@@ -126,8 +130,12 @@ AudioClip SoundSynth::Render(const SynthPatch& patch, int sampleRate) const {
                   std::to_string(kMaxLength) + " s");
         length = kMaxLength;
     }
+    return static_cast<std::size_t>(std::lround(length * sampleRate));
+}
 
-    std::vector<float> mix(static_cast<std::size_t>(std::lround(length * sampleRate)), 0.0f);
+AudioClip SoundSynth::Render(const SynthPatch& patch, int sampleRate) const {
+    sampleRate = CheckedRate(patch, sampleRate);
+    std::vector<float> mix(FrameCount(patch, sampleRate), 0.0f);
     for (std::size_t i = 0; i < patch.layers.size(); ++i)
         RenderLayer(patch.layers[i], LayerSeed(patch.seed, i), sampleRate, mix);
 
@@ -140,6 +148,11 @@ AudioClip SoundSynth::Render(const SynthPatch& patch, int sampleRate) const {
     for (float& sample : mix) sample *= scale;
     // The clip clamps to [-1, 1]: layers that add up too loud clip rather than wrap.
     return AudioClip(patch.name, sampleRate, std::move(mix));
+}
+
+AudioClip SoundSynth::RenderSilent(const SynthPatch& patch, int sampleRate) const {
+    sampleRate = CheckedRate(patch, sampleRate);
+    return AudioClip::Silent(patch.name, sampleRate, FrameCount(patch, sampleRate));
 }
 
 }  // namespace epoch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/SynthPatch.h"
 #include "platform/base/Log.h"
@@ -20,8 +22,14 @@ public:
 
     // A non-positive rate is logged and replaced by the default 44100.
     AudioClip Render(const SynthPatch& patch, int sampleRate = AudioClip::kDefaultSampleRate) const;
+    // The clip Render would give, at the same length and rate and with the same log
+    // lines, but silent: for runs that nobody hears, where only lengths matter.
+    AudioClip RenderSilent(const SynthPatch& patch, int sampleRate = AudioClip::kDefaultSampleRate) const;
 
 private:
+    int CheckedRate(const SynthPatch& patch, int sampleRate) const;
+    std::size_t FrameCount(const SynthPatch& patch, int sampleRate) const;
+
     Log& log;
 };
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/scene/Handle.h"
 #include "platform/time/Routine.h"
@@ -65,6 +66,10 @@ public:
     virtual std::string_view TypeName() const = 0;
     // Lower runs earlier: creation within a batch, before-first-frame and per-frame steps.
     virtual int ExecutionOrder() const { return 0; }
+    // Whether the class has a per-frame step of its own. Only those components enter
+    // the frame's list, so idle components cost nothing per frame. EPOCH_COMPONENT
+    // answers it from the class; a class without the macro counts as having one.
+    virtual bool HasFrameStep() const { return true; }
 
     SceneObject& Object() const { return *ownerObject; }
     Transform& GetTransform() const;
@@ -106,6 +111,7 @@ private:
     friend class World;
     friend class SceneObject;
     friend class PhysicsSystem;
+    friend struct FrameStepProbe;
 
     SceneObject* ownerObject = nullptr;
     ObjectId componentId;
@@ -120,6 +126,20 @@ private:
     bool inFrameListFlag = false;
 };
 
+// Tells at compile time whether a component class overrides OnUpdate. As a friend
+// of Component it may name Component's own (protected) OnUpdate through the class; an
+// override of the class or of a base between them is not accessible here, and the
+// answer is then "overrides", which is also the safe one.
+struct FrameStepProbe {
+    template <class T>
+    static constexpr bool Overrides() {
+        if constexpr (requires { &T::OnUpdate; })
+            return !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>;
+        else
+            return true;
+    }
+};
+
 }  // namespace epoch
 
 // Declares the clone and the type name of a component class. Put it first in the
@@ -130,4 +150,7 @@ private:
     }                                                                     \
     std::string_view TypeName() const override {                          \
         return #Type;                                                     \
+    }                                                                     \
+    bool HasFrameStep() const override {                                  \
+        return ::epoch::FrameStepProbe::Overrides<Type>();                \
     }

@@ -11,7 +11,8 @@ class Component;
 
 // Answers whether a tween's target or owner still exists, from the handle tables.
 // Objects are named by their ObjectId; a component owner by ComponentOwnerId, which
-// marks the id as a component's so one query serves both tables.
+// marks the id as a component's so one query serves both tables. The world ends the
+// tweens of every object and component it frees, so running tweens need no check.
 class HandleLiveness final : public TweenLiveness {
 public:
     static constexpr std::uint32_t kComponentBit = 0x80000000u;
@@ -23,6 +24,8 @@ public:
             return space.components.Get({id.index, id.generation & ~kComponentBit}) != nullptr;
         return space.objects.Get(id) != nullptr;
     }
+
+    bool ReportsEnds() const override { return true; }
 
     static ObjectId ComponentOwnerId(ObjectId componentId) {
         return {componentId.index, componentId.generation | kComponentBit};

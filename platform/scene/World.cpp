@@ -181,7 +181,9 @@ void World::OnComponentAttached(Component& component) {
 }
 
 void World::RunActivation(std::vector<Component*>& batch) {
-    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+    // Creation serials are unique, so the order is total and a plain sort gives the
+    // stable order without the buffer a stable sort allocates on every activation.
+    std::sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
         int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
         return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
     });
@@ -191,7 +193,8 @@ void World::RunActivation(std::vector<Component*>& batch) {
         if (!component->createdFlag) {
             if (component->destroyPendingFlag) continue;
             component->createdFlag = true;
-            frameAdds.push_back(component);
+            // Components without a per-frame step of their own never enter the list.
+            if (component->HasFrameStep()) frameAdds.push_back(component);
             Guard(*component, "creation step", [&] { component->OnCreate(); });
         }
         Refresh(*component);
@@ -328,16 +331,21 @@ void World::RunUpdatePhase() {
 }
 
 void World::BroadcastAppPause(bool paused) {
-    for (std::size_t i = 0; i < frameList.size(); ++i) {
-        Component* component = frameList[i];
-        if (component && component->enableRunFlag)
-            Guard(*component, "app pause step", [&] { component->OnAppPause(paused); });
+    // Rare, so it walks every object rather than keeping a list of its own: the frame
+    // list holds only components with a per-frame step.
+    std::vector<Component*> listeners;
+    for (const auto& object : objects) {
+        if (!object || object->sceneId == TemplateRealm) continue;
+        for (const auto& component : object->components)
+            if (component->enableRunFlag) listeners.push_back(component.get());
     }
-    for (std::size_t i = 0; i < frameAdds.size(); ++i) {
-        Component* component = frameAdds[i];
-        if (component && component->enableRunFlag)
+    std::stable_sort(listeners.begin(), listeners.end(), [](const Component* a, const Component* b) {
+        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+        return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
+    });
+    for (Component* component : listeners)
+        if (component->enableRunFlag && !component->destroyStepRunFlag)
             Guard(*component, "app pause step", [&] { component->OnAppPause(paused); });
-    }
 }
 
 void World::ReportException(const Component& component, const char* step, const char* what) {
@@ -438,6 +446,8 @@ void World::FreeComponent(Component* component) {
     }
     auto bi = std::find(buildBatch.begin(), buildBatch.end(), component);
     if (bi != buildBatch.end()) buildBatch.erase(bi);
+    // The component's tweens end with it, found through the tweens' index.
+    engine.Tweens().EndAllLinkedTo(HandleLiveness::ComponentOwnerId(component->componentId));
     handles.components.Free(component->componentId);
     auto& list = component->ownerObject->components;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -460,6 +470,7 @@ void World::FreeObject(SceneObject* object) {
         IndexRemove(byTag, object->tag, object);
     }
     ObjectId id = object->id;
+    engine.Tweens().EndAllLinkedTo(id);
     handles.objects.Free(id);
     objects[id.index].reset();
 }

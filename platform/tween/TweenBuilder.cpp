@@ -60,6 +60,7 @@ TweenBuilder& TweenBuilder::SetTarget(ObjectId target) {
     if (auto* record = manager->Editable(handle, "SetTarget")) {
         record->target = target;
         if (!(record->flags & TweenManager::kOwnerSet)) record->owner = target;
+        manager->Relink(handle.index);
     }
     return *this;
 }
@@ -68,6 +69,7 @@ TweenBuilder& TweenBuilder::SetOwner(ObjectId owner) {
     if (auto* record = manager->Editable(handle, "SetOwner")) {
         record->owner = owner;
         record->flags |= TweenManager::kOwnerSet;
+        manager->Relink(handle.index);
     }
     return *this;
 }

@@ -1,5 +1,6 @@
 #include "platform/tween/TweenManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,7 @@ std::string TweenManager::Number(float value) {
 void TweenManager::Reserve(std::size_t count) {
     records.reserve(count);
     payloads.reserve(count);
+    links.reserve(count);
     freeSlots.reserve(count);
     order.reserve(count);
     while (actionBlocks.size() * kBlockSize < count) actionBlocks.push_back(std::make_unique<ActionBlock>());
@@ -73,6 +75,7 @@ std::uint32_t TweenManager::Acquire() {
         index = static_cast<std::uint32_t>(records.size());
         records.emplace_back();
         payloads.emplace_back();
+        links.emplace_back();
         if (actionBlocks.size() * kBlockSize <= index)
             actionBlocks.push_back(std::make_unique<ActionBlock>());
     }
@@ -85,6 +88,8 @@ void TweenManager::Release(std::uint32_t index) {
     Actions& actions = ActionsOf(index);
     actions.update.Reset();
     actions.complete.Reset();
+    Unlink(index, 0);
+    Unlink(index, 1);
     records[index].state = State::Free;
     freeSlots.push_back(index);
 }
@@ -209,21 +214,28 @@ void TweenManager::Stop(TweenHandle handle) {
 
 void TweenManager::StopAllOf(ObjectId target) {
     if (target.IsNone()) return;  // tweens without a target belong to nobody
-    for (const std::uint32_t index : order) {
+    ForEachLinked(target, [this](std::uint32_t index, int which) {
         Record& record = records[index];
-        if (record.target == target && (record.state == State::Waiting || record.state == State::Running))
-            End(record);
-    }
+        if (which == 0 && (record.state == State::Waiting || record.state == State::Running)) End(record);
+    });
+}
+
+void TweenManager::EndAllLinkedTo(ObjectId id) {
+    if (id.IsNone()) return;
+    ForEachLinked(id, [this](std::uint32_t index, int) {
+        Record& record = records[index];
+        if (record.state == State::Waiting || record.state == State::Running) End(record);
+    });
 }
 
 void TweenManager::StopPlacementOf(ObjectId target) {
     if (target.IsNone()) return;
-    for (const std::uint32_t index : order) {
+    ForEachLinked(target, [this](std::uint32_t index, int which) {
         Record& record = records[index];
-        if (record.target == target && (record.flags & kPlacement) &&
+        if (which == 0 && (record.flags & kPlacement) &&
             (record.state == State::Waiting || record.state == State::Running))
             End(record);
-    }
+    });
 }
 
 void TweenManager::StopAll() {
@@ -235,6 +247,112 @@ void TweenManager::StopAll() {
     if (stepping) return;
     for (const std::uint32_t index : order) Release(index);
     order.clear();
+}
+
+// ---- the index by target and owner ------------------------------------------------
+
+std::size_t TweenManager::Bucket(ObjectId key) const {
+    const std::uint64_t bits = (std::uint64_t{key.generation} << 32) | key.index;
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (chains.size() - 1);
+}
+
+TweenManager::ChainHead* TweenManager::FindChain(ObjectId key) {
+    if (chains.empty()) return nullptr;
+    const std::size_t mask = chains.size() - 1;
+    for (std::size_t i = Bucket(key);; i = (i + 1) & mask) {
+        if (chains[i].key == key) return &chains[i];
+        if (chains[i].key.IsNone()) return nullptr;
+    }
+}
+
+TweenManager::ChainHead& TweenManager::ChainFor(ObjectId key) {
+    if (ChainHead* found = FindChain(key)) return *found;
+    if ((chainCount + 1) * 2 > chains.size()) {
+        // At most half full keeps the probes short; growing is the only allocation.
+        std::vector<ChainHead> old(std::max<std::size_t>(64, chains.size() * 2));
+        old.swap(chains);
+        const std::size_t mask = chains.size() - 1;
+        for (const ChainHead& head : old) {
+            if (head.key.IsNone()) continue;
+            std::size_t i = Bucket(head.key);
+            while (!chains[i].key.IsNone()) i = (i + 1) & mask;
+            chains[i] = head;
+        }
+    }
+    const std::size_t mask = chains.size() - 1;
+    std::size_t i = Bucket(key);
+    while (!chains[i].key.IsNone()) i = (i + 1) & mask;
+    chains[i] = ChainHead{key, kNoNode};
+    ++chainCount;
+    return chains[i];
+}
+
+void TweenManager::EraseChain(ChainHead& head) {
+    // Backward-shift deletion: later entries of the probe run move up, so lookups
+    // never meet a hole before their key.
+    const std::size_t mask = chains.size() - 1;
+    std::size_t hole = static_cast<std::size_t>(&head - chains.data());
+    for (std::size_t j = (hole + 1) & mask; !chains[j].key.IsNone(); j = (j + 1) & mask) {
+        const std::size_t home = Bucket(chains[j].key);
+        // Move entry j into the hole unless its home lies cyclically in (hole, j].
+        const bool homeBetween = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!homeBetween) {
+            chains[hole] = chains[j];
+            hole = j;
+        }
+    }
+    chains[hole] = ChainHead{};
+    --chainCount;
+}
+
+void TweenManager::Link(std::uint32_t index, int which, ObjectId key) {
+    const std::uint32_t node = index * 2 + static_cast<std::uint32_t>(which);
+    ChainHead& head = ChainFor(key);
+    Links& own = links[index];
+    own.key[which] = key;
+    own.prev[which] = kNoNode;
+    own.next[which] = head.node;
+    if (head.node != kNoNode) links[head.node / 2].prev[head.node % 2] = node;
+    head.node = node;
+}
+
+void TweenManager::Unlink(std::uint32_t index, int which) {
+    Links& own = links[index];
+    if (own.key[which].IsNone()) return;
+    const std::uint32_t prev = own.prev[which];
+    const std::uint32_t next = own.next[which];
+    if (prev != kNoNode) {
+        links[prev / 2].next[prev % 2] = next;
+    } else if (ChainHead* head = FindChain(own.key[which])) {
+        if (next == kNoNode)
+            EraseChain(*head);
+        else
+            head->node = next;
+    }
+    if (next != kNoNode) links[next / 2].prev[next % 2] = prev;
+    own.key[which] = {};
+    own.prev[which] = kNoNode;
+    own.next[which] = kNoNode;
+}
+
+void TweenManager::Relink(std::uint32_t index) {
+    Unlink(index, 0);
+    Unlink(index, 1);
+    const Record& record = records[index];
+    if (!record.target.IsNone()) Link(index, 0, record.target);
+    if (!record.owner.IsNone() && record.owner != record.target) Link(index, 1, record.owner);
+}
+
+template <class Fn>
+void TweenManager::ForEachLinked(ObjectId key, Fn&& fn) {
+    const ChainHead* head = FindChain(key);
+    if (head == nullptr) return;
+    // The callers only end tweens; slots leave the chains when they are released.
+    for (std::uint32_t node = head->node; node != kNoNode;) {
+        const std::uint32_t next = links[node / 2].next[node % 2];
+        fn(node / 2, static_cast<int>(node % 2));
+        node = next;
+    }
 }
 
 // ---- stepping -----------------------------------------------------------------------
@@ -367,6 +485,7 @@ void TweenManager::Step(float gameDelta, float realDelta) {
     // case, a running float tween without actions, stays inline.
     Record* base = records.data();
     std::uint32_t* listed = order.data();
+    const bool checkLinks = checkRunning;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t index = listed[i];
         Record& record = base[index];
@@ -374,7 +493,7 @@ void TweenManager::Step(float gameDelta, float realDelta) {
         bool keep;
         if (record.state == State::Running) [[likely]] {
             record.elapsed += delta;
-            keep = !HasLifeLinks(record) || IsAlive(record);
+            keep = !checkLinks || !HasLifeLinks(record) || IsAlive(record);
             if (!keep) End(record);
         } else {
             const Phase phase = Prepare(index, record, delta);

@@ -34,8 +34,11 @@ class Log;
 //   Step in which its delay runs out. Time left over in that Step counts as progress.
 // - Tweens step in the order they were started, so of two tweens on one property the
 //   one started later writes last and wins each frame.
-// - Each Step, just before a tween touches its property, the liveness query is asked
-//   about its target and owner; if either is gone the tween ends silently.
+// - A tween whose target or owner is gone ends silently. The liveness query is asked
+//   when the tween starts, and each Step before a running tween touches its property
+//   unless the query reports ends itself (EndAllLinkedTo as each object goes).
+// - Tweens are indexed by target and owner, so StopAllOf and EndAllLinkedTo cost time
+//   in proportion to that object's tweens, not to all tweens.
 // - Callbacks may start and stop tweens (their own included; a tween that stops itself
 //   in its update never completes). Step itself must not be called from a callback.
 //
@@ -50,7 +53,10 @@ public:
 
     // The scene's liveness query; not owned, and must outlive the manager's use of it.
     // Without one every object counts as alive.
-    void SetLiveness(const TweenLiveness* query) { liveness = query; }
+    void SetLiveness(const TweenLiveness* query) {
+        liveness = query;
+        checkRunning = query != nullptr && !query->ReportsEnds();
+    }
 
     // Grows the pool ahead of time so that the first `count` concurrent tweens do not
     // allocate either.
@@ -80,6 +86,9 @@ public:
     // The same for the placement tweens alone (position, rotation, scale: those marked
     // with SetPlacement), so fills, fades and blend weights of the object keep going.
     void StopPlacementOf(ObjectId target);
+    // Ends, silently, every waiting or running tween whose target or owner is `id`:
+    // what the scene calls as an object or component goes.
+    void EndAllLinkedTo(ObjectId id);
     void StopAll();
     // Tweens waiting or running.
     std::size_t CountActive() const { return activeCount; }
@@ -146,6 +155,32 @@ private:
 
     enum class Phase : std::uint8_t { Waiting, Started, Ended };
 
+    // The index by target and owner: each slot sits in up to two chains, one for its
+    // target and one for its owner when that differs, so a node is slot * 2 + link.
+    static constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+    struct Links {
+        ObjectId key[2];  // none: not in that chain
+        std::uint32_t prev[2] = {kNoNode, kNoNode};
+        std::uint32_t next[2] = {kNoNode, kNoNode};
+    };
+    // Open addressing with linear probing, from a linked id to the first node of its
+    // chain. It grows to the peak number of linked ids and then stays, so linking and
+    // unlinking allocate nothing in steady state.
+    struct ChainHead {
+        ObjectId key;  // none: an empty bucket
+        std::uint32_t node = kNoNode;
+    };
+    std::size_t Bucket(ObjectId key) const;
+    ChainHead* FindChain(ObjectId key);
+    ChainHead& ChainFor(ObjectId key);
+    void EraseChain(ChainHead& head);
+    void Link(std::uint32_t index, int which, ObjectId key);
+    void Unlink(std::uint32_t index, int which);
+    // Puts the slot in the chains of its record's target and owner.
+    void Relink(std::uint32_t index);
+    template <class Fn>
+    void ForEachLinked(ObjectId key, Fn&& fn);
+
     TweenBuilder Start(Kind kind, float duration);
     std::uint32_t Acquire();
     void Release(std::uint32_t index);
@@ -169,7 +204,11 @@ private:
 
     Log& log;
     const TweenLiveness* liveness = nullptr;
+    bool checkRunning = false;  // the liveness query is asked at every step, not only at starts
     std::vector<Record> records;
+    std::vector<Links> links;  // by slot, like records
+    std::vector<ChainHead> chains;
+    std::size_t chainCount = 0;
     std::vector<Payload> payloads;  // by slot, like records
     std::vector<std::unique_ptr<ActionBlock>> actionBlocks;
     std::vector<std::uint32_t> freeSlots;

@@ -20,6 +20,8 @@ TEST(CommandLineTest, ParsesEveryOption) {
     ASSERT_TRUE(cl.Parse({"--trace", "haptics,gates"}));
     EXPECT_TRUE(cl.Options().Traces("gates"));
     EXPECT_FALSE(cl.Options().Traces("panels"));
+    ASSERT_TRUE(cl.Parse({"--trace", "shots"}));
+    EXPECT_TRUE(cl.Options().Traces("shots"));
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
@@ -39,7 +41,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--remote-config", ""}, "--remote-config needs a file"},
         {{"--script", ""}, "--script needs a file"},
         {{"--audio-out", ""}, "--audio-out needs a file name"},
-        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates and/or targets (got \"walls\")"},
+        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates, shots and/or targets (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;

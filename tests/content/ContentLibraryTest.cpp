@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "content/ContentLibrary.h"
+#include "content/scenes/WeaponRig.h"
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
 #include "content/templates/TrackMarker.h"
@@ -135,6 +136,24 @@ TEST_F(ContentLibraryTest, AgeTablesMustCoverTheHighestAgeTheShopAndThePortalsRe
         << All(report);
     EXPECT_TRUE(Has(report, "config/ages.json: Years: unknown field")) << All(report);
     EXPECT_EQ(ContentLibrary::Of(engine).Ages().GunLevels, (std::vector<std::int32_t>{0, 1}));
+}
+
+TEST_F(ContentLibraryTest, EveryListPerWeaponLevelMustReachTheHighestWeaponLevel) {
+    ContentFolder folder;
+    // The last age gets a second checkpoint: one weapon level more than the models.
+    std::ifstream in(folder.root / "config" / "ages.json");
+    nlohmann::json ages = nlohmann::json::parse(in);
+    ages["CheckPoints"].back() = ages["CheckPoints"].back().get<int>() + 1;
+    ages["gunSprites"].push_back("ui/extra");
+    folder.Write("config/ages.json", ages.dump());
+    ContentReport report = Load(folder.root);
+    for (const char* name : {"Weapon", "Projectile", "Rack Slot", "Bullet Pickup"})
+        EXPECT_TRUE(Has(report, std::string("config/ages.json: GunLevels: the ages reach ") +
+                                    std::to_string(kWeaponLevelCount + 1) +
+                                    " weapon levels, but template \"" + name + "\" has " +
+                                    std::to_string(kWeaponLevelCount)))
+            << name << "\n"
+            << All(report);
 }
 
 TEST_F(ContentLibraryTest, BrokenJsonAndMissingLevelFilesAreReported) {

@@ -186,6 +186,43 @@ TEST_F(AnimatorCoreTest, TheSpeedParameterScalesPlaybackAndTheReleasePointMovesW
     }
 }
 
+TEST(AnimatorCoreFloor, AFloorKeepsAParameterDrivenStateMovingWhenTheParameterDropsToZeroOrBelow) {
+    CapturingLogSink sink;
+    Log log;
+    log.SetSink(&sink);
+    // The same shot with and without a floor of 0.25: a quarter of normal speed at most.
+    const auto json = [](const char* floor) {
+        return std::string(R"({"parameters": [{"name": "firerate", "type": "float", "default": 1},
+            {"name": "Shot", "type": "trigger"}],
+          "clips": [{"name": "Shoot", "length": 1, "events": [{"time": 0.5, "function": "ShotEnded"}]}],
+          "layers": [{"name": "Base", "defaultState": "Idle",
+            "states": [{"name": "Idle"}, {"name": "Shoot", "clip": "Shoot", "speedParameter": "firerate")") +
+               floor + R"(}],
+            "transitions": [{"from": "Idle", "to": "Shoot", "conditions": [{"trigger": "Shot"}]}]}]})";
+    };
+    struct Case {
+        const char* floor;
+        float firerate;
+        bool reachesRelease;  // within 2.5 s
+    };
+    for (const Case& c : {Case{"", 0.0f, false}, Case{"", -1.0f, false}, Case{R"(, "minSpeed": 0.25)", 0.0f, true},
+                          Case{R"(, "minSpeed": 0.25)", -3.0f, true}, Case{R"(, "minSpeed": 0.25)", 1.0f, true}}) {
+        SCOPED_TRACE(std::string(c.floor) + " at " + std::to_string(c.firerate));
+        AnimatorController controller = Build(json(c.floor).c_str(), log);
+        AnimatorCore animator(controller, log);
+        animator.SetFloat("firerate", c.firerate);
+        animator.SetTrigger("Shot");
+        animator.Update(0);
+        bool released = false;
+        for (int step = 0; step < 10 && !released; ++step) {
+            animator.Update(0.25);
+            released = !animator.FiredEvents().empty();
+        }
+        EXPECT_EQ(released, c.reachesRelease);
+    }
+    EXPECT_EQ(sink.CountErrors(), 0u);
+}
+
 TEST_F(AnimatorCoreTest, LoopingEventsFireOncePerPassIncludingSeveralPassesInOneUpdate) {
     animator.SetBool("Walking", true);
     // Entering at time 0 reaches the event at 0, even in an update of no time.

@@ -356,6 +356,58 @@ TEST_F(AudioMixerTest, AdvanceAndRenderAreOneClock) {
     EXPECT_GT(SignalAnalysis::Rms(capture, kRate, 0.15, 0.3), 0.45);  // both voices sounded
 }
 
+// Headless, a voice nobody pulls samples from skips its per-frame loop when the sums
+// are exact; either way it must land on the very position a device's loop reaches.
+struct SkipCase {
+    float pitch;
+    bool loop;
+    int clipRate;
+    double seek;  // seconds; 0 keeps the position on the exact grid
+    double delay;
+};
+
+class AudioMixerSkipTest : public AudioMixerTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(AudioMixerSkipTest, HeadlessVoicesLandExactlyWhereTheDeviceLoopDoes) {
+    const SkipCase c = GetParam();
+    AudioMixer device(log);
+    auto start = [&](AudioMixer& m) {
+        VoiceHandle voice = m.CreateVoice();
+        m.SetClip(voice, ToneClip(440, 0.25, c.clipRate));
+        m.SetLoop(voice, c.loop);
+        m.SetPitch(voice, c.pitch);
+        m.SetPlayPosition(voice, c.seek);
+        if (c.delay > 0)
+            m.PlayDelayed(voice, c.delay);
+        else
+            m.Play(voice);
+        return voice;
+    };
+    const VoiceHandle headless = start(mixer);
+    const VoiceHandle pulled = start(device);
+    std::vector<float> block(4096);
+    for (int frame = 0; frame < 90; ++frame) {
+        mixer.Advance(frame % 7 == 0 ? 0.05 : kFrame);
+        const auto frames = static_cast<std::size_t>(mixer.ClockFrames() - device.ClockFrames());
+        device.Render(block.data(), frames);
+        ASSERT_EQ(mixer.PlayPosition(headless), device.PlayPosition(pulled)) << "frame " << frame;
+        ASSERT_EQ(mixer.IsPlaying(headless), device.IsPlaying(pulled)) << "frame " << frame;
+    }
+    if (!c.loop) {
+        EXPECT_FALSE(mixer.IsPlaying(headless));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voices, AudioMixerSkipTest,
+    ::testing::Values(SkipCase{1.0f, false, kRate, 0, 0}, SkipCase{1.3f, true, kRate, 0, 0},
+                      SkipCase{0.37f, true, kRate, 0, 0.1}, SkipCase{2.5f, false, kRate, 0, 0},
+                      SkipCase{100.0f, true, kRate, 0, 0}, SkipCase{0.01f, true, kRate, 0, 0},
+                      SkipCase{1.1f, true, 22050, 0, 0},       // rate halves: still exact
+                      SkipCase{1.1f, true, 32000, 0, 0},       // inexact step: the loop
+                      SkipCase{1.0f, true, kRate, 0.0123, 0},  // position off the grid
+                      SkipCase{0.8f, false, kRate, 0.0123, 0.2}));
+
 TEST_F(AudioMixerTest, RenderStereoCopiesTheMixToBothChannels) {
     AudioMixer mono(log);
     mixer.Play(Voice(ToneClip(440, 1.0)));

@@ -166,6 +166,36 @@ TEST_F(SoundSynthTest, BadSampleRateIsLoggedAndReplaced) {
     EXPECT_TRUE(sink.ContainsError("[SoundSynth] Beep: sample rate 0"));
 }
 
+// A run nobody hears gets silent clips: same name, rate, length and log lines.
+TEST_F(SoundSynthTest, SilentRenderMatchesTheRealOneInAllButTheSamples) {
+    struct Case {
+        float length;
+        int rate;
+    };
+    for (const Case c :
+         {Case{0, kRate}, Case{0.3f, kRate}, Case{0.05f, 22050}, Case{90, kRate}, Case{0, 0}}) {
+        SynthPatch patch;
+        patch.name = "Beep";
+        patch.length = c.length;
+        patch.layers = {Tone(SynthPatch::Waveform::Sine, 440.0f, 0.1f),
+                        Tone(SynthPatch::Waveform::Noise, 440.0f, 0.2f)};
+        patch.layers[1].startTime = 0.05f;
+        AudioClip real = synth.Render(patch, c.rate);
+        const auto realLines = sink.Entries();
+        sink.Clear();
+        AudioClip silent = synth.RenderSilent(patch, c.rate);
+
+        EXPECT_EQ(silent.Name(), real.Name());
+        EXPECT_EQ(silent.SampleRate(), real.SampleRate());
+        EXPECT_EQ(silent.SampleCount(), real.SampleCount()) << "length " << c.length;
+        ASSERT_EQ(sink.Entries().size(), realLines.size());
+        for (std::size_t i = 0; i < realLines.size(); ++i)
+            EXPECT_EQ(sink.Entries()[i].line, realLines[i].line);
+        EXPECT_EQ(SignalAnalysis::Peak(silent.Samples()), 0.0);
+        sink.Clear();
+    }
+}
+
 // The game's own patches, as shipped in the fixtures folder.
 class GamePatchTest : public SoundSynthTest {
 protected:

@@ -202,6 +202,57 @@ TEST_F(LifecycleTest, KeptObjectsSurviveLoadsAndOnlyRootsCanBeKept) {
     EXPECT_FLOAT_EQ(engine.GetTime().TimeScale(), 0.5f);
 }
 
+// A component without a per-frame step of its own stays out of the frame's list; every
+// other step still reaches it, in execution order with the others.
+class Quiet : public Component {
+public:
+    EPOCH_COMPONENT(Quiet)
+    Journal* journal = nullptr;
+    int order = 0;
+    int ExecutionOrder() const override { return order; }
+
+protected:
+    void Record(const char* step) {
+        if (journal) journal->push_back(std::string("q:") + step);
+    }
+    void OnCreate() override { Record("create"); }
+    void OnEnable() override { Record("enable"); }
+    void OnDisable() override { Record("disable"); }
+    void OnStart() override { Record("first"); }
+    void OnDestroy() override { Record("destroy"); }
+    void OnAppPause(bool paused) override { Record(paused ? "pause" : "resume"); }
+};
+
+// Overrides the per-frame step in a base whose override is private.
+class HiddenStepBase : public Component {
+private:
+    void OnUpdate() override {}
+};
+class HiddenStep : public HiddenStepBase {
+public:
+    EPOCH_COMPONENT(HiddenStep)
+};
+
+TEST_F(LifecycleTest, ComponentsWithoutAPerFrameStepGetEveryOtherStepInOrder) {
+    SceneObject* object = world().CreateObject("Q");
+    auto* quiet = object->AddComponent<Quiet>();
+    quiet->journal = &journal;
+    quiet->order = 1;
+    AddProbe(world().CreateObject("P"), "p");
+    EXPECT_FALSE(quiet->HasFrameStep());
+    EXPECT_TRUE(object->AddComponent<HiddenStep>()->HasFrameStep());
+    EXPECT_TRUE(world().FindByName("P")->GetComponent<Probe>()->HasFrameStep());
+    engine.StepFrames(2);
+    engine.RaiseAppPause(true);
+    quiet->SetEnabled(false);
+    quiet->SetEnabled(true);
+    world().Destroy(object);
+    engine.StepFrames(1);
+    EXPECT_EQ(journal,
+              (Journal{"p:create", "p:enable", "p:first", "q:first", "p:update", "p:update", "p:pause",
+                       "q:pause", "q:disable", "q:enable", "p:update", "q:disable", "q:destroy"}));
+}
+
 TEST_F(LifecycleTest, AppPauseReachesEnabledComponents) {
     AddProbe(world().CreateObject("A"), "a");
     Probe* off = AddProbe(world().CreateObject("B"), "b");

@@ -586,5 +586,110 @@ TEST_F(TweenManagerTest, StartingSteppingAndEndingTweensDoesNotAllocateOnceThePo
     EXPECT_EQ(completions, 3 * 32);
 }
 
+// The index by target and owner against a plain model: random starts (with and without
+// owners, some retargeted before their first step, some placements), StopAllOf,
+// StopPlacementOf, EndAllLinkedTo and steps, with few ids so that chains grow, shrink and the table reuses
+// its buckets.
+TEST_F(TweenManagerTest, StoppingByTargetOrOwnerAgreesWithAScanUnderChurn) {
+    struct Started {
+        TweenHandle handle;
+        ObjectId target;
+        ObjectId owner;
+        bool placement = false;
+        bool running = true;
+    };
+    std::vector<Started> model;
+    std::vector<float> values(4000, 0.0f);
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    auto id = [&](std::uint32_t n) { return ObjectId{n % 23 + 1, n / 23 + 1}; };  // 46 ids
+    for (int op = 0; op < 4000; ++op) {
+        const std::uint32_t roll = next(100);
+        if (roll < 55) {
+            Started started;
+            started.target = next(5) == 0 ? ObjectId{} : id(next(46));
+            started.owner = next(3) == 0 ? id(next(46)) : started.target;
+            TweenBuilder builder =
+                tweens.To(FloatAccessor::Field(values[static_cast<std::size_t>(op)]), 1, 1e6f);
+            const bool retarget = next(4) == 0;
+            if (retarget) builder.SetTarget(id(next(46)));  // moved to its real target below
+            if (retarget || !started.target.IsNone()) builder.SetTarget(started.target);
+            if (started.owner != started.target) builder.SetOwner(started.owner);
+            started.placement = next(3) == 0;
+            if (started.placement) builder.SetPlacement();
+            started.handle = builder;
+            model.push_back(started);
+        } else if (roll < 68) {
+            const ObjectId target = id(next(46));
+            tweens.StopAllOf(target);
+            for (Started& s : model)
+                if (s.target == target) s.running = false;
+        } else if (roll < 75) {
+            const ObjectId target = id(next(46));
+            tweens.StopPlacementOf(target);
+            for (Started& s : model)
+                if (s.target == target && s.placement) s.running = false;
+        } else if (roll < 90) {
+            const ObjectId gone = id(next(46));
+            tweens.EndAllLinkedTo(gone);
+            for (Started& s : model)
+                if (s.target == gone || s.owner == gone) s.running = false;
+        } else {
+            Step(0.01f);
+        }
+        for (const Started& s : model)
+            ASSERT_EQ(tweens.IsRunning(s.handle), s.running) << "at operation " << op;
+    }
+    std::size_t running = 0;
+    for (const Started& s : model) running += s.running ? 1 : 0;
+    EXPECT_EQ(tweens.CountActive(), running);
+}
+
+// A query that reports ends itself (as the scene does) is asked once, when a tween
+// starts; running tweens step without asking, and end when told.
+TEST_F(TweenManagerTest, WithReportedEndsOnlyStartsAskAndTheReportEndsTheTween) {
+    class Reporting final : public TweenLiveness {
+    public:
+        std::unordered_set<ObjectId> dead;
+        mutable int asked = 0;
+        bool IsAlive(ObjectId object) const override {
+            ++asked;
+            return !dead.contains(object);
+        }
+        bool ReportsEnds() const override { return true; }
+    } reporting;
+    tweens.SetLiveness(&reporting);
+    const ObjectId target{1, 1}, owner{2, 1}, goneBeforeStart{3, 1};
+    float a = 0, b = 0, c = 0;
+    int calls = 0;
+    const TweenHandle owned =
+        tweens.To(FloatAccessor::Field(a), 1, 10).SetTarget(target).SetOwner(owner).OnComplete([&] {
+            ++calls;
+        });
+    const TweenHandle plain = tweens.To(FloatAccessor::Field(b), 1, 10).SetTarget(target);
+    reporting.dead.insert(goneBeforeStart);
+    const TweenHandle stale = tweens.To(FloatAccessor::Field(c), 1, 10).SetTarget(goneBeforeStart);
+    Step(1);
+    EXPECT_FALSE(tweens.IsRunning(stale)) << "a target already gone at the start ends the tween";
+    EXPECT_EQ(c, 0);
+    const int askedAtStart = reporting.asked;
+    EXPECT_GT(askedAtStart, 0);
+    Step(1);
+    Step(1);
+    EXPECT_EQ(reporting.asked, askedAtStart) << "running tweens are not checked";
+
+    tweens.EndAllLinkedTo(owner);
+    EXPECT_FALSE(tweens.IsRunning(owned));
+    EXPECT_TRUE(tweens.IsRunning(plain)) << "only the owner's tween ends";
+    const float frozen = a;
+    Step(20);
+    EXPECT_EQ(a, frozen);
+    EXPECT_EQ(calls, 0) << "ended silently";
+    EXPECT_EQ(b, 1);
+}
+
 }  // namespace
 }  // namespace epoch

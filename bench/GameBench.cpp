@@ -1,0 +1,115 @@
+// The whole game headless, as `epoch-runner --autoplay` plays it: boot (services,
+// content, sounds, scenes), then the first shipped level with the bot until its
+// track ends. Counters:
+//  - real_time_factor: seconds of game time per second of the whole run (goal 2,000);
+//  - frame_loop_factor: the same for the frames alone, the boot taken out (goal 5,000);
+//  - boot_ms: the boot and the first frame;
+//  - frame_us: the mean frame of the level (goal at most 20 us);
+//  - the *_cpu factors: the same from processor time, steadier on a shared machine.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "platform/scene/Engine.h"
+
+namespace epoch {
+namespace {
+
+// Sends the runs' own lines to /dev/null while it lives, so the table stays readable.
+class QuietStdout {
+public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved = dup(1);
+        std::FILE* null = std::fopen("/dev/null", "w");
+        if (null) {
+            dup2(fileno(null), 1);
+            std::fclose(null);
+        }
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        if (saved >= 0) {
+            dup2(saved, 1);
+            close(saved);
+        }
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int saved = -1;
+};
+
+RunOptions LevelOptions(const std::filesystem::path& dataDir, std::int64_t frames) {
+    RunOptions options;
+    options.headless = true;
+    options.headlessExplicit = true;
+    options.autoplay = true;
+    options.dataDir = dataDir.string();
+    options.frames = frames;
+    return options;
+}
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Runs one session and returns its wall time in seconds; `cpu` gets its processor
+// time (what a shared machine's other loads do not inflate) and `gameSeconds` its game time.
+double TimedRun(const RunOptions& options, double& cpu, double& gameSeconds) {
+    const double cpuStart = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    GameApp app(options);
+    app.RunHeadless();
+    const auto end = std::chrono::steady_clock::now();
+    cpu = CpuSeconds() - cpuStart;
+    gameSeconds = app.GetEngine().GetTime().GameTime();
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void BM_ShippedLevelHeadless(benchmark::State& state) {
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("epoch-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dataDir);
+    double whole = 0, wholeCpu = 0;
+    double boot = 0, bootCpu = 0;
+    double gameSeconds = 0;
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            double bootGame = 0, cpu = 0;
+            boot += TimedRun(LevelOptions(dataDir, 1), cpu, bootGame);
+            bootCpu += cpu;
+            whole += TimedRun(LevelOptions(dataDir, 60 * 60), cpu, gameSeconds);
+            wholeCpu += cpu;
+        }
+    }
+    std::filesystem::remove_all(dataDir);
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["game_seconds"] = gameSeconds;
+    state.counters["real_time_factor"] = gameSeconds * runs / whole;
+    state.counters["frame_loop_factor"] = gameSeconds * runs / (whole - boot);
+    state.counters["boot_ms"] = 1000 * boot / runs;
+    // The fixed step is 1/60 s: the mean cost of one frame of the level, in microseconds.
+    state.counters["frame_us"] = 1e6 * (whole - boot) / runs / (gameSeconds * 60);
+    state.counters["real_time_factor_cpu"] = gameSeconds * runs / wholeCpu;
+    state.counters["frame_loop_factor_cpu"] = gameSeconds * runs / (wholeCpu - bootCpu);
+    state.SetLabel("one iteration = a boot alone and a whole level");
+}
+BENCHMARK(BM_ShippedLevelHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace epoch
+
+BENCHMARK_MAIN();

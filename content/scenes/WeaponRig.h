@@ -1,0 +1,25 @@
+#pragma once
+
+namespace epoch {
+
+class ContentLibrary;
+class Engine;
+class SceneObject;
+
+// The number of weapon levels the weapon, bullet and preview models are made for.
+inline constexpr int kWeaponLevelCount = 19;
+
+// Makes the weapon's components available to template files ("Animator" reads its
+// controller from a file: {"controller": "animations/weapon.json"}), and registers the
+// looks the weapon templates copy until models replace them: "Weapon Model N" (a hand
+// holding the weapon of level N, with its GunHolder), "Bullet Model N" and "Flying
+// Bullet Model N" (with a trail on gun bullets), for every weapon level.
+void RegisterWeaponTemplates(ContentLibrary& library);
+
+// Places under the player the "Weapon" (GunController, ShotController, the two animated
+// rigs with one model per weapon level, the evolve effect), the "Shooter" with its
+// projectile pool of "Projectile" copies, and the "Bullet Rack". False when there is no
+// weapon (no content loaded, or no "Weapon" template).
+bool BuildWeaponRig(Engine& engine, SceneObject& player);
+
+}  // namespace epoch
