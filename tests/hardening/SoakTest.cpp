@@ -67,7 +67,8 @@ TEST(SoakTest, AThousandLevelsKeepMemoryFlatAndLogNoError) {
             reached = std::max(reached, level);
             // Level N+1 is stored once N levels are complete.
             if (afterTen == 0 && level >= 11) afterTen = resident;
-            if (level > levels) atEnd = resident;
+            // The end: the first sample once the last level is complete (the idle after it only frees).
+            if (level > levels && atEnd == 0) atEnd = resident;
             peak = std::max(peak, resident);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
