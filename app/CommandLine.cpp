@@ -95,9 +95,11 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
                 std::string item =
                     text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 if (item != "panels" && item != "haptics" && item != "gates" && item != "targets" &&
-                    item != "shots")
-                    return Fail("epoch-runner: --trace takes panels, haptics, gates, shots and/or targets (got \"" +
-                                item + "\")");
+                    item != "shots" && item != "progress")
+                    return Fail(
+                        "epoch-runner: --trace takes panels, haptics, gates, shots, targets and/or "
+                        "progress (got \"" +
+                        item + "\")");
                 options.traces.push_back(item);
                 if (comma == std::string::npos) break;
                 start = comma + 1;
@@ -177,9 +179,11 @@ std::string CommandLine::HelpText() {
            "wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
-           "  --trace panels,haptics,gates,shots,targets\n"
+           "  --trace panels,haptics,gates,shots,targets,progress\n"
            "                           print one line per panel shown / per haptic pulse / per gate event /\n"
-           "                           per shot / per hit, break, death and payment of a target\n"
+           "                           per shot / per hit, break, death and payment of a target / per\n"
+           "                           era-progress step (booking, bar step, checkpoint, fill unit,\n"
+           "                           opening, age change, torn page)\n"
            "  --help                   show this text\n"
            "  --version                show the version\n"
            "\n"

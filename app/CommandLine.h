@@ -25,7 +25,7 @@ struct RunOptions {
     std::string scriptFile;
     bool autoplay = false;
     std::string audioOutFile;
-    std::vector<std::string> traces;  // "panels", "haptics", "targets"
+    std::vector<std::string> traces;  // "panels", "haptics", "gates", "targets", "shots", "progress"
     // --screenshot: render offscreen (no display needed) and write this PNG after the last frame.
     std::string screenshotFile;
     // The window's (or the screenshot's) size in pixels: portrait by default.

@@ -16,6 +16,7 @@ std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions&
     if (options.Traces("gates")) add(MakeGateTraceDriver(options));
     if (options.Traces("targets")) add(MakeTargetTraceDriver(options));
     if (options.Traces("shots")) add(MakeShotTraceDriver(options));
+    if (options.Traces("progress")) add(MakeProgressTraceDriver(options));
     return drivers;
 }
 

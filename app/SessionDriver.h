@@ -42,5 +42,6 @@ std::unique_ptr<SessionDriver> MakeHapticsTraceDriver(const RunOptions& options)
 std::unique_ptr<SessionDriver> MakeGateTraceDriver(const RunOptions& options);     // --trace gates
 std::unique_ptr<SessionDriver> MakeTargetTraceDriver(const RunOptions& options);   // --trace targets
 std::unique_ptr<SessionDriver> MakeShotTraceDriver(const RunOptions& options);     // --trace shots
+std::unique_ptr<SessionDriver> MakeProgressTraceDriver(const RunOptions& options);  // --trace progress
 
 }  // namespace epoch

@@ -4,6 +4,7 @@
 #include "content/scenes/AudioSetup.h"
 #include "content/scenes/InterfaceSetup.h"
 #include "content/scenes/PlayerRig.h"
+#include "content/scenes/ProgressSetup.h"
 
 #include "content/ContentLibrary.h"
 #include "core/Constants.h"
@@ -71,6 +72,7 @@ void BuildLevelBase(Engine& engine) {
 
     BuildPlayerRig(engine, *game);
     BuildInterface(engine, *game);
+    BuildProgressScene(engine, *game);
 }
 
 }  // namespace

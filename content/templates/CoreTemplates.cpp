@@ -3,6 +3,7 @@
 #include "content/ContentLibrary.h"
 #include "content/scenes/WeaponRig.h"
 #include "content/templates/EngineComponents.h"
+#include "content/templates/ProgressTemplates.h"
 #include "content/templates/TargetTemplates.h"
 #include "content/templates/TrackMarker.h"
 
@@ -13,6 +14,7 @@ void RegisterCoreTemplates(ContentLibrary& library) {
     library.RegisterComponent<TrackMarker>();
     RegisterTargetComponents(library);
     RegisterWeaponTemplates(library);
+    RegisterProgressTemplates(library);
 }
 
 }  // namespace epoch

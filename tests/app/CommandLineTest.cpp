@@ -22,6 +22,8 @@ TEST(CommandLineTest, ParsesEveryOption) {
     EXPECT_FALSE(cl.Options().Traces("panels"));
     ASSERT_TRUE(cl.Parse({"--trace", "shots"}));
     EXPECT_TRUE(cl.Options().Traces("shots"));
+    ASSERT_TRUE(cl.Parse({"--trace", "progress"}));
+    EXPECT_TRUE(cl.Options().Traces("progress"));
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
@@ -41,7 +43,8 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--remote-config", ""}, "--remote-config needs a file"},
         {{"--script", ""}, "--script needs a file"},
         {{"--audio-out", ""}, "--audio-out needs a file name"},
-        {{"--trace", "gates,walls"}, "--trace takes panels, haptics, gates, shots and/or targets (got \"walls\")"},
+        {{"--trace", "gates,walls"},
+         "--trace takes panels, haptics, gates, shots, targets and/or progress (got \"walls\")"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
@@ -90,7 +93,7 @@ TEST(CommandLineTest, TraceTakesACommaSeparatedListOfWhatToPrint) {
     EXPECT_FALSE(cl.Options().Traces("panels"));
     EXPECT_FALSE(cl.Parse({"--trace", "targets,hits"}));
     EXPECT_NE(cl.Error().find("--trace takes "), std::string::npos) << cl.Error();
-    EXPECT_NE(cl.Error().find("targets (got \"hits\")"), std::string::npos) << cl.Error();
+    EXPECT_NE(cl.Error().find("progress (got \"hits\")"), std::string::npos) << cl.Error();
 }
 
 TEST(CommandLineTest, DefaultDataDirFollowsXdgThenHome) {
