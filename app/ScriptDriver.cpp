@@ -11,6 +11,7 @@
 #include "app/SessionDriver.h"
 #include "content/ContentReader.h"
 #include "core/GameController.h"
+#include "platform/base/SafeJson.h"
 #include "platform/input/Input.h"
 #include "platform/input/ProgrammableInputSource.h"
 #include "platform/scene/Engine.h"
@@ -197,19 +198,17 @@ private:
     }
 
     void Parse(ContentReport& report) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            report.Add(file, "", "the script cannot be read");
-            return;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
         nlohmann::json json;
-        try {
-            json = nlohmann::json::parse(text.str());
-        } catch (const nlohmann::json::parse_error& e) {
-            report.Add(file, "", std::string("is not valid JSON: ") + e.what());
-            return;
+        std::string error;
+        switch (SafeJson::ReadFile(file, kContentMaxBytes, json, error)) {
+            case FileReadStatus::Missing:
+                report.Add(file, "", "the script cannot be read");
+                return;
+            case FileReadStatus::Failed:
+                report.Add(file, "", error);
+                return;
+            case FileReadStatus::Ok:
+                break;
         }
         if (!json.is_array()) {
             report.Add(file, "", "expected a list of timed actions");

@@ -273,7 +273,10 @@ ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& rep
         return {};
     }
     World& world = engine.GetWorld();
-    SceneObject* layout = world.CreateTemplate(json.value("name", id));
+    // A "name" that is not a text was reported above; the file's id names the layout then.
+    const auto named = json.find("name");
+    SceneObject* layout =
+        world.CreateTemplate(named != json.end() && named->is_string() ? named->get<std::string>() : id);
     auto* holder = layout->AddComponent<LevelHolder>();
     std::map<std::string, ObjectHandle> placed;
     const auto& objects = json["objects"];

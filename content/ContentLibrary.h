@@ -104,13 +104,16 @@ public:
     const std::vector<ObjectHandle>& Levels() const { return levels; }
     const ObjectHandle& Tutorial() const { return tutorial; }
 
+    // Reads levels/<id>.json under the loaded root into a layout template (the
+    // level fuzz target feeds it one file at a time).
+    ObjectHandle LoadLevel(const std::string& id, ContentReport& report);
+
 private:
     void LoadConfig(ContentReport& report);
     void LoadUpgrades(ContentReport& report);
     void LoadAges(ContentReport& report);
     // Checks the per-age tables against the highest age the shop and the layouts reach.
     void ValidateAges(ContentReport& report) const;
-    ObjectHandle LoadLevel(const std::string& id, ContentReport& report);
     // Reads a layout's "track" into a TrackPath on the layout's root.
     void LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,
                    ContentReport& report);

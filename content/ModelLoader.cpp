@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "content/GltfImport.h"
+#include "platform/base/RegularFile.h"
 
 namespace epoch {
 
@@ -16,36 +17,21 @@ namespace {
 // size, without exceptions.
 bool ReadModelFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
                    std::string& problem) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-        problem = "file not found";
-        return false;
+    // The one reading path for outside files: regular files only, the size checked first.
+    std::string text;
+    std::string error;
+    switch (ReadRegularFile(path, ModelLoader::kMaxFileBytes, text, error)) {
+        case FileReadStatus::Ok:
+            bytes.assign(text.begin(), text.end());
+            return true;
+        case FileReadStatus::Missing:
+            problem = "file not found";
+            return false;
+        case FileReadStatus::Failed:
+            break;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        problem = "not a regular file";
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        problem = "cannot be read";
-        return false;
-    }
-    if (size > ModelLoader::kMaxFileBytes) {
-        problem = "is larger than " + std::to_string(ModelLoader::kMaxFileBytes / (1024 * 1024)) + " MiB";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = "cannot be read";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        problem = "cannot be read";
-        return false;
-    }
-    return true;
+    problem = error.empty() ? "cannot be read" : error;
+    return false;
 }
 
 // glTF is right-handed, the engine left-handed: mirror X.

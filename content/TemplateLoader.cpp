@@ -167,7 +167,10 @@ void TemplateLoader::ReadChildren(const nlohmann::json& node, SceneObject& objec
                     ReadModelNode(child, object, file, childPath, report);
                     continue;
                 }
-                SceneObject* made = world.CreateObject(child.value("name", std::string()), &object);
+                // A "name" that is not a text is reported by the node's own reader; the object starts unnamed.
+                const auto named = child.find("name");
+                SceneObject* made = world.CreateObject(
+                    named != child.end() && named->is_string() ? named->get<std::string>() : std::string(), &object);
                 ReadNode(child, *made, file, childPath, report);
                 if (made->Name().empty()) report.Add(file, childPath + ".name", "missing: required");
             }

@@ -213,6 +213,12 @@ public:
 
     // Fills an existing object from an element description, children included.
     void Fill(SceneObject& object, const nlohmann::json& source, const std::string& path, bool isCanvas) {
+        // Elements nest by recursion; a bound keeps any document (read or built) off the stack's end.
+        if (depth > kMaxElementDepth) {
+            report.Add(kLayoutFile, path,
+                       "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
+            return;
+        }
         ElementDesc desc;
         ContentReader reader(source, report, kLayoutFile, path);
         for (const char* key : {"image", "text", "button", "pointerDown", "burst", "children", "canvas"})
@@ -294,7 +300,9 @@ public:
                     if (!names.insert(name).second)
                         report.Add(kLayoutFile, At(childPath, "name"),
                                    "duplicate name \"" + name + "\" among its siblings");
+                    ++depth;
                     Fill(*world.CreateObject(name, &object), child, childPath, false);
+                    --depth;
                 }
             }
         }
@@ -369,6 +377,8 @@ private:
 
     World& world;
     ContentReport& report;
+    int depth = 0;
+    static constexpr int kMaxElementDepth = 64;
 };
 
 // ---------------------------------------------------------------------------

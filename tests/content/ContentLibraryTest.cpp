@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "content/ContentLibrary.h"
@@ -397,6 +398,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackProblem{"RepeatedPoint", R"({ "points": [[0, 0, 5], [0, 0, 5]] })",
                                    "track.points: needs at least two distinct points"}),
     [](const ::testing::TestParamInfo<TrackProblem>& param) { return std::string(param.param.name); });
+
+// Content as a hostile or careless author could write it: each is a problem
+// `validate` names, never an abort or a hang.
+TEST_F(ContentLibraryTest, HostileValuesAreProblemsNotCrashes) {
+    ContentFolder folder;
+    folder.Write("levels/level01.json", R"({ "name": 5, "objects": [] })");
+    folder.Write("levels/level02.json",
+                 R"({ "name": "L2", "objects": [ { "template": "Marker", "position": [1e400, 0, 0] } ] })");
+    fs::remove(folder.root / "levels" / "level03.json");
+    ASSERT_EQ(::mkfifo((folder.root / "levels" / "level03.json").c_str(), 0600), 0);
+    folder.Write("config/upgrades.json", R"({ "upgrades": [
+        { "UpgradeName": "Income", "upgradeValues": [1, 1e39], "MaxValue": -1e39 },
+        { "UpgradeName": "Power", "UpgradeMaxLevel": 18446744073709551615 } ] })");
+    folder.Write("templates/Hostile.json",
+                 R"({ "name": "Hostile", "position": [1e39, 0, 0], "children": [ { "name": 5 } ] })");
+    std::string deep = R"({ "name": "Deep")";
+    for (int i = 0; i < 200; ++i) deep += R"(, "children": [ { "name": "n")";
+    for (int i = 0; i < 200; ++i) deep += " } ]";
+    folder.Write("templates/Deep.json", deep + " }");
+    ContentReport report = Load(folder.root);
+    const std::string all = All(report);
+    EXPECT_TRUE(Has(report, "levels/level01.json: name: missing: a text is required")) << all;
+    EXPECT_TRUE(Has(report, "levels/level02.json: a number is out of range")) << all;
+    EXPECT_TRUE(Has(report, "levels/level03.json: cannot be read: not a regular file")) << all;
+    EXPECT_TRUE(Has(report,
+                    "config/upgrades.json: upgrades[0].upgradeValues[1]: wrong type: expected a number "
+                    "in the float range"))
+        << all;
+    EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[0].MaxValue: wrong type")) << all;
+    EXPECT_TRUE(Has(report,
+                    "config/upgrades.json: upgrades[1].UpgradeMaxLevel: wrong type: expected a whole "
+                    "number in range"))
+        << all;
+}
 
 }  // namespace
 }  // namespace epoch

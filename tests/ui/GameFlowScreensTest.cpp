@@ -337,18 +337,27 @@ protected:
     Text& Label() { return *Element(test::paths::InfoText).GetComponent<Text>(); }
 };
 
+TEST(InfoPopupSizeTest, BoxIsHalfAsWideAgainWithAMinimumAndTwiceAsTall) {
+    EXPECT_EQ(InfoTextPopup::BoxSizeFor(100, 30), (Vec2{400, 60}));
+    EXPECT_EQ(InfoTextPopup::BoxSizeFor(500, 40), (Vec2{750, 80}));
+}
+
 TEST_F(InfoPopupTest, TheBoxFitsTheTextWithAMinimumWidth) {
     Start();
+    float shortWidth = 0;
     for (const char* text : {"Hi", "A much longer line of information for the player", "Two\nlines"}) {
         PanelManager::AskInfoText(engine, text, 2);
         const float width = Label().PreferredWidth();
         const float height = Label().PreferredHeight();
         ASSERT_GT(width, 0);
         EXPECT_EQ(Label().GetText(), text);
-        EXPECT_FLOAT_EQ(Box().Size().x, std::max(width * 1.5f, 400.0f)) << text;
-        EXPECT_FLOAT_EQ(Box().Size().y, 2 * height) << text;
+        const Vec2 expected = InfoTextPopup::BoxSizeFor(width, height);
+        EXPECT_FLOAT_EQ(Box().Size().x, expected.x) << text;
+        EXPECT_FLOAT_EQ(Box().Size().y, expected.y) << text;
+        if (shortWidth == 0) shortWidth = Box().Size().x;
     }
-    EXPECT_FLOAT_EQ(Box().Size().x, 400) << "the short text gets the minimum; checked against the rule above";
+    EXPECT_FLOAT_EQ(shortWidth, 400) << "the short text gets the minimum";
+    EXPECT_GT(Label().PreferredHeight(), 0);
 }
 
 TEST_F(InfoPopupTest, HidesAfterItsDurationInRealTimeEvenWhileTimeStandsStill) {

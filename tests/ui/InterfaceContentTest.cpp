@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +71,15 @@ constexpr std::size_t kPause = 6;
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenInterface,
     ::testing::Values(
+        BrokenCase{
+            "ChildrenNestedEightThousandDeep",
+            [](auto& l, auto&) {
+                nlohmann::json deepest = {{"name", "Leaf"}};
+                for (int i = 0; i < 8000; ++i)
+                    deepest = {{"name", "Box"}, {"children", nlohmann::json::array({std::move(deepest)})}};
+                l["canvas"]["children"].push_back(std::move(deepest));
+            },
+            "elements nested deeper than 64 levels"},
         BrokenCase{"UnknownPanelType", [](auto&, auto& p) { p["panels"][kStart]["type"] = "StartScreen"; },
                    "ui/panels.json: panels[4].type: unknown panel type \"StartScreen\" (one of: StartPanel,"},
         BrokenCase{"PanelOnAMissingElement",
@@ -157,6 +168,24 @@ TEST_F(InterfaceSceneTest, WithoutInterfaceContentTheLevelStillLoadsAndSaysWhy) 
     EXPECT_TRUE(log.ContainsError("Level Base has no interface"));
     EXPECT_EQ(PanelManager::Instance(engine), nullptr);
     EXPECT_NE(GameController::Instance(engine), nullptr);
+}
+
+TEST(InterfaceContentTest, LayoutFileNestedPastTheReadersLimitIsAProblem) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("epoch-ui-deep-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::copy(EPOCH_SHIPPED_CONTENT_DIR, root, std::filesystem::copy_options::recursive);
+    std::string deep = R"({"canvas": {"name": "Canvas", "children": [)";
+    for (int i = 0; i < 8000; ++i) deep += R"({"name": "Box", "children": [)";
+    for (int i = 0; i < 8000; ++i) deep += "]}";
+    deep += "]}}";
+    std::ofstream(root / "ui" / "layout.json", std::ios::trunc) << deep;
+    Engine engine;
+    ContentReport report;
+    EXPECT_FALSE(ValidateInterface(engine, root, report));
+    EXPECT_NE(AllProblems(report).find("ui/layout.json: nested deeper than 256 levels"), std::string::npos)
+        << AllProblems(report);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
