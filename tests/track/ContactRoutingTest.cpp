@@ -1,0 +1,180 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/InGameEventController.h"
+#include "player/CollisionController.h"
+#include "player/ContactTrace.h"
+#include "tests/track/GateBuilders.h"
+#include "tests/track/TargetFixture.h"
+#include "track/GameObstacleController.h"
+#include "track/GateController.h"
+#include "track/MoneyCollectableController.h"
+#include "track/StickmanBulletController.h"
+#include "track/StickmanController.h"
+
+namespace epoch::test {
+namespace {
+
+// Counts the raises of a channel it listens to.
+class RaiseCounter : public Component {
+public:
+    EPOCH_COMPONENT(RaiseCounter)
+    int count = 0;
+    void Count() { ++count; }
+};
+
+// The player's trigger router, fed contacts directly (as the physics step would), with
+// the contact trace on so that every routed contact names its branch.
+class ContactRoutingTest : public TargetFixture {
+public:
+    // What the table's rows use.
+    using TargetFixture::Body;
+    using TargetFixture::Game;
+    using TargetFixture::Seconds;
+    using TargetFixture::Session;
+
+protected:
+    void SetUp() override {
+        TargetFixture::SetUp();
+        engine.Services().Add(std::make_unique<ContactTrace>());
+    }
+
+    CollisionController& Router() {
+        if (!router) {
+            SceneObject* player = engine.GetWorld().CreateObject("Router Parent");
+            router =
+                engine.GetWorld().CreateObject("Player Trigger", player)->AddComponent<CollisionController>();
+        }
+        return *router;
+    }
+
+    std::vector<std::string> Branches() {
+        std::vector<std::string> found;
+        const std::string prefix = ContactTrace::Prefix;
+        for (const auto& e : log.Entries())
+            if (e.line.rfind(prefix, 0) == 0) found.push_back(e.line.substr(e.line.rfind(": ") + 2));
+        return found;
+    }
+
+    CollisionController* router = nullptr;
+};
+
+struct RouteCase {
+    const char* what;
+    std::function<SceneObject*(ContactRoutingTest&, World&)> build;
+    std::vector<std::string> branches;  // for two contacts with the object, in order
+    std::function<void(ContactRoutingTest&, SceneObject&)> check;
+};
+
+// One row per branch of the router; each object is met twice in one step, and what
+// must happen once happens once.
+TEST_F(ContactRoutingTest, EachBranchRunsOnceForTwoContactsInOneStep) {
+    StartPlaying();
+    auto* levelEndStarts = engine.GetWorld().CreateObject("Counter")->AddComponent<RaiseCounter>();
+    InGameEventController::Events(engine).OnLevelEndStart.Subscribe(levelEndStarts, &RaiseCounter::Count);
+
+    const std::vector<RouteCase> cases = {
+        {"money",
+         [](ContactRoutingTest&, World& w) {
+             SceneObject* coin = w.CreateObject("Coin");
+             coin->SetTag("Collectable");
+             coin->AddComponent<MoneyCollectableController>()->moneyAmount = 5;
+             return coin;
+         },
+         {"money", "money"},
+         [](ContactRoutingTest& t, SceneObject& o) {
+             EXPECT_TRUE(o.GetComponent<MoneyCollectableController>()->IsCollected());
+             t.Seconds(0.8f);
+             EXPECT_FLOAT_EQ(t.Session(), 5) << "paid once";
+         }},
+        {"obstacle",
+         [](ContactRoutingTest& t, World&) {
+             SceneObject* body = t.Body("Block");
+             auto* obstacle = body->AddComponent<GameObstacleController>();
+             obstacle->maxHealth = obstacle->currentHealth = 5;
+             return body;
+         },
+         {"obstacle", "obstacle"},
+         [](ContactRoutingTest&, SceneObject& o) {
+             EXPECT_FLOAT_EQ(o.GetComponent<GameObstacleController>()->currentHealth, 3) << "1 per contact";
+         }},
+        {"level end start",
+         [](ContactRoutingTest&, World& w) { return w.CreateObject("LevelEndStart"); },
+         {"level end start", "level end start"},
+         [&](ContactRoutingTest&, SceneObject& o) {
+             EXPECT_EQ(levelEndStarts->count, 2);
+             EXPECT_EQ(o.Name(), "LevelEndStart") << "the marker keeps its name";
+         }},
+        {"portal",
+         [](ContactRoutingTest&, World& w) {
+             SceneObject* gate = w.CreateObject("Portal");
+             gate->SetTag("Teleport");
+             return gate;
+         },
+         {"none"},  // the first contact untags it (it has no gate to trace); the second finds no tag
+         [](ContactRoutingTest&, SceneObject& o) { EXPECT_EQ(o.Tag(), "Untagged") << "passed once"; }},
+        {"filling area",
+         [](ContactRoutingTest&, World& w) { return w.CreateObject("TeleportArea"); },
+         {"filling area", "none"},
+         [](ContactRoutingTest&, SceneObject& o) { EXPECT_EQ(o.Name(), "Unnamed"); }},
+        {"gate",
+         [](ContactRoutingTest&, World& w) {
+             SceneObject* source = BuildGateTemplate(w, "Gate", GateBuffType::FireRate, 10);
+             return w.Instantiate(*source);
+         },
+         {"gate", "gate already taken"},
+         [](ContactRoutingTest& t, SceneObject& o) {
+             EXPECT_TRUE(o.GetComponent<GateController>()->IsDeactivated());
+             EXPECT_FLOAT_EQ(t.Game().additionalFireRate, 0.1f) << "a fire-rate gate of 10 adds 0.1, once";
+         }},
+        {"stickman bullet",
+         [](ContactRoutingTest&, World& w) {
+             SceneObject* bullet = w.CreateObject("Bullet");
+             bullet->AddComponent<StickmanBulletController>();
+             return bullet;
+         },
+         {"stickman bullet"},  // deactivated by the first contact
+         [](ContactRoutingTest&, SceneObject& o) { EXPECT_FALSE(o.ActiveSelf()); }},
+        {"pusher",
+         [](ContactRoutingTest& t, World&) {
+             SceneObject* body = t.Body("Pusher");
+             body->AddComponent<StickmanController>()->stickmanType =
+                 StickmanController::StickmanType::PusherStickman;
+             return body;
+         },
+         {"stickman left to itself", "stickman left to itself"},
+         [](ContactRoutingTest&, SceneObject&) {}},
+    };
+    for (const RouteCase& c : cases) {
+        log.Clear();
+        SceneObject* other = c.build(*this, engine.GetWorld());
+        Frames(1);
+        const ObjectHandle handle(other);
+        for (int contact = 0; contact < 2; ++contact)
+            if (SceneObject* o = handle.Get(); o && o->ActiveSelf()) Router().Route(*o);
+        EXPECT_EQ(Branches(), c.branches) << c.what;
+        if (SceneObject* o = handle.Get()) c.check(*this, *o);
+    }
+}
+
+TEST_F(ContactRoutingTest, UpgradePlayerAddsEachBuffByItsRule) {
+    StartPlaying();
+    auto* raised = engine.GetWorld().CreateObject("Listener")->AddComponent<RaiseCounter>();
+    Router().UpgradePlayer(GateBuffType::FireRate, 10);  // nothing listens: no raise
+    CollisionController::Events(engine).OnFireRateGatePassed.Subscribe(raised, &RaiseCounter::Count);
+    Router().UpgradePlayer(GateBuffType::Range, 10);
+    Router().UpgradePlayer(GateBuffType::Power, -3);
+    Router().UpgradePlayer(GateBuffType::FireRate, 10);
+    Router().UpgradePlayer(static_cast<GateBuffType>(7), 10);
+    EXPECT_FLOAT_EQ(Game().additionalRange, 2);
+    EXPECT_FLOAT_EQ(Game().additionalPower, -3);
+    EXPECT_FLOAT_EQ(Game().additionalFireRate, 0.2f);
+    EXPECT_EQ(raised->count, 1);
+    EXPECT_EQ(log.CountErrors(), 1u) << "No buff type found";
+}
+
+}  // namespace
+}  // namespace epoch::test
