@@ -19,6 +19,9 @@ TEST(CommandLineTest, ParsesEveryOption) {
     EXPECT_TRUE(cl.Options().Traces("shots"));
     ASSERT_TRUE(cl.Parse({"--trace", "progress"}));
     EXPECT_TRUE(cl.Options().Traces("progress"));
+    ASSERT_TRUE(cl.Parse({"--record", "run.json", "--replay", "old.json"}));
+    EXPECT_EQ(cl.Options().recordFile, "run.json");
+    EXPECT_EQ(cl.Options().replayFile, "old.json");
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
@@ -35,6 +38,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--seed", "1.5"}, "--seed takes a whole number"},
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
+        {{"--replay", ""}, "--replay needs a file name"},
         {{"--trace", "gates,walls"},
          "--trace takes panels, haptics, gates, shots, targets and/or progress (got \"walls\")"},
     };
