@@ -1,6 +1,12 @@
 #include "app/CommandLine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 namespace epoch {
 
@@ -71,8 +77,10 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             options.analyticsOff = text == "off";
         } else if (arg == "--remote-config") {
             if (!value(options.remoteConfigFile)) return false;
+            if (options.remoteConfigFile.empty()) return Fail("epoch-runner: --remote-config needs a file");
         } else if (arg == "--script") {
             if (!value(options.scriptFile)) return false;
+            if (options.scriptFile.empty()) return Fail("epoch-runner: --script needs a file");
         } else if (arg == "--autoplay") {
             options.autoplay = true;
         } else if (arg == "--record") {
@@ -83,6 +91,7 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             if (options.replayFile.empty()) return Fail("epoch-runner: --replay needs a file name");
         } else if (arg == "--audio-out") {
             if (!value(options.audioOutFile)) return false;
+            if (options.audioOutFile.empty()) return Fail("epoch-runner: --audio-out needs a file name");
         } else if (arg == "--trace") {
             if (!value(text)) return false;
             // A comma-separated list of what to print.
@@ -121,6 +130,31 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             return Fail("epoch-runner: unknown argument \"" + arg + "\" (see --help)");
         }
     }
+    return true;
+}
+
+bool CommandLine::CheckDataDir(const std::string& folder, std::string& problem) {
+    namespace fs = std::filesystem;
+    const std::string shown = "epoch-runner: the data folder \"" + folder + "\" ";
+    std::error_code code;
+    const fs::file_status status = fs::status(folder, code);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        problem = shown + "is not a folder";
+        return false;
+    }
+    if (!fs::exists(status) && !fs::create_directories(folder, code) && !fs::is_directory(folder)) {
+        problem = shown + "cannot be created: " + code.message();
+        return false;
+    }
+    // Writing a file is the only sure test: permissions, a read-only mount and quotas all show here.
+    const std::string probe = (fs::path(folder) / (".write-check-" + std::to_string(::getpid()))).string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        problem = shown + "is not writable: " + std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
     return true;
 }
 

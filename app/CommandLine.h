@@ -50,6 +50,9 @@ public:
     static std::string HelpText();
     // $XDG_DATA_HOME/epoch-runner, else ~/.local/share/epoch-runner, else ./epoch-runner-data.
     static std::string DefaultDataDir(const char* xdgDataHome, const char* home);
+    // True when the folder is a folder the game can write in, creating it when
+    // missing; otherwise false with one line for the user in `problem`.
+    static bool CheckDataDir(const std::string& folder, std::string& problem);
     // True when a window can be opened (an X or Wayland display is set).
     static bool DisplayAvailable(const char* display, const char* waylandDisplay);
 

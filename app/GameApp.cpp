@@ -21,6 +21,7 @@
 #include "platform/services/RemoteConfig.h"
 #include "platform/store/FilePreferenceStore.h"
 #include "platform/store/FileSaveStore.h"
+#include "ui/PausePanel.h"
 
 #ifdef EPOCH_HAS_FRONTEND
 #include "app/frontend/FrontendSession.h"
@@ -179,6 +180,7 @@ int GameApp::RunFrontend(bool offscreen) {
         return going;
     });
     frontend.SetBeforeDraw([&e] { EnsureMainCamera(e); });
+    frontend.SetOnEscape([&e] { PausePanel::TogglePause(e); });
     const int code = frontend.Run();
     bool ok = true;
     for (auto& driver : drivers) ok = driver->End(e) && ok;

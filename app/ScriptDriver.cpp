@@ -11,11 +11,13 @@
 #include "app/SessionDriver.h"
 #include "content/ContentReader.h"
 #include "core/GameController.h"
+#include "platform/base/SafeJson.h"
 #include "platform/input/Input.h"
 #include "platform/input/ProgrammableInputSource.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "track/GateController.h"
 #include "track/MoneyCollectableController.h"
 #include "track/ObstacleController.h"
@@ -43,6 +45,7 @@ enum class ActionKind {
     Collect,
     Hit,
     ExpectPanel,
+    ExpectText,
     HitGates,
     TakeGate,
     End
@@ -66,6 +69,7 @@ constexpr ActionName kActions[] = {
     {"collect", ActionKind::Collect, "amount"},
     {"hit", ActionKind::Hit, "target"},
     {"expectPanel", ActionKind::ExpectPanel, "panel"},
+    {"expectText", ActionKind::ExpectText, "text"},
     {"hitGates", ActionKind::HitGates, "amount"},
     {"takeGate", ActionKind::TakeGate, "target"},
     {"end", ActionKind::End, nullptr},
@@ -79,6 +83,7 @@ struct ActionDesc {
     bool paused = true;
     float amount = 0;
     std::string panel;
+    std::string text;
 
     template <class V>
     void VisitFields(V& v) {
@@ -88,6 +93,7 @@ struct ActionDesc {
         v.Field("paused", paused);
         v.Field("amount", amount);
         v.Field("panel", panel);
+        v.Field("text", text);
     }
 };
 
@@ -134,7 +140,9 @@ protected:
 // to the target of that object name (or below it) as a projectile would: an
 // obstacle's or a stickman's loss of health, one count of a stackable, or, for a
 // money pickup, the player's collection; expectPanel fails the session unless that
-// panel type is current; hitGates hits every gate standing on the track with a
+// panel type is current; expectText fails it
+// unless the label of the target ("Income/Price": an element name, then a path
+// below it) shows that text; hitGates hits every gate standing on the track with a
 // damage of "amount", as a shot would; takeGate takes the gate with that object
 // name, as running through it would (a locked or taken gate refuses); end stops
 // the session.
@@ -190,19 +198,17 @@ private:
     }
 
     void Parse(ContentReport& report) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            report.Add(file, "", "the script cannot be read");
-            return;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
         nlohmann::json json;
-        try {
-            json = nlohmann::json::parse(text.str());
-        } catch (const nlohmann::json::parse_error& e) {
-            report.Add(file, "", std::string("is not valid JSON: ") + e.what());
-            return;
+        std::string error;
+        switch (SafeJson::ReadFile(file, kContentMaxBytes, json, error)) {
+            case FileReadStatus::Missing:
+                report.Add(file, "", "the script cannot be read");
+                return;
+            case FileReadStatus::Failed:
+                report.Add(file, "", error);
+                return;
+            case FileReadStatus::Ok:
+                break;
         }
         if (!json.is_array()) {
             report.Add(file, "", "expected a list of timed actions");
@@ -249,8 +255,16 @@ private:
                std::to_string(frame) + "): ";
     }
 
+    // An element by name, or by a name and a path below it ("Income/Price").
+    static SceneObject* Find(Engine& engine, const std::string& target) {
+        const std::size_t slash = target.find('/');
+        SceneObject* head = engine.GetWorld().FindByName(target.substr(0, slash));
+        if (!head || slash == std::string::npos) return head;
+        return head->FindDescendant(target.substr(slash + 1));
+    }
+
     void Touch(Engine& engine, const ScriptAction& action, long long frame) {
-        SceneObject* target = engine.GetWorld().FindByName(action.desc.target);
+        SceneObject* target = Find(engine, action.desc.target);
         auto* rect = target ? target->GetComponent<RectTransform>() : nullptr;
         if (!rect) {
             Fail(Where(action, frame) + "no active interface element named \"" + action.desc.target + "\"");
@@ -324,6 +338,16 @@ private:
                 if (shown != action.desc.panel)
                     Fail(Where(action, frame) + "expected panel " + action.desc.panel +
                          ", the current panel is " + shown);
+                break;
+            }
+            case ActionKind::ExpectText: {
+                SceneObject* target = Find(engine, action.desc.target);
+                const Text* label = target ? target->GetComponent<Text>() : nullptr;
+                if (!label)
+                    Fail(Where(action, frame) + "no interface label named \"" + action.desc.target + "\"");
+                else if (label->GetText() != action.desc.text)
+                    Fail(Where(action, frame) + "expected \"" + action.desc.target + "\" to show \"" +
+                         action.desc.text + "\", it shows \"" + label->GetText() + "\"");
                 break;
             }
             case ActionKind::HitGates: {

@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
 
     if (options.dataDir.empty())
         options.dataDir = CommandLine::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    // Play with nothing saved would lose the player's progress unseen: refuse to start instead.
+    if (std::string problem; !CommandLine::CheckDataDir(options.dataDir, problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     // A screenshot renders offscreen, so it needs no display.
     if (!options.screenshotFile.empty()) {
         RunInWindowRunner(argv);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/ModelLoader.h"
 #include "content/TemplateLoader.h"
 #include "core/Constants.h"
 #include "core/LevelHolder.h"
@@ -80,6 +81,26 @@ bool ContentLibrary::AddTemplate(const std::string& name, SceneObject& templateR
     return true;
 }
 
+std::shared_ptr<const Model> ContentLibrary::LoadModel(const std::string& relative, std::string& problem) {
+    auto cached = models.find(relative);
+    if (cached == models.end()) {
+        LoadedModel loaded;
+        const std::filesystem::path path(relative);
+        bool inside = !relative.empty() && path.is_relative() && !path.has_root_name();
+        for (const auto& part : path)
+            if (part == "..") inside = false;
+        if (!inside)
+            loaded.problem = "a model is named by a path inside the content folder";
+        else if (path.extension() != ".glb")
+            loaded.problem = "a model must be a .glb file";
+        else
+            loaded.model = ModelLoader::FromFile(root / path, loaded.problem);
+        cached = models.emplace(relative, std::move(loaded)).first;
+    }
+    problem = cached->second.problem;
+    return cached->second.model;
+}
+
 SceneObject* ContentLibrary::Template(const std::string& name) const {
     auto found = templates.find(name);
     return found == templates.end() ? nullptr : found->second.Get();
@@ -101,6 +122,12 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
     LoadConfig(report);
     LoadUpgrades(report);
     LoadAges(report);
+    for (std::size_t i = 0; i < config.remoteUpgradeSlots.size(); ++i)
+        if (!Upgrade(config.remoteUpgradeSlots[i]))
+            report.Add("config/game.json", "remoteUpgradeSlots[" + std::to_string(i) + "]",
+                       "no upgrade named \"" + config.remoteUpgradeSlots[i] + "\" in config/upgrades.json");
+    if (config.remoteUpgradeSlots.size() > 4)
+        report.Add("config/game.json", "remoteUpgradeSlots", "at most four slots can be tuned remotely");
     TemplateLoader(*this, engine.GetWorld(), root).LoadAll(report);
 
     // Every file under levels/ is checked; the configured ones are played in order.
@@ -130,6 +157,12 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
     }
     ValidateAges(report);
     return report.Problems().size() == before;
+}
+
+std::shared_ptr<UpgradeVariable> ContentLibrary::Upgrade(const std::string& name) const {
+    for (const auto& upgrade : upgrades)
+        if (upgrade && upgrade->UpgradeName == name) return upgrade;
+    return nullptr;
 }
 
 void ContentLibrary::ValidateAges(ContentReport& report) const {
@@ -240,7 +273,10 @@ ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& rep
         return {};
     }
     World& world = engine.GetWorld();
-    SceneObject* layout = world.CreateTemplate(json.value("name", id));
+    // A "name" that is not a text was reported above; the file's id names the layout then.
+    const auto named = json.find("name");
+    SceneObject* layout =
+        world.CreateTemplate(named != json.end() && named->is_string() ? named->get<std::string>() : id);
     auto* holder = layout->AddComponent<LevelHolder>();
     std::map<std::string, ObjectHandle> placed;
     const auto& objects = json["objects"];

@@ -17,6 +17,7 @@
 namespace epoch {
 
 class Component;
+class Model;
 class Engine;
 class SceneObject;
 class World;
@@ -82,6 +83,11 @@ public:
     // false, and nothing is added, when the name is taken.
     bool AddTemplate(const std::string& name, SceneObject& templateRoot);
 
+    // A model file under the content root ("models/coin.glb"), loaded once and shared by
+    // every template that names it; nullptr with the reason when the path leaves the
+    // content folder or the file is missing or broken (a failure is remembered too).
+    std::shared_ptr<const Model> LoadModel(const std::string& relative, std::string& problem);
+
     // Loads config/*.json, templates/*.json and levels/*.json under root. Returns false when any problem was
     // found.
     bool Load(const std::filesystem::path& root, ContentReport& report);
@@ -90,11 +96,17 @@ public:
     const GameConfig& Config() const { return config; }
     const AgeConfig& Ages() const { return ageConfig; }
     const std::vector<std::shared_ptr<UpgradeVariable>>& Upgrades() const { return upgrades; }
+    // The definition with that UpgradeName, or none.
+    std::shared_ptr<UpgradeVariable> Upgrade(const std::string& name) const;
     std::shared_ptr<RemoteVariablesSO> Remotes() const { return remotes; }
     std::shared_ptr<ClampVariable> PlatformLimits() const { return platformLimits; }
     SceneObject* Template(const std::string& name) const;
     const std::vector<ObjectHandle>& Levels() const { return levels; }
     const ObjectHandle& Tutorial() const { return tutorial; }
+
+    // Reads levels/<id>.json under the loaded root into a layout template (the
+    // level fuzz target feeds it one file at a time).
+    ObjectHandle LoadLevel(const std::string& id, ContentReport& report);
 
 private:
     void LoadConfig(ContentReport& report);
@@ -102,7 +114,6 @@ private:
     void LoadAges(ContentReport& report);
     // Checks the per-age tables against the highest age the shop and the layouts reach.
     void ValidateAges(ContentReport& report) const;
-    ObjectHandle LoadLevel(const std::string& id, ContentReport& report);
     // Reads a layout's "track" into a TrackPath on the layout's root.
     void LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,
                    ContentReport& report);
@@ -120,6 +131,11 @@ private:
     std::map<std::string, FieldReader> fieldReaders;
     std::map<std::string, ComponentFactory> factories;
     std::map<std::string, ObjectHandle> layoutsById;
+    struct LoadedModel {
+        std::shared_ptr<const Model> model;
+        std::string problem;
+    };
+    std::map<std::string, LoadedModel> models;
     std::vector<ObjectHandle> levels;
     ObjectHandle tutorial;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -47,10 +48,14 @@ public:
                   std::string jsonPath)
         : object(source), report(problems), file(std::move(fileName)), path(std::move(jsonPath)) {}
 
-    // Reads and parses a content file; a missing, unreadable or broken file is
-    // reported under `name` (the path shown to designers) and gives false.
+    // Reads and parses a content file through SafeJson (regular files only, size
+    // and depth limits); a missing, unreadable or broken file is reported under
+    // `name` (the path shown to designers) and gives false.
     static bool ReadFile(const std::filesystem::path& path, const std::string& name, nlohmann::json& out,
                          ContentReport& report);
+
+    // A JSON number that fits a float; false for anything else (1e39, not a number).
+    static bool ReadFloat(const nlohmann::json& j, double& value);
 
     // Reads a record and reports the keys it did not use.
     template <class R>
@@ -104,6 +109,10 @@ public:
             return false;
         } else if constexpr (std::is_integral_v<T>) {
             if (!j.is_number_integer()) return Wrong(at, "a whole number");
+            // Above the signed 64-bit range the stored number is unsigned and would read back negative.
+            if (j.is_number_unsigned() &&
+                j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                return Wrong(at, "a whole number in range");
             auto v = j.get<std::int64_t>();
             if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
                 v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
@@ -111,16 +120,22 @@ public:
             value = static_cast<T>(v);
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) return Wrong(at, "a number");
-            value = j.get<T>();
+            double number = 0;
+            if (!ReadFloat(j, number)) return Wrong(at, "a number in the float range");
+            value = static_cast<T>(number);
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!j.is_string()) return Wrong(at, "a text");
             value = j.get<std::string>();
         } else if constexpr (std::is_same_v<T, Vec3>) {
             if (!j.is_array() || j.size() != 3) return Wrong(at, "[x, y, z]");
+            Vec3 read = value;
             for (int i = 0; i < 3; ++i) {
-                if (!j[static_cast<std::size_t>(i)].is_number()) return Wrong(at, "[x, y, z]");
-                value[i] = j[static_cast<std::size_t>(i)].get<float>();
+                double number = 0;
+                if (!ReadFloat(j[static_cast<std::size_t>(i)], number))
+                    return Wrong(at, "[x, y, z] of numbers in the float range");
+                read[i] = static_cast<float>(number);
             }
+            value = read;
         } else if constexpr (std::is_same_v<T, Color>) {
             // "#RRGGBB" or "#RRGGBBAA", as colour pickers give them, or [r, g, b, a] in 0..1.
             if (!ParseColor(j, value))

@@ -15,6 +15,8 @@ struct GameConfig {
     float baseProjectileSpeed = 30;
     ClampVariable platformLimits{0, 3, -3};
     RemoteVariablesSO remotes;
+    // The upgrades (by UpgradeName) behind the four remotely tunable slots, in slot order.
+    std::vector<std::string> remoteUpgradeSlots;
     // Level layout files (without ".json"), in play order, and the tutorial's.
     std::vector<std::string> levels;
     std::string tutorialLevel;
@@ -26,6 +28,7 @@ struct GameConfig {
         v.Field("baseProjectileSpeed", baseProjectileSpeed);
         v.Field("platformLimits", platformLimits);
         v.Field("remotes", remotes);
+        v.Field("remoteUpgradeSlots", remoteUpgradeSlots);
         v.Field("levels", levels);
         v.Field("tutorialLevel", tutorialLevel);
     }

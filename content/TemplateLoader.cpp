@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/ContentLibrary.h"
+#include "content/Model.h"
 #include "platform/math/Quat.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -127,6 +128,7 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
     desc.name = object.Name();
     ContentReader reader(node, report, file, path);
     reader.Allow("mesh");
+    reader.Allow("model");
     reader.Allow("components");
     reader.Allow("children");
     desc.VisitFields(reader);
@@ -138,8 +140,17 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
     object.GetTransform().SetLocal(desc.position, Quat::Euler(desc.rotation), desc.scale);
     if (const auto mesh = node.find("mesh"); mesh != node.end())
         ReadMesh(*mesh, object, file, at + "mesh", report);
+    if (const auto model = node.find("model"); model != node.end())
+        ReadModel(*model, object, file, at + "model", report);
     if (const auto list = node.find("components"); list != node.end())
         ReadComponents(*list, object, file, at + "components", report);
+    ReadChildren(node, object, file, at, report);
+    // The active flag last, so the children are complete before anything could run.
+    object.SetActive(desc.active);
+}
+
+void TemplateLoader::ReadChildren(const nlohmann::json& node, SceneObject& object, const std::string& file,
+                                  const std::string& at, ContentReport& report) {
     if (const auto children = node.find("children"); children != node.end()) {
         if (!children->is_array()) {
             report.Add(file, at + "children", "wrong type: expected a list of objects");
@@ -152,14 +163,83 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
                     ReadCopy(child, object, file, childPath, report);
                     continue;
                 }
-                SceneObject* made = world.CreateObject(child.value("name", std::string()), &object);
+                if (child.contains("node")) {
+                    ReadModelNode(child, object, file, childPath, report);
+                    continue;
+                }
+                // A "name" that is not a text is reported by the node's own reader; the object starts unnamed.
+                const auto named = child.find("name");
+                SceneObject* made = world.CreateObject(
+                    named != child.end() && named->is_string() ? named->get<std::string>() : std::string(), &object);
                 ReadNode(child, *made, file, childPath, report);
                 if (made->Name().empty()) report.Add(file, childPath + ".name", "missing: required");
             }
         }
     }
-    // The active flag last, so the children are complete before anything could run.
-    object.SetActive(desc.active);
+}
+
+void TemplateLoader::ReadModel(const nlohmann::json& model, SceneObject& object, const std::string& file,
+                               const std::string& path, ContentReport& report) {
+    if (!model.is_string()) {
+        report.Add(file, path, "wrong type: expected the path of a model file");
+        return;
+    }
+    std::string problem;
+    const std::shared_ptr<const Model> loaded = library.LoadModel(model.get<std::string>(), problem);
+    if (!loaded) {
+        report.Add(file, path, model.get<std::string>() + " " + problem);
+        return;
+    }
+    loaded->Instantiate(object);
+}
+
+void TemplateLoader::ReadModelNode(const nlohmann::json& node, SceneObject& parent, const std::string& file,
+                                   const std::string& path, ContentReport& report) {
+    const auto& name = node["node"];
+    if (!name.is_string()) {
+        report.Add(file, path + ".node", "wrong type: expected the path of a model node");
+        return;
+    }
+    // The node is found by its path of names below the object the model was loaded on.
+    SceneObject* target = &parent;
+    std::string_view rest = name.get_ref<const std::string&>();
+    while (target && !rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        target = target->FindChild(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    if (!target || target == &parent) {
+        report.Add(file, path + ".node", "the model has no node \"" + name.get<std::string>() + "\"");
+        return;
+    }
+    NodeDesc desc;
+    desc.name = target->Name();
+    desc.tag = target->Tag();
+    desc.layer = target->Layer();
+    desc.position = target->GetTransform().LocalPosition();
+    desc.rotation = target->GetTransform().LocalEulerAngles();
+    desc.scale = target->GetTransform().LocalScale();
+    desc.active = target->ActiveSelf();
+    ContentReader reader(node, report, file, path);
+    reader.Allow("node");
+    reader.Allow("mesh");
+    reader.Allow("components");
+    reader.Allow("children");
+    desc.VisitFields(reader);
+    reader.ReportUnknownKeys();
+    target->SetName(desc.name);
+    target->SetTag(desc.tag);
+    target->SetLayer(desc.layer);
+    Transform& transform = target->GetTransform();
+    transform.SetLocal(node.contains("position") ? desc.position : transform.LocalPosition(),
+                       node.contains("rotation") ? Quat::Euler(desc.rotation) : transform.LocalRotation(),
+                       node.contains("scale") ? desc.scale : transform.LocalScale());
+    if (const auto mesh = node.find("mesh"); mesh != node.end())
+        ReadMesh(*mesh, *target, file, path + ".mesh", report);
+    if (const auto list = node.find("components"); list != node.end())
+        ReadComponents(*list, *target, file, path + ".components", report);
+    ReadChildren(node, *target, file, path + ".", report);
+    target->SetActive(desc.active);
 }
 
 void TemplateLoader::ReadCopy(const nlohmann::json& node, SceneObject& parent, const std::string& file,

@@ -13,7 +13,7 @@
 namespace epoch {
 
 class ContentLibrary;
-class Material;
+struct Material;
 class SceneObject;
 class World;
 
@@ -26,6 +26,11 @@ class World;
 //     "children": [ { "name": "Label", "position": [0,1,0], "components": [ { "type": "TextLabel3D" } ] },
 //                   { "template": "Coin", "position": [1,0,0], "fields": { "TrackMarker": {...} } } ] }
 //
+// "model": "models/coin.glb" loads a model file (see ModelLoader): its node tree
+// becomes the object's first children, with the model's names and meshes, before the
+// authored "children". A child with "node": "Coin/Rim" adds components, children or a
+// new placement to that node of the model (its path of names below the object)
+// instead of making an object; a node the model lacks is reported.
 // Children keep their order, so child-index conventions hold. A child naming
 // "template" is a copy of that template (built first, whatever file it is in) with
 // the child's own placement, name, active flag and "fields" overrides. Components
@@ -50,6 +55,15 @@ private:
     SceneObject* Build(const std::string& name, ContentReport& report);
     void ReadNode(const nlohmann::json& node, SceneObject& object, const std::string& file,
                   const std::string& path, ContentReport& report);
+    void ReadChildren(const nlohmann::json& node, SceneObject& object, const std::string& file,
+                      const std::string& at, ContentReport& report);
+    // "model": "models/x.glb": the model's node tree becomes the object's first children.
+    void ReadModel(const nlohmann::json& model, SceneObject& object, const std::string& file,
+                   const std::string& path, ContentReport& report);
+    // A child {"node": "Gate/Panel", ...} adds to a node of the object's model instead of
+    // making a new object; a node the model lacks is reported.
+    void ReadModelNode(const nlohmann::json& node, SceneObject& parent, const std::string& file,
+                       const std::string& path, ContentReport& report);
     void ReadCopy(const nlohmann::json& node, SceneObject& parent, const std::string& file,
                   const std::string& path, ContentReport& report);
     void ReadMesh(const nlohmann::json& mesh, SceneObject& object, const std::string& file,

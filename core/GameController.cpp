@@ -1,17 +1,21 @@
 #include "core/GameController.h"
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "core/Constants.h"
 #include "core/EventController.h"
 #include "core/InGameEventController.h"
 #include "core/LevelManager.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/camera/PostProcessVolume.h"
-#include "platform/tween/Tweens.h"
 #include "platform/base/Log.h"
+#include "platform/camera/PostProcessVolume.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/store/PreferenceStore.h"
 #include "platform/store/SaveStore.h"
+#include "platform/tween/Tweens.h"
 #include "player/AgeController.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GamePlayPanel.h"
@@ -84,13 +88,18 @@ void GameController::LevelCompleted() {
 
 void GameController::LoadNextLevel() {
     Engine& engine = GetEngine();
-    playerData.totalCollectable += playerData.sessionCollectable;
+    const float banked = playerData.totalCollectable + playerData.sessionCollectable;
+    if (std::isfinite(banked))
+        playerData.totalCollectable = banked;
+    else
+        engine.GetLog().Error("Money: the level's money would not leave a finite number; it was not banked");
     playerData.sessionCollectable = 0;
     EventController::SendLevelCompletedEvent(engine, playerData.level);
-    playerData.level += 1;
-    // The load happens after this frame, so the save still runs on this controller.
-    engine.Scenes().LoadScene(Constants::LEVEL_BASE);
+    playerData.IncrementLevel();
+    // Saved before the load: called between frames, the load is immediate and this
+    // controller is gone when it returns (the next one reads the saved record).
     SaveData();
+    engine.Scenes().LoadScene(Constants::LEVEL_BASE);
 }
 
 void GameController::GameOver() {
@@ -134,7 +143,10 @@ void GameController::SetPlayerData() {
         if (upgrade) definitions.push_back(*upgrade);
     playerData = PlayerData(definitions);
     if (SaveStore* store = GetEngine().Services().Get<SaveStore>()) {
-        if (store->HasKey(Constants::PLAYER_DATA_KEY)) store->Load(Constants::PLAYER_DATA_KEY, playerData);
+        if (store->HasKey(Constants::PLAYER_DATA_KEY) &&
+            store->Load(Constants::PLAYER_DATA_KEY, playerData) &&
+            playerData.RepairRanges(definitions, GetEngine().GetLog()) > 0)
+            store->KeepFoundCopy(Constants::PLAYER_DATA_KEY);
     } else {
         GetEngine().GetLog().Error("No save store: the record will not be kept");
     }
@@ -145,7 +157,8 @@ void GameController::SetPlayerData() {
 }
 
 void GameController::SaveData() {
-    if (SaveStore* store = GetEngine().Services().Get<SaveStore>()) store->Save(Constants::PLAYER_DATA_KEY, playerData);
+    if (SaveStore* store = GetEngine().Services().Get<SaveStore>())
+        store->Save(Constants::PLAYER_DATA_KEY, playerData);
 }
 
 UpgradeVariable* GameController::GetUpgradeVariableByName(std::string_view name) {
@@ -168,22 +181,44 @@ std::int32_t GameController::GetUpgradeLevel(std::string_view name) {
 }
 
 void GameController::UpgradeIncremental(std::string_view upgradeName, float price) {
+    if (!std::isfinite(price)) {
+        GetEngine().GetLog().Error("Upgrade \"" + std::string(upgradeName) +
+                                   "\": the price is not a finite number; nothing was bought");
+        return;
+    }
     playerData.IncrementUpgradeLevel(upgradeName);
     SetCollectable(-price, true);
     SaveData();
 }
 
 void GameController::IncreaseInitialYear() {
+    // Past the last age the tables cover there is no age to start in.
+    if (const ::epoch::AgeController* ages = AgeController.Get()) {
+        const std::int32_t last = ages->LastAge();
+        if (last >= 0 && playerData.currentAgeIndex >= last) {
+            GetEngine().GetLog().Error("IncreaseInitialYear: age " +
+                                       std::to_string(playerData.currentAgeIndex) +
+                                       " is the last age; the starting age stays");
+            return;
+        }
+    }
     playerData.sliderValue = 0;
-    playerData.currentAgeIndex += 1;
+    if (playerData.currentAgeIndex < std::numeric_limits<std::int32_t>::max())
+        playerData.currentAgeIndex += 1;
     SaveData();
 }
 
 void GameController::SetCollectable(float Amount, bool saveCollectable) {
-    if (saveCollectable)
-        playerData.totalCollectable += Amount;  // level money is kept, not dropped
-    else
-        playerData.sessionCollectable += Amount;
+    // Money is stored: an amount or a sum that is not a finite number would spread
+    // into every later sum and could never be saved, so it changes nothing.
+    float& balance = saveCollectable ? playerData.totalCollectable : playerData.sessionCollectable;
+    const float changed = balance + Amount;  // level money is kept, not dropped
+    if (!std::isfinite(changed)) {
+        GetEngine().GetLog().Error("Money: a change of " + std::to_string(Amount) +
+                                   " would not leave a finite number; the money is unchanged");
+        return;
+    }
+    balance = changed;
     auto& channel = Events(GetEngine()).OnCollectableChanged;
     if (!channel.IsEmpty()) channel.Raise(playerData.totalCollectable, playerData.sessionCollectable);
     SaveData();
@@ -194,14 +229,23 @@ float GameController::ClampedUpgradeValue(std::string_view name, float bonus) {
     UpgradeVariable* definition = GetUpgradeVariableByName(name);
     if (!definition) return -1;
     float v = definition->GetCurrentValue(level, GetEngine().GetLog()) + bonus;
+    if (!std::isfinite(v)) {
+        GetEngine().GetLog().Error("Upgrade \"" + std::string(name) + "\" has no finite value at level " +
+                                   std::to_string(level) + "; using its minimum");
+        return definition->MinValue;
+    }
     if (v < definition->MinValue) return definition->MinValue;
     if (v > definition->MaxValue) return definition->MaxValue;
     return v;
 }
 
-float GameController::GetIncome() { return ClampedUpgradeValue(Constants::INCOME, 0); }
+float GameController::GetIncome() {
+    return ClampedUpgradeValue(Constants::INCOME, 0);
+}
 
-float GameController::GetPower() { return ClampedUpgradeValue(Constants::BULLET_POWER, additionalPower); }
+float GameController::GetPower() {
+    return ClampedUpgradeValue(Constants::BULLET_POWER, additionalPower);
+}
 
 void GameController::SetGameVariables() {
     additionalPower = 0;
@@ -211,7 +255,7 @@ void GameController::SetGameVariables() {
 
 void GameController::GunLevelAdditional() {
     GetEngine().GetLog().Info("gunlev");
-    GunLevel += 1;
+    if (GunLevel < PlayerData::kMaxUpgradeLevel) GunLevel += 1;
 }
 
 void GameController::SaveGun() {
@@ -283,13 +327,18 @@ std::pair<std::string, std::string> GameController::GetDoubleCheckpoint() const 
 }
 
 void GameController::SetHighScoreZPosition(float position) {
+    if (!std::isfinite(position)) {
+        GetEngine().GetLog().Error("High score: a position that is not a finite number was not kept");
+        return;
+    }
     playerData.highScoreZPosition = position;
     SaveData();
 }
 
 void GameController::DeleteConsistentData() {
     if (PreferenceStore* prefs = GetEngine().Services().Get<PreferenceStore>()) prefs->DeleteAll();
-    if (SaveStore* store = GetEngine().Services().Get<SaveStore>()) store->DeleteKey(Constants::PLAYER_DATA_KEY);
+    if (SaveStore* store = GetEngine().Services().Get<SaveStore>())
+        store->DeleteKey(Constants::PLAYER_DATA_KEY);
 }
 
 void GameController::ApplySettings() {

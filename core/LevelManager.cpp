@@ -26,7 +26,8 @@ void LevelManager::SetNewLevel() {
     const std::int32_t n = order ? static_cast<std::int32_t>(order->size()) : count;
     const std::int32_t level = record ? record->level : 1;
     // The level number counts from 1; keep the index non-negative for any stored value.
-    std::int32_t i = ((level - 1) % n + n) % n;
+    const std::int64_t wide = (static_cast<std::int64_t>(level) - 1) % n;
+    std::int32_t i = static_cast<std::int32_t>((wide + n) % n);
     std::int32_t chosen = i;
     if (order) {
         std::int32_t e = (*order)[static_cast<std::size_t>(i)];

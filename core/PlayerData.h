@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,7 +43,6 @@ public:
     // The defaults of a fresh install, with one upgrade entry per definition at level 1.
     explicit PlayerData(const std::vector<UpgradeVariable>& upgradeDefinitions);
 
-    void IncrementLevel() { ++level; }
     void IncrementUpgradeLevel(std::string_view upgradeName);
     // The level of the named upgrade; logs "No such upgrade found" and returns 0 when absent.
     std::int32_t GetUpgradeLevel(std::string_view upgradeName, Log& log) const;
@@ -51,6 +51,24 @@ public:
     // Appends, at level 1 and in definition order, every defined upgrade the list lacks
     // (a record saved before an upgrade existed). Existing entries stay.
     void ReconcileUpgrades(const std::vector<UpgradeVariable>& upgradeDefinitions);
+
+    // Highest level number a record may hold; far past anything played, far below
+    // the 32-bit limit, so that level arithmetic never overflows.
+    static constexpr std::int32_t kMaxLevel = 1'000'000;
+    // Highest upgrade level for an upgrade whose definition names no maximum.
+    static constexpr std::int32_t kMaxUpgradeLevel = 100'000;
+
+    // Puts every stored integer the game computes with back in its range (level 1
+    // to kMaxLevel, weapon levels from 0 to kMaxUpgradeLevel, upgrade levels 1 to their
+    // definition's maximum) and money that is not a finite number back to 0. The
+    // age is left to AgeController, which keeps it within the age tables.
+    // Logs each repair and returns how many there were: the caller keeps the
+    // record as found before saving the repaired one.
+    std::size_t RepairRanges(const std::vector<UpgradeVariable>& upgradeDefinitions, Log& log);
+    // The next level, held at kMaxLevel.
+    void IncrementLevel() {
+        if (level < kMaxLevel) ++level;
+    }
 
     float totalCollectable = 0;
     float sessionCollectable = 0;

@@ -22,8 +22,7 @@ void InfoTextPopup::ShowInfoText(std::string text, float duration) {
     const float width = label->PreferredWidth();
     const float height = label->PreferredHeight();
     CancelPendingHide();
-    if (auto* rect = box->GetComponent<RectTransform>())
-        rect->SetSize({std::max(width * 1.5f, kMinimumWidth), 2 * height});
+    if (auto* rect = box->GetComponent<RectTransform>()) rect->SetSize(BoxSizeFor(width, height));
     const ObjectHandle boxHandle(box);
     infoTextTween = CallAfterRealtime(duration, [this, boxHandle] {
         infoTextTween = {};

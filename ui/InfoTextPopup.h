@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+
 #include <string>
 
+#include "platform/math/Vec2.h"
 #include "platform/scene/Handle.h"
 #include "platform/time/Routine.h"
 #include "ui/Panel.h"
@@ -18,6 +21,12 @@ public:
     EPOCH_COMPONENT(InfoTextPopup)
 
     static constexpr float kMinimumWidth = 400;
+
+    // The box for a text of this preferred size: half as wide again (at least
+    // kMinimumWidth) and twice as tall.
+    static Vec2 BoxSizeFor(float textWidth, float textHeight) {
+        return {std::max(textWidth * 1.5f, kMinimumWidth), 2 * textHeight};
+    }
 
     // Authored.
     ComponentHandle<Text> infoText;

@@ -5,9 +5,19 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
+#include "ui/GamePlayPanel.h"
 #include "ui/PanelManager.h"
 
 namespace epoch {
+
+void PausePanel::TogglePause(Engine& engine) {
+    if (PanelManager::IsPanelActive<PausePanel>(engine)) {
+        PanelManager::ShowLastPanelOnHistory(engine);
+        return;
+    }
+    if (PanelManager::IsPanelActive<GamePlayPanel>(engine))
+        if (GamePlayPanel* play = PanelManager::GetPanel<GamePlayPanel>(engine)) play->Pause();
+}
 
 void PausePanel::Initialize() {
     Engine& engine = GetEngine();
@@ -15,6 +25,15 @@ void PausePanel::Initialize() {
         button->AddClick([&engine] { PanelManager::ShowLastPanelOnHistory(engine); });
     else
         engine.GetLog().Error("PausePanel: no continue button; a paused game cannot go on");
+    // Optional: a pause screen without them only continues.
+    if (Button* button = restartButton.Get())
+        button->AddClick([&engine] {
+            if (GameController* game = GameController::Instance(engine)) game->RestartGame();
+        });
+    if (Button* button = homeButton.Get())
+        button->AddClick([&engine] {
+            if (GameController* game = GameController::Instance(engine)) game->RestartGame();
+        });
 }
 
 void PausePanel::Show() {

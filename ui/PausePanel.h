@@ -17,8 +17,15 @@ public:
 
     static PausePanelChannels& Events(Engine& engine) { return ChannelsOf<PausePanelChannels>(engine); }
 
-    // Authored.
+    // Authored. Restart and home both reload the level scene, as every level change
+    // does (the level opens on its start screen), dropping the level's unbanked money.
     ComponentHandle<Button> tapToContinue;
+    ComponentHandle<Button> restartButton;
+    ComponentHandle<Button> homeButton;
+
+    // The keyboard's pause key: during play it opens the pause screen as the pause
+    // button does; on the pause screen it continues as a tap does; elsewhere nothing.
+    static void TogglePause(Engine& engine);
 
     void Initialize() override;
     void Show() override;
@@ -27,6 +34,8 @@ public:
     template <class V>
     void VisitFields(V& v) {
         v.Field("tapToContinue", tapToContinue);
+        v.Field("restartButton", restartButton);
+        v.Field("homeButton", homeButton);
     }
 
 protected:

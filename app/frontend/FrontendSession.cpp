@@ -54,10 +54,33 @@ void FrontendSession::SyncScreenSize() {
     if (width == drawableWidth && height == drawableHeight) return;
     drawableWidth = width;
     drawableHeight = height;
+    // The game is portrait: a window wider than tall shows it centred at full height,
+    // with calm bars at the sides.
+    const GameColumn column = ColumnFor(width, height);
+    gameWidth = column.width;
+    gameOriginX = column.x;
+    feed.SetGameOrigin(gameOriginX);
+    if (renderer) renderer->SetScreenOrigin(gameOriginX);
     DeviceSettings& device = engine.Device();
-    device.SetScreenSize(width, height);
+    device.SetScreenSize(gameWidth, height);
     // A desktop window has no notch or rounded corners: all of it is safe.
-    device.SetSafeArea({0, 0, static_cast<float>(width), static_cast<float>(height)});
+    device.SetSafeArea({0, 0, static_cast<float>(gameWidth), static_cast<float>(height)});
+}
+
+FrontendSession::GameColumn FrontendSession::ColumnFor(int width, int height) {
+    // 9:16, the phone's shape, or the whole window when it is narrower than that.
+    const int portrait = static_cast<int>(static_cast<long long>(height) * 9 / 16);
+    if (width <= portrait || portrait <= 0) return {0, width};
+    return {(width - portrait) / 2, portrait};
+}
+
+void FrontendSession::DrawSideBars() const {
+    if (gameOriginX <= 0) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glClearColor(kSideBar.r, kSideBar.g, kSideBar.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void FrontendSession::SetPaused(bool value) {
@@ -74,7 +97,12 @@ void FrontendSession::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             if (event.key.repeat) break;
-            if (event.key.keysym.sym == SDLK_ESCAPE) SetPaused(!paused);
+            if (event.key.keysym.sym == SDLK_ESCAPE) {
+                if (onEscape)
+                    onEscape();
+                else
+                    SetPaused(!paused);
+            }
             if (event.key.keysym.sym == SDLK_F12) screenshotWanted = true;
             break;
         case SDL_WINDOWEVENT:
@@ -123,7 +151,8 @@ int FrontendSession::RunWindowed() {
         engine.Tick(seconds);
 
         if (beforeDraw) beforeDraw();
-        renderer->RenderFrame(drawableWidth, drawableHeight);
+        DrawSideBars();
+        renderer->RenderFrame(gameWidth, drawableHeight);
         if (screenshotWanted) {
             screenshotWanted = false;
             SaveScreenshot(ScreenshotWriter::NextPath(options.screenshotFolder));
@@ -155,7 +184,8 @@ int FrontendSession::RunScreenshot() {
     }
     SyncScreenSize();
     if (beforeDraw) beforeDraw();
-    renderer->RenderFrame(drawableWidth, drawableHeight);
+    DrawSideBars();
+    renderer->RenderFrame(gameWidth, drawableHeight);
     const ScreenshotWriter::Picture picture = ScreenshotWriter::Capture(drawableWidth, drawableHeight);
     if (!ScreenshotWriter::WritePng(picture, options.screenshotPath, engine.GetLog())) return 1;
     std::printf("epoch-runner: wrote screenshot %s after %lld frames (%d x %d, %d draw calls, %s)\n",

@@ -22,8 +22,9 @@ class Engine;
 // Windowed, each frame ticks the engine by the real time since the last (at most
 // kMaxFrameSeconds, so a stall is not a jump), draws and shows it, and paces to the
 // engine's target frame rate. The drawable's size is the engine's screen size (and
-// safe area) at every frame. Escape pauses and resumes the app, as does losing and
-// regaining focus (Engine::RaiseAppPause); F12 saves a screenshot in the data
+// safe area) at every frame. Escape does what the app asks (the game toggles its
+// pause screen) or else pauses and resumes the app; losing and regaining focus
+// pauses and resumes it (Engine::RaiseAppPause); F12 saves a screenshot in the data
 // folder; closing the window ends the run.
 //
 // For a screenshot the session runs offscreen at the fixed headless step, draws
@@ -58,6 +59,8 @@ public:
     void SetBeforeFrame(std::function<bool(std::int64_t frame)> hook) { beforeFrame = std::move(hook); }
     // Called before every frame is drawn (after its tick).
     void SetBeforeDraw(std::function<void()> hook) { beforeDraw = std::move(hook); }
+    // What Escape does; without a hook it pauses and resumes the app.
+    void SetOnEscape(std::function<void()> hook) { onEscape = std::move(hook); }
     // Runs the loop; the process's exit code.
     int Run();
 
@@ -67,6 +70,16 @@ public:
     // Whether the last event asked to quit.
     bool QuitRequested() const { return quit; }
 
+    // The part of a window the portrait game takes: from column x, width pixels wide
+    // (9:16 of the height, centred, in a window wider than that; all of it otherwise).
+    struct GameColumn {
+        int x = 0;
+        int width = 0;
+    };
+    static GameColumn ColumnFor(int width, int height);
+    // The colour of the bars beside the game in a wide window: the page's dark blue.
+    static constexpr Color kSideBar = Color::FromHex(0x0B0F14FF);
+
     // Handles one SDL event as the loop would (public for tests that feed events).
     void HandleEvent(const SDL_Event& event);
 
@@ -75,6 +88,7 @@ private:
     int RunScreenshot();
     void SyncScreenSize();
     void SetPaused(bool value);
+    void DrawSideBars() const;
     void SaveScreenshot(const std::string& path);
 
     Engine& engine;
@@ -85,12 +99,15 @@ private:
     SdlInputFeed feed;
     int drawableWidth = 0;
     int drawableHeight = 0;
+    int gameWidth = 0;
+    int gameOriginX = 0;
     bool paused = false;
     bool quit = false;
     bool screenshotWanted = false;
     std::string problem;
     std::function<bool(std::int64_t)> beforeFrame;
     std::function<void()> beforeDraw;
+    std::function<void()> onEscape;
 };
 
 }  // namespace epoch

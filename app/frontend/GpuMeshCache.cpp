@@ -6,7 +6,8 @@ namespace epoch {
 
 namespace {
 
-constexpr GLsizei kVertexStride = 8 * sizeof(float);
+// Position, normal, texture coordinate and colour.
+constexpr GLsizei kVertexStride = 12 * sizeof(float);
 
 }  // namespace
 
@@ -102,12 +103,14 @@ void GpuMeshCache::Sweep() {
 void GpuMeshCache::Interleave(const std::vector<Vec3>& positions, const MeshGeometry& geometry,
                               std::vector<float>& out) {
     out.clear();
-    out.reserve(positions.size() * 8);
+    out.reserve(positions.size() * 12);
+    const bool painted = geometry.colors.size() == positions.size();
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const Vec3& p = positions[i];
         const Vec3& n = geometry.normals[i];
         const Vec2& uv = geometry.uvs[i];
-        out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        const Color c = painted ? geometry.colors[i] : Color::White();
+        out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
     }
 }
 
@@ -120,6 +123,9 @@ void GpuMeshCache::PointVertexAttributes() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kVertexStride,
                           reinterpret_cast<const void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(12);
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<const void*>(8 * sizeof(float)));
 }
 
 GpuMeshCache::GpuMesh GpuMeshCache::Upload(const MeshGeometry& geometry, bool doubleSided) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "app/frontend/PictureStyle.h"
@@ -49,6 +50,9 @@ public:
 private:
     void PaintShape(QuadBatch& batch, const Mat4& toWorld, const UiRect& rect, PictureStyle::Shape shape,
                     const Color& color) const;
+    // The picture's icon drawn over its shape, in the rect's square middle.
+    void PaintIcon(QuadBatch& batch, const Mat4& toWorld, const UiRect& rect, const PictureStyle& style,
+                   const Color& color, const void* owner);
     void Paint(UiSystem& ui, QuadBatch& batch, bool screen, std::uint32_t cullingMask,
                TextureLookup* textures);
     void PaintObject(SceneObject& object, bool root, QuadBatch& batch, bool screen, std::uint32_t cullingMask,
@@ -56,6 +60,9 @@ private:
 
     const TextMesher& text;
     std::vector<Canvas*> ordered;
+    // Where each switch's knob is, 0 (left) to 1 (right): knobs slide towards their
+    // side a step per frame instead of jumping. Keyed by the image drawing the switch.
+    std::unordered_map<const void*, float> knobs;
 };
 
 }  // namespace epoch

@@ -51,6 +51,7 @@ MeshGeometry MeshGeometry::FromMesh(const Mesh& mesh) {
     MeshGeometry geometry;
     geometry.positions = mesh.Positions();
     geometry.indices = mesh.Indices();
+    geometry.colors = mesh.Colors();
     if (mesh.Normals().size() == mesh.Positions().size())
         geometry.normals = mesh.Normals();
     else

@@ -30,6 +30,8 @@ public:
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
+    // Empty (white) or one per vertex: the colours a model was painted with.
+    std::vector<Color> colors;
     std::vector<std::uint32_t> indices;
 
     // The shape of a built-in kind; Custom gives empty geometry.

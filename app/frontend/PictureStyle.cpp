@@ -8,34 +8,56 @@ constexpr Color kGold = Color::FromHex(0xFFC83DFF);
 constexpr Color kGreen = Color::FromHex(0x4CC46AFF);
 constexpr Color kRed = Color::FromHex(0xE5584FFF);
 constexpr Color kInk = Color::FromHex(0x2B2F3AFF);
-constexpr Color kGrey = Color::FromHex(0x9AA0A6FF);
 
 struct Rule {
     std::string_view word;
     PictureStyle style;
 };
 
+using Shape = PictureStyle::Shape;
+using Icon = PictureStyle::Icon;
+
 // First match wins, so the specific words come before the general ones.
 constexpr Rule kRules[] = {
-    {"button_yellow", {PictureStyle::Shape::Rounded, kGold}},
-    {"button_green", {PictureStyle::Shape::Rounded, kGreen}},
-    {"button_red", {PictureStyle::Shape::Rounded, kRed}},
-    {"button_close", {PictureStyle::Shape::Disc, kRed}},
-    {"button_round", {PictureStyle::Shape::Disc, Color::White()}},
-    {"button", {PictureStyle::Shape::Rounded, Color::White()}},
-    {"money", {PictureStyle::Shape::Disc, kGold}},
-    {"coin", {PictureStyle::Shape::Disc, kGold}},
-    {"toggle_off", {PictureStyle::Shape::Rounded, kGrey}},
-    {"toggle", {PictureStyle::Shape::Rounded, kGreen}},
-    {"slider_fill", {PictureStyle::Shape::Rounded, kGold}},
-    {"slider", {PictureStyle::Shape::Rounded, Color{0.1f, 0.1f, 0.14f, 0.55f}}},
-    {"icon", {PictureStyle::Shape::Disc, kInk}},
-    {"hand", {PictureStyle::Shape::Disc, Color{1, 1, 1, 0.9f}}},
+    {"button_yellow", {Shape::Rounded, kGold}},
+    {"button_green", {Shape::Rounded, kGreen}},
+    {"button_red", {Shape::Rounded, kRed}},
+    {"button_purple", {Shape::Rounded, Color::FromHex(0x8E5BD6FF)}},
+    {"button_blue", {Shape::Rounded, Color::FromHex(0x3E8EDEFF)}},
+    {"button_orange", {Shape::Rounded, Color::FromHex(0xF08A32FF)}},
+    {"button_close", {Shape::Disc, kRed, Icon::Close}},
+    {"button_round", {Shape::Disc, Color::White()}},
+    {"button", {Shape::Rounded, Color::White()}},
+    {"money", {Shape::None, Color::White(), Icon::Coin}},
+    {"coin", {Shape::None, Color::White(), Icon::Coin}},
+    {"toggle_off", {Shape::None, Color::White(), Icon::ToggleOff}},
+    {"toggle", {Shape::None, Color::White(), Icon::ToggleOn}},
+    {"slider_fill", {Shape::Rounded, kGold}},
+    {"slider", {Shape::Rounded, Color{0.1f, 0.1f, 0.14f, 0.55f}}},
+    {"icon_settings", {Shape::None, kInk, Icon::Gear}},
+    {"icon_pause", {Shape::None, kInk, Icon::Pause}},
+    {"icon_sound_off", {Shape::None, kInk, Icon::SoundOff}},
+    {"icon_sound", {Shape::None, kInk, Icon::SoundOn}},
+    {"icon_vibration", {Shape::None, kInk, Icon::Vibration}},
+    {"icon_close", {Shape::None, kInk, Icon::Close}},
+    {"icon_fire", {Shape::None, kInk, Icon::FireRate}},
+    {"icon_range", {Shape::None, kInk, Icon::Range}},
+    {"icon_power", {Shape::None, kInk, Icon::Power}},
+    {"icon_age", {Shape::None, kInk, Icon::Age}},
+    {"icon_income", {Shape::None, kInk, Icon::Income}},
+    {"icon_play", {Shape::None, kInk, Icon::Play}},
+    {"icon_continue", {Shape::None, kInk, Icon::Play}},
+    {"icon_restart", {Shape::None, kInk, Icon::Restart}},
+    {"icon_home", {Shape::None, kInk, Icon::Home}},
+    {"icon", {Shape::Disc, kInk}},
+    {"glow", {Shape::Disc, Color::White()}},
+    {"hand", {Shape::None, Color{1, 1, 1, 0.92f}, Icon::Hand}},
     // Dimmers laid over the whole screen stay square.
-    {"backdrop", {PictureStyle::Shape::Rectangle, Color::White()}},
-    {"panel_dark", {PictureStyle::Shape::Rectangle, Color::White()}},
-    {"panel", {PictureStyle::Shape::Rounded, Color::White()}},
-    {"box", {PictureStyle::Shape::Rounded, Color::White()}},
+    {"backdrop", {Shape::Rectangle, Color::White()}},
+    {"panel_dark", {Shape::Rectangle, Color::White()}},
+    // Cards cast a soft shadow.
+    {"panel", {Shape::Rounded, Color::White(), Icon::None, true}},
+    {"box", {Shape::Rounded, Color::White(), Icon::None, true}},
 };
 
 }  // namespace

@@ -173,6 +173,7 @@ void Renderer::RenderFrame(int width, int height) {
             if (!target) continue;
             const RenderTargetCache::Target drawn = *target;  // the cache may grow while drawing
             glBindFramebuffer(GL_FRAMEBUFFER, drawn.DrawFramebuffer());
+            glDisable(GL_SCISSOR_TEST);
             glViewport(0, 0, drawn.width, drawn.height);
             drawingInto = texture.get();
             DrawCamera(*camera, drawn.width, drawn.height);
@@ -180,8 +181,7 @@ void Renderer::RenderFrame(int width, int height) {
             targets.Resolve(drawn);
             continue;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
+        BindScreen(width, height);
         if (!screenCleared && camera->clear != CameraClear::SolidColor) {
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -189,8 +189,7 @@ void Renderer::RenderFrame(int width, int height) {
         screenCleared = true;
         DrawCamera(*camera, width, height);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    BindScreen(width, height);
     if (!screenCleared) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -216,6 +215,19 @@ void Renderer::RenderFrame(int width, int height) {
     if (frames % kSweepInterval == 0) {
         meshes.Sweep();
         targets.Sweep();
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::BindScreen(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(screenOriginX, 0, width, height);
+    // Clears keep to the game's column too.
+    if (screenOriginX > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(screenOriginX, 0, width, height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
     }
 }
 

@@ -41,12 +41,14 @@ class Engine;
 class Renderer final : private TextureLookup {
 public:
     struct Settings {
-        // Towards the sun: from above, a little behind the runner and to the left.
-        Vec3 lightDirection = Vec3{-0.35f, 0.85f, -0.4f}.Normalized();
-        // Sun plus sky light make a surface facing up about its own colour.
-        Color lightColor{0.56f, 0.54f, 0.5f};
-        Color skyAmbient{0.47f, 0.5f, 0.56f};
-        Color groundAmbient{0.3f, 0.27f, 0.27f};
+        // Towards the sun: from above, behind the runner (over the camera's shoulder)
+        // and to the left, so the faces the player sees are lit (docs/ART.md).
+        Vec3 lightDirection = Vec3{-0.3f, 0.8f, -0.52f}.Normalized();
+        // Soft light: sun plus sky make a surface facing up about its own colour, and
+        // no face falls below about half of it, so silhouettes stay readable.
+        Color lightColor{0.42f, 0.41f, 0.38f};
+        Color skyAmbient{0.58f, 0.6f, 0.66f};
+        Color groundAmbient{0.46f, 0.42f, 0.42f};
         // Distance fog into the camera's clear colour, world units.
         float fogStart = 90;
         float fogEnd = 320;
@@ -70,12 +72,17 @@ public:
 
     // Draws the engine's current state into the default framebuffer of this size in pixels.
     void RenderFrame(int width, int height);
+    // Draws the screen's picture `width` pixels wide from column `x` of the window's
+    // framebuffer (a portrait game centred in a wide window); nothing outside it is touched.
+    void SetScreenOrigin(int x) { screenOriginX = x > 0 ? x : 0; }
 
     const FrameStats& LastFrame() const { return stats; }
     int DrawCalls() const { return stats.drawCalls; }
     const RenderTargetCache& Targets() const { return targets; }
 
 private:
+    // The window's framebuffer, the viewport (and scissor) at the screen's origin.
+    void BindScreen(int width, int height);
     void DrawCamera(Camera& camera, int width, int height);
     void DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent);
     void DrawQuads(const QuadBatch& batch, const float* matrix);
@@ -120,6 +127,7 @@ private:
     GLint meshLightColor = -1;
     GLint meshSkyAmbient = -1;
     GLint meshGroundAmbient = -1;
+    int screenOriginX = 0;
     GLint meshFogColor = -1;
     GLint meshFog = -1;
     GLint quadMatrix = -1;

@@ -18,6 +18,7 @@ layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec3 iEmission;
+layout(location = 12) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
 uniform bool uTextured;
@@ -38,18 +39,20 @@ void main() {
     vec3 toCamera = uCameraPosition - world.xyz;
     vec3 rgb;
     vEmission = vec3(0.0);
+    // The instance's colour tints the colours the mesh was painted with.
+    vec4 base = iColor * aColor;
     if (uTextured) {
         // A camera's picture shows as it was drawn: it already has its own light.
-        rgb = iColor.rgb;
+        rgb = base.rgb;
         vEmission = iEmission;
     } else {
         vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
         if (uDoubleSided && dot(n, toCamera) < 0.0) n = -n;
         float diffuse = max(dot(n, uLightDirection), 0.0);
         vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-        rgb = iColor.rgb * (ambient + uLightColor * diffuse) + iEmission;
+        rgb = base.rgb * (ambient + uLightColor * diffuse) + iEmission;
     }
-    vColor = vec4(rgb, iColor.a);
+    vColor = vec4(rgb, base.a);
     vFog = clamp((length(toCamera) - uFog.x) * uFog.y, 0.0, 1.0);
     vUv = aUv;
     gl_Position = uViewProjection * world;

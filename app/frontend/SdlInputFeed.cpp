@@ -15,12 +15,13 @@ Vec2 SdlInputFeed::FromWindow(int x, int y) const {
     // the window pixel is what was pointed at.
     const float sx = static_cast<float>(drawableWidth) / static_cast<float>(windowWidth);
     const float sy = static_cast<float>(drawableHeight) / static_cast<float>(windowHeight);
-    return {(static_cast<float>(x) + 0.5f) * sx,
+    return {(static_cast<float>(x) + 0.5f) * sx - static_cast<float>(gameOriginX),
             static_cast<float>(drawableHeight) - (static_cast<float>(y) + 0.5f) * sy};
 }
 
 Vec2 SdlInputFeed::FromTouch(float x, float y) const {
-    return {x * static_cast<float>(drawableWidth), (1.0f - y) * static_cast<float>(drawableHeight)};
+    return {x * static_cast<float>(drawableWidth) - static_cast<float>(gameOriginX),
+            (1.0f - y) * static_cast<float>(drawableHeight)};
 }
 
 int SdlInputFeed::FingerSlot(SDL_FingerID finger) const {

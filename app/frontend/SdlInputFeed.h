@@ -25,6 +25,9 @@ public:
     // The window's size in SDL's coordinates and the drawable's in pixels (they
     // differ on high-density screens); events are scaled from one to the other.
     void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+    // Where the game's picture starts in the drawable (a portrait column in a wide
+    // window): pointer positions are given relative to it.
+    void SetGameOrigin(int drawableX) { gameOriginX = drawableX; }
 
     // Pushes the pointer events of one SDL event; false when it was none.
     bool Handle(const SDL_Event& event);
@@ -44,6 +47,7 @@ private:
     int windowHeight = 1;
     int drawableWidth = 1;
     int drawableHeight = 1;
+    int gameOriginX = 0;
     bool mouseHeld = false;
     std::array<SDL_FingerID, kMaxFingers> fingers{};
     std::array<bool, kMaxFingers> fingerDown{};

@@ -12,9 +12,13 @@
 #include "core/InGameEventController.h"
 #include "core/LevelController.h"
 #include "core/LevelManager.h"
+#include "core/RemoteVariables.h"
+#include "core/PlayerData.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/store/SaveStore.h"
 #include "player/AgeController.h"
 #include "progress/EffectEnvironmets.h"
 #include "progress/EnvManager.h"
@@ -23,7 +27,19 @@ namespace epoch {
 
 namespace {
 
+// The record's sound setting, applied before the first sound can play: the level's
+// controller applies it again, but music starts in the hand-over scene before that.
+void ApplyStoredSoundSetting(Engine& engine) {
+    bool soundOn = true;  // a new player's record has the sound on
+    PlayerData record;
+    if (SaveStore* store = engine.Services().Get<SaveStore>())
+        if (store->HasKey(Constants::PLAYER_DATA_KEY) && store->Load(Constants::PLAYER_DATA_KEY, record))
+            soundOn = record.soundEnabled;
+    AudioSystem::Of(engine).Mixer().SetMasterVolume(soundOn ? 1.0f : 0.0f);
+}
+
 void BuildHandOver(Engine& engine) {
+    ApplyStoredSoundSetting(engine);
     SceneObject* loader = engine.GetWorld().CreateObject("Level Loader");
     loader->AddComponent<LevelController>();
     BuildAudio(engine);
@@ -36,6 +52,13 @@ void BuildLevelBase(Engine& engine) {
 
     SceneObject* controller = world.CreateObject("GameController");
     controller->SetTag("GameController");
+    // Remote tuning is applied first at every load, so the scene reads tuned upgrades.
+    auto* remote = controller->AddComponent<RemoteVariables>();
+    remote->variables = content.Remotes();
+    std::shared_ptr<UpgradeVariable>* slots[] = {&remote->firstUpgrade, &remote->secondUpgrade,
+                                                 &remote->thirdUpgrade, &remote->fourthUpgrade};
+    for (std::size_t i = 0; i < config.remoteUpgradeSlots.size() && i < 4; ++i)
+        *slots[i] = content.Upgrade(config.remoteUpgradeSlots[i]);
     auto* game = controller->AddComponent<GameController>();
     game->Upgrades = content.Upgrades();
     game->remotes = content.Remotes();

@@ -20,6 +20,7 @@
 #include "platform/ui/PointerDownTrigger.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "progress/SliderController.h"
 #include "ui/AdditionalPanel.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GamePlayPanel.h"
@@ -37,6 +38,8 @@
 #include "ui/SliderPanel.h"
 #include "ui/StartPanel.h"
 #include "ui/TopPanel.h"
+#include "ui/UpgradeButtonController.h"
+#include "ui/UpgradePanel.h"
 
 namespace epoch {
 
@@ -210,6 +213,12 @@ public:
 
     // Fills an existing object from an element description, children included.
     void Fill(SceneObject& object, const nlohmann::json& source, const std::string& path, bool isCanvas) {
+        // Elements nest by recursion; a bound keeps any document (read or built) off the stack's end.
+        if (depth > kMaxElementDepth) {
+            report.Add(kLayoutFile, path,
+                       "elements nested deeper than " + std::to_string(kMaxElementDepth) + " levels");
+            return;
+        }
         ElementDesc desc;
         ContentReader reader(source, report, kLayoutFile, path);
         for (const char* key : {"image", "text", "button", "pointerDown", "burst", "children", "canvas"})
@@ -291,7 +300,9 @@ public:
                     if (!names.insert(name).second)
                         report.Add(kLayoutFile, At(childPath, "name"),
                                    "duplicate name \"" + name + "\" among its siblings");
+                    ++depth;
                     Fill(*world.CreateObject(name, &object), child, childPath, false);
+                    --depth;
                 }
             }
         }
@@ -366,24 +377,30 @@ private:
 
     World& world;
     ContentReport& report;
+    int depth = 0;
+    static constexpr int kMaxElementDepth = 64;
 };
 
 // ---------------------------------------------------------------------------
 // Panels: components on elements, their fields bound to elements by path.
 
+using UpgradeList = std::vector<std::shared_ptr<UpgradeVariable>>;
+
 // Binds a panel's authored fields from a "fields" object: references are element
 // paths relative to the panel's object ("Counter/Label"), or from the canvas when
-// they start with "/"; other values are read as they are.
+// they start with "/"; upgrade definitions are named by their UpgradeName; colours
+// are "#RRGGBB", "#RRGGBBAA" or [r, g, b, a]; other values are read as they are.
 class FieldBinder {
 public:
     FieldBinder(const nlohmann::json& fieldsObject, SceneObject& panel, SceneObject& canvasRoot,
-                ContentReport& problems, std::string jsonPath)
+                ContentReport& problems, std::string jsonPath, const UpgradeList& upgradeList)
         : fields(fieldsObject),
           panelObject(panel),
           root(canvasRoot),
           report(problems),
           path(std::move(jsonPath)),
-          plain(fieldsObject, problems, kPanelsFile, path) {}
+          plain(fieldsObject, problems, kPanelsFile, path),
+          upgrades(upgradeList) {}
 
     template <class T>
     void Field(const char* name, T& value) {
@@ -440,6 +457,25 @@ private:
 
     void Read(const nlohmann::json& source, ObjectHandle& value, const std::string& at) {
         if (SceneObject* object = Resolve(source, at)) value = ObjectHandle(object);
+    }
+
+    void Read(const nlohmann::json& source, std::shared_ptr<UpgradeVariable>& value, const std::string& at) {
+        std::string name;
+        if (!plain.ReadValue(source, name, at)) return;
+        // Without any definitions (none loaded; that is reported where they load)
+        // the button stays empty and hides itself.
+        if (upgrades.empty()) return;
+        for (const auto& upgrade : upgrades)
+            if (upgrade && upgrade->UpgradeName == name) {
+                value = upgrade;
+                return;
+            }
+        report.Add(kPanelsFile, at, "no upgrade named \"" + name + "\" in config/upgrades.json");
+    }
+
+    void Read(const nlohmann::json& source, UiColor& value, const std::string& at) {
+        Color color;
+        if (plain.ReadValue(source, color, at)) value = {color.r, color.g, color.b, color.a};
     }
 
     template <class T>
@@ -503,6 +539,7 @@ private:
     ContentReport& report;
     std::string path;
     ContentReader plain;
+    const UpgradeList& upgrades;
     std::set<std::string> used;
 };
 
@@ -518,8 +555,7 @@ Panel* AddPanel(SceneObject& object, FieldBinder& binder) {
     return panel;
 }
 
-// Every panel type that interface content may place. The upgrade shop's type joins
-// this list with the shop.
+// Every panel type that interface content may place.
 constexpr PanelType kPanelTypes[] = {
     {"StartPanel", &AddPanel<StartPanel>},
     {"GamePlayPanel", &AddPanel<GamePlayPanel>},
@@ -535,6 +571,24 @@ constexpr PanelType kPanelTypes[] = {
     {"TopPanel", &AddPanel<TopPanel>},
     {"SliderPanel", &AddPanel<SliderPanel>},
     {"RecordingPanel", &AddPanel<RecordingPanel>},
+    {"UpgradePanel", &AddPanel<UpgradePanel>},
+};
+
+// The components other than panels that interface content may place on elements
+// ("components" in ui/panels.json).
+struct ComponentType {
+    const char* name;
+    void (*add)(SceneObject& object, FieldBinder& binder);
+};
+
+template <class T>
+void AddElementComponent(SceneObject& object, FieldBinder& binder) {
+    object.AddComponent<T>()->VisitFields(binder);
+}
+
+constexpr ComponentType kComponentTypes[] = {
+    {"UpgradeButtonController", &AddElementComponent<UpgradeButtonController>},
+    {"SliderController", &AddElementComponent<SliderController>},
 };
 
 // The panels that the game looks up by type, and who asks.
@@ -580,8 +634,52 @@ struct PanelEntryDesc {
     }
 };
 
-void BuildPanels(SceneObject& root, const nlohmann::json& source, InterfaceTemplates& result,
-                 ContentReport& report) {
+// "components": [{"type": "UpgradeButtonController", "object": "HUD/...", "fields": {...}}]; the
+// field paths are relative to the component's own element.
+void BuildComponents(SceneObject& root, const nlohmann::json& list, const UpgradeList& upgrades,
+                     ContentReport& report) {
+    if (!list.is_array()) {
+        report.Add(kPanelsFile, "components", "wrong type: expected a list of components");
+        return;
+    }
+    const nlohmann::json noFields = nlohmann::json::object();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string path = At("components", i);
+        if (!list[i].is_object()) {
+            report.Add(kPanelsFile, path, "expected an object");
+            continue;
+        }
+        PanelEntryDesc entry;
+        ContentReader entryReader(list[i], report, kPanelsFile, path);
+        entryReader.Allow("fields");
+        entry.VisitFields(entryReader);
+        entryReader.ReportUnknownKeys();
+        const ComponentType* type = nullptr;
+        for (const ComponentType& candidate : kComponentTypes)
+            if (entry.type == candidate.name) type = &candidate;
+        if (!type) {
+            std::string names;
+            for (const ComponentType& candidate : kComponentTypes)
+                names += (names.empty() ? "" : ", ") + std::string(candidate.name);
+            report.Add(kPanelsFile, At(path, "type"),
+                       "unknown component type \"" + entry.type + "\" (one of: " + names + ")");
+            continue;
+        }
+        SceneObject* object = entry.object.empty() ? nullptr : root.FindDescendant(entry.object);
+        if (!object) {
+            report.Add(kPanelsFile, At(path, "object"), "no element \"" + entry.object + "\" in the layout");
+            continue;
+        }
+        const nlohmann::json& fields = list[i].contains("fields") ? list[i]["fields"] : noFields;
+        if (!fields.is_object()) report.Add(kPanelsFile, At(path, "fields"), "expected an object");
+        FieldBinder binder(fields, *object, root, report, At(path, "fields"), upgrades);
+        type->add(*object, binder);
+        binder.ReportUnknownKeys();
+    }
+}
+
+void BuildPanels(SceneObject& root, const nlohmann::json& source, const UpgradeList& upgrades,
+                 InterfaceTemplates& result, ContentReport& report) {
     if (!source.is_object()) {
         report.Add(kPanelsFile, "", "expected an object");
         return;
@@ -589,6 +687,7 @@ void BuildPanels(SceneObject& root, const nlohmann::json& source, InterfaceTempl
     PanelsDesc desc;
     ContentReader reader(source, report, kPanelsFile, "");
     reader.Allow("panels");
+    reader.Allow("components");
     desc.VisitFields(reader);
     reader.ReportUnknownKeys();
     result.moneyCollectSelection = desc.moneyCollectSelection;
@@ -634,7 +733,7 @@ void BuildPanels(SceneObject& root, const nlohmann::json& source, InterfaceTempl
         }
         const nlohmann::json& fields = list[i].contains("fields") ? list[i]["fields"] : noFields;
         if (!fields.is_object()) report.Add(kPanelsFile, At(path, "fields"), "expected an object");
-        FieldBinder binder(fields, *object, root, report, At(path, "fields"));
+        FieldBinder binder(fields, *object, root, report, At(path, "fields"), upgrades);
         Panel* panel = type->add(*object, binder);
         binder.ReportUnknownKeys();
         if (auto* side = dynamic_cast<AdditionalPanel*>(panel);
@@ -644,6 +743,7 @@ void BuildPanels(SceneObject& root, const nlohmann::json& source, InterfaceTempl
                            std::to_string(side->panelObjects.size()) + " panelObjects");
         manager->_panels.emplace_back(panel);
     }
+    if (source.contains("components")) BuildComponents(root, source["components"], upgrades, report);
 
     if (!desc.startingPanel.empty()) {
         SceneObject* starting = root.FindDescendant(desc.startingPanel);
@@ -708,7 +808,7 @@ InterfaceTemplates BuildInterfaceTemplates(Engine& engine, const nlohmann::json&
     LayoutBuilder builder(world, report);
     SceneObject* root = world.CreateTemplate(layout["canvas"]["name"].get<std::string>());
     builder.Fill(*root, layout["canvas"], "canvas", true);
-    BuildPanels(*root, panels, result, report);
+    BuildPanels(*root, panels, ContentLibrary::Of(engine).Upgrades(), result, report);
     result.canvas = ObjectHandle(root);
 
     if (layout.contains("moneyImage")) {
@@ -754,7 +854,15 @@ void BuildInterface(Engine& engine, GameController& game) {
         engine.GetLog().Error("Level Base has no interface: see the content problems above");
         return;
     }
-    engine.GetWorld().Instantiate(*canvas);
+    SceneObject* copy = engine.GetWorld().Instantiate(*canvas);
+    // The slider bar's slider (the first child of its first child) is the main
+    // slider unless the scene has placed another.
+    SliderPanel* bar = copy ? copy->GetComponentInChildren<SliderPanel>() : nullptr;
+    SceneObject* frame = bar ? bar->Object().Child(0) : nullptr;
+    SceneObject* holder = frame ? frame->Child(0) : nullptr;
+    if (SliderController* slider = holder ? holder->GetComponent<SliderController>() : nullptr;
+        slider && !game.mainSlider)
+        game.mainSlider = ComponentHandle<SliderController>(slider);
 }
 
 }  // namespace epoch

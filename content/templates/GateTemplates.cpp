@@ -54,6 +54,13 @@ SceneObject* Band(World& world, const char* name, Color color) {
 
 namespace {
 
+// A component entry's "type" when it is a text; anything else (reported by the loader) is no type.
+std::string TypeOf(const nlohmann::json& entry) {
+    if (!entry.is_object()) return std::string();
+    const auto type = entry.find("type");
+    return type != entry.end() && type->is_string() ? type->get<std::string>() : std::string();
+}
+
 bool HasGateComponent(const nlohmann::json& node, const ContentLibrary& library) {
     if (const auto copy = node.find("template"); copy != node.end() && copy->is_string()) {
         const SceneObject* source = library.Template(copy->get<std::string>());
@@ -62,7 +69,7 @@ bool HasGateComponent(const nlohmann::json& node, const ContentLibrary& library)
     const auto components = node.find("components");
     if (components == node.end() || !components->is_array()) return false;
     for (const auto& entry : *components) {
-        const std::string type = entry.is_object() ? entry.value("type", std::string()) : std::string();
+        const std::string type = TypeOf(entry);
         if (type == "NormalGateController" || type == "LayerGateController") return true;
     }
     return false;
@@ -72,7 +79,7 @@ bool IsGroup(const nlohmann::json& node) {
     const auto components = node.find("components");
     if (components == node.end() || !components->is_array()) return false;
     for (const auto& entry : *components)
-        if (entry.is_object() && entry.value("type", std::string()) == "DoubleGateManager") return true;
+        if (TypeOf(entry) == "DoubleGateManager") return true;
     return false;
 }
 

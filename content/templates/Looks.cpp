@@ -89,8 +89,9 @@ void AddTrackLooks(SceneObject& layoutRoot, float length) {
                  {side * (kTrackHalfWidth + 0.2f), 0.05f, stripCenter}, {0.4f, 0.4f, stripLength});
     for (float z = kDashSpacing * 0.5f; z < length; z += kDashSpacing)
         AddPiece(world, *looks, "Lane Dash", MeshKind::Box, m.stripe, {0, 0.005f, z}, {0.14f, 0.02f, 2.4f});
-    AddPiece(world, *looks, "Start Line", MeshKind::Box, m.line, {0, 0.01f, 0},
-             {kTrackHalfWidth * 2, 0.03f, 0.5f});
+    // The start: a thin white line, read as a line painted on the road rather than a gap in it.
+    AddPiece(world, *looks, "Start Line", MeshKind::Box, m.stripe, {0, 0.01f, 0},
+             {kTrackHalfWidth * 2, 0.03f, 0.25f});
     // The finish: two rows of checks across the strip.
     constexpr int kChecks = 8;
     const float check = kTrackHalfWidth * 2 / kChecks;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/base/SafeJson.h"
+
 namespace epoch {
 
 namespace {
@@ -32,9 +34,10 @@ std::optional<AnimationClip> AnimationClip::FromJson(const nlohmann::json& json,
 }
 
 std::optional<AnimationClip> AnimationClip::FromJsonText(std::string_view text, Log& log) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        log.Error("Animation clip JSON: the text is not valid JSON; no clip");
+    nlohmann::json json;
+    std::string error;
+    if (!SafeJson::Parse(text, json, error)) {
+        log.Error("Animation clip JSON: the text is not valid JSON; no clip (" + error + ")");
         return std::nullopt;
     }
     return FromJson(json, log);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/anim/AnimJsonReader.h"
+#include "platform/base/SafeJson.h"
 
 namespace epoch {
 
@@ -229,9 +230,10 @@ std::optional<AnimatorControllerDesc> AnimatorControllerDesc::FromJson(const nlo
 }
 
 std::optional<AnimatorControllerDesc> AnimatorControllerDesc::FromJsonText(std::string_view text, Log& log) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        log.Error("Animator controller JSON: the text is not valid JSON; no controller");
+    nlohmann::json json;
+    std::string error;
+    if (!SafeJson::Parse(text, json, error)) {
+        log.Error("Animator controller JSON: the text is not valid JSON; no controller (" + error + ")");
         return std::nullopt;
     }
     return FromJson(json, log);

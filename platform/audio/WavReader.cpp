@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
+
+#include "platform/base/RegularFile.h"
 
 namespace epoch {
 
@@ -21,13 +22,13 @@ std::uint32_t GetU32(const unsigned char* at) {
 }  // namespace
 
 std::optional<WavReader::Sound> WavReader::Read(const std::string& path) const {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        log.Error("[WavReader] " + path + ": cannot open");
+    std::string text;
+    std::string error;
+    if (ReadRegularFile(path, kContentMaxBytes, text, error) != FileReadStatus::Ok) {
+        log.Error("[WavReader] " + path + ": cannot open" + (error.empty() ? "" : " (" + error + ")"));
         return std::nullopt;
     }
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
-                                           std::istreambuf_iterator<char>()};
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     auto fail = [&](const char* problem) {
         log.Error("[WavReader] " + path + ": " + problem);
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/input/ScriptedInputSource.h"
 
+#include "platform/base/SafeJson.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -154,10 +156,9 @@ std::unique_ptr<ScriptedInputSource> ScriptedInputSource::FromJson(std::string_v
     ScriptErrors errors(log, origin);
 
     Json root;
-    try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        errors.Report("", std::string("not valid JSON: ") + e.what());
+    std::string error;
+    if (!SafeJson::Parse(text, root, error)) {
+        errors.Report("", error);
         return script;
     }
     if (!root.is_array()) {
@@ -172,15 +173,14 @@ std::unique_ptr<ScriptedInputSource> ScriptedInputSource::FromJson(std::string_v
 }
 
 std::unique_ptr<ScriptedInputSource> ScriptedInputSource::FromFile(const std::string& path, Log& log) {
-    std::ifstream file(path, std::ios::binary);
     const std::string origin = "Input script '" + path + "'";
-    if (!file) {
-        log.Error(origin + ": cannot be read");
+    std::string contents;
+    std::string error;
+    if (ReadRegularFile(path, kContentMaxBytes, contents, error) != FileReadStatus::Ok) {
+        log.Error(origin + ": cannot be read" + (error.empty() ? "" : " (" + error + ")"));
         return std::make_unique<ScriptedInputSource>();
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return FromJson(contents.str(), log, origin);
+    return FromJson(contents, log, origin);
 }
 
 void ScriptedInputSource::Add(double time, const PointerEvent& event) {

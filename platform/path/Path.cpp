@@ -69,6 +69,14 @@ Path::Path(std::vector<Vec3> points) : controlPoints(std::move(points)) {
     if (distinct.size() < 2) return;
     BuildSegments(distinct);
     BuildTable();
+    // Points at the far end of the float range can still give a length that is not a
+    // number; such a path cannot be followed and is invalid like one with a single point.
+    if (!std::isfinite(length)) {
+        segments.clear();
+        chordDirections.clear();
+        table.clear();
+        length = 0;
+    }
 }
 
 void Path::BuildSegments(const std::vector<Vec3>& points) {
@@ -108,8 +116,14 @@ void Path::BuildTable() {
     double distance = 0;
     for (std::size_t s = 0; s < segments.size(); ++s) {
         const double chord = (Evaluate({s, 1.0}) - Evaluate({s, 0.0})).Length();
-        const auto wanted = static_cast<std::size_t>(std::ceil(chord / kSampleSpacing));
-        const std::size_t count = std::clamp(wanted, kMinSamplesPerSegment, kMaxSamplesPerSegment);
+        // Clamped as a double: a chord beyond the range of size_t (points far apart, or not a
+        // number at all) must not reach the conversion.
+        const double wanted = std::ceil(chord / kSampleSpacing);
+        std::size_t count = kMinSamplesPerSegment;
+        if (wanted >= static_cast<double>(kMaxSamplesPerSegment))
+            count = kMaxSamplesPerSegment;
+        else if (wanted > static_cast<double>(kMinSamplesPerSegment))
+            count = static_cast<std::size_t>(wanted);
         for (std::size_t k = 0; k < count; ++k) {
             const double u0 = static_cast<double>(k) / static_cast<double>(count);
             const double u1 = static_cast<double>(k + 1) / static_cast<double>(count);

@@ -23,10 +23,20 @@ std::shared_ptr<const Mesh> Mesh::Primitive(MeshKind kind) {
 std::shared_ptr<const Mesh> Mesh::FromData(std::vector<Vec3> positions, std::vector<Vec3> normals,
                                            std::vector<std::uint32_t> indices,
                                            std::vector<BlendShape> blendShapes, std::string* problem) {
+    return FromData(std::move(positions), std::move(normals), {}, std::move(indices), std::move(blendShapes),
+                    problem);
+}
+
+std::shared_ptr<const Mesh> Mesh::FromData(std::vector<Vec3> positions, std::vector<Vec3> normals,
+                                           std::vector<Color> colors, std::vector<std::uint32_t> indices,
+                                           std::vector<BlendShape> blendShapes, std::string* problem) {
     const std::size_t vertexCount = positions.size();
     bool valid = true;
     if (!normals.empty() && normals.size() != vertexCount)
         valid = Fail(problem, "mesh has " + std::to_string(normals.size()) + " normals for " +
+                                  std::to_string(vertexCount) + " positions");
+    else if (!colors.empty() && colors.size() != vertexCount)
+        valid = Fail(problem, "mesh has " + std::to_string(colors.size()) + " colours for " +
                                   std::to_string(vertexCount) + " positions");
     else if (indices.size() % 3 != 0)
         valid =
@@ -52,6 +62,7 @@ std::shared_ptr<const Mesh> Mesh::FromData(std::vector<Vec3> positions, std::vec
     mesh->kind = MeshKind::Custom;
     mesh->positions = std::move(positions);
     mesh->normals = std::move(normals);
+    mesh->colors = std::move(colors);
     mesh->indices = std::move(indices);
     mesh->blendShapes = std::move(blendShapes);
     return mesh;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/math/Vec3.h"
+#include "platform/render/Color.h"
 
 namespace epoch {
 
@@ -36,10 +37,17 @@ public:
                                                 std::vector<std::uint32_t> indices,
                                                 std::vector<BlendShape> blendShapes = {},
                                                 std::string* problem = nullptr);
+    // The same with one colour per vertex (multiplied with the material's colour), as
+    // models painted per vertex bring them; an empty list means white everywhere.
+    static std::shared_ptr<const Mesh> FromData(std::vector<Vec3> positions, std::vector<Vec3> normals,
+                                                std::vector<Color> colors, std::vector<std::uint32_t> indices,
+                                                std::vector<BlendShape> blendShapes, std::string* problem);
 
     MeshKind Kind() const { return kind; }
     const std::vector<Vec3>& Positions() const { return positions; }
     const std::vector<Vec3>& Normals() const { return normals; }
+    // Empty or one per position.
+    const std::vector<Color>& Colors() const { return colors; }
     const std::vector<std::uint32_t>& Indices() const { return indices; }
     int VertexCount() const { return static_cast<int>(positions.size()); }
     int BlendShapeCount() const { return static_cast<int>(blendShapes.size()); }
@@ -58,6 +66,7 @@ private:
     MeshKind kind = MeshKind::Custom;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
+    std::vector<Color> colors;
     std::vector<std::uint32_t> indices;
     std::vector<BlendShape> blendShapes;
 };

@@ -72,6 +72,8 @@ void FileAnalyticsClient::Send(std::string_view eventName, int level, const Anal
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     text += '\n';
 
+    RotateBefore(text.size());
+    if (!EnsureOpen()) return;
     // One write per line keeps lines whole when two clients append to one file.
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
@@ -81,6 +83,19 @@ void FileAnalyticsClient::Send(std::string_view eventName, int level, const Anal
         out.close();
         out.clear();
     }
+}
+
+void FileAnalyticsClient::RotateBefore(std::size_t lineBytes) {
+    // The size on disk, not a count of our own writes: other clients append to the same file.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(filePath, error);
+    if (error || size == 0 || size + lineBytes <= rotateBytes) return;
+    out.close();
+    out.clear();
+    std::filesystem::rename(filePath, filePath.parent_path() / kOldFileName, error);
+    if (error)
+        ReportOnce(Failure::Rotate, "Analytics: cannot move " + filePath.string() + " aside (" +
+                                        error.message() + "); the file keeps growing");
 }
 
 bool FileAnalyticsClient::EnsureOpen() {

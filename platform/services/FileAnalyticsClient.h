@@ -20,12 +20,16 @@ namespace epoch {
 // "session". The file is opened for appending, so runs and clients add to one
 // history, and each line is flushed as it is written so that a crash loses
 // nothing already reported. Disk trouble is logged once per kind of failure
-// and never stops the game.
+// and never stops the game. So that the history cannot fill a device, a line
+// that would take the file past kRotateBytes first moves the file to
+// "analytics.jsonl.1" (replacing the one before): at most one old file is kept.
 class FileAnalyticsClient final : public AnalyticsClient {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr const char* kOldFileName = "analytics.jsonl.1";
+    static constexpr std::uintmax_t kRotateBytes = std::uintmax_t{1} << 20;
 
     // clock stamps each line (the system clock when empty). sessionSeed fixes the
     // session id; without one the id is drawn from the device's entropy and the clock.
@@ -40,6 +44,8 @@ public:
 
     const std::string& SessionId() const { return sessionId; }
     const std::filesystem::path& FilePath() const { return filePath; }
+    // Tests rotate at a smaller size.
+    void SetRotateBytes(std::uintmax_t bytes) { rotateBytes = bytes; }
 
     // 2024-03-05T07:08:09.010Z: UTC, milliseconds rounded down (also before 1970).
     static std::string FormatUtc(std::chrono::system_clock::time_point time);
@@ -48,9 +54,10 @@ protected:
     void Send(std::string_view eventName, int level, const AnalyticsParams& params) override;
 
 private:
-    enum class Failure { CreateDirectory, Open, Write };
+    enum class Failure { CreateDirectory, Open, Write, Rotate };
 
     bool EnsureOpen();
+    void RotateBefore(std::size_t lineBytes);
     void ReportOnce(Failure kind, const std::string& line);
 
     Log& log;
@@ -58,9 +65,10 @@ private:
     std::filesystem::path filePath;
     Clock clock;
     std::string sessionId;
+    std::uintmax_t rotateBytes = kRotateBytes;
     std::ofstream out;
     bool ready = false;
-    std::array<bool, 3> reported{};
+    std::array<bool, 4> reported{};
 };
 
 }  // namespace epoch

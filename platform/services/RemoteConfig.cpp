@@ -1,11 +1,10 @@
 #include "platform/services/RemoteConfig.h"
 
+#include "platform/base/SafeJson.h"
+
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <system_error>
 #include <utility>
 
 namespace epoch {
@@ -38,31 +37,17 @@ void RemoteConfig::LoadFromFile(const std::filesystem::path& file) {
     const std::string name = file.string();
     Replace(nlohmann::json::object(), name);
 
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        log.Info("Remote config: no " + name + "; using defaults");
-        return;
-    }
-    if (status.type() != std::filesystem::file_type::regular) {
-        log.Error("Remote config: " + name + " is not a readable file; using defaults");
-        return;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) {
-        log.Error("Remote config: cannot open " + name + "; using defaults");
-        return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-
     nlohmann::json parsed;
-    try {
-        parsed = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& parseError) {
-        log.Error("Remote config: " + name + " is not valid JSON (" + parseError.what() +
-                  "); using defaults");
-        return;
+    std::string error;
+    switch (SafeJson::ReadFile(file, kRecordMaxBytes, parsed, error)) {
+        case FileReadStatus::Missing:
+            log.Info("Remote config: no " + name + "; using defaults");
+            return;
+        case FileReadStatus::Failed:
+            log.Error("Remote config: " + name + " cannot be used (" + error + "); using defaults");
+            return;
+        case FileReadStatus::Ok:
+            break;
     }
     if (!parsed.is_object()) {
         log.Error("Remote config: " + name + " does not hold a JSON object; using defaults");

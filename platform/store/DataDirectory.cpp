@@ -62,6 +62,10 @@ bool DataDirectory::WriteAtomically(std::string_view fileName, std::string_view 
         ops->RemoveFile(temporary, ignored);
         return false;
     };
+    // A temporary file left by a run that was killed mid-save (or anything planted
+    // there) is removed first: the create below is exclusive and follows no link.
+    std::string staleError;
+    ops->RemoveFile(temporary, staleError);
     std::FILE* file = ops->OpenForWrite(temporary, error);
     if (!file) return abandon("could not create");
     const bool written = ops->WriteBytes(file, bytes, error);
@@ -100,11 +104,31 @@ bool DataDirectory::Remove(std::string_view fileName) {
     return true;
 }
 
-bool DataDirectory::MoveAside(std::string_view fileName) {
-    const std::filesystem::path source = PathOf(fileName);
+std::filesystem::path DataDirectory::AsideName(std::string_view fileName) {
     const std::string base = std::string(fileName) + ".bad-" + UtcTimestamp();
     std::filesystem::path aside = PathOf(base);
     for (int copy = 2; ops->Exists(aside); ++copy) aside = PathOf(base + "-" + std::to_string(copy));
+    return aside;
+}
+
+bool DataDirectory::CopyAside(std::string_view fileName) {
+    const std::filesystem::path source = PathOf(fileName);
+    std::string bytes;
+    std::string error;
+    if (ops->ReadFile(source, bytes, error) != FileReadStatus::Ok) {
+        LogError("could not copy aside", source, error.empty() ? "the file is gone" : error);
+        return false;
+    }
+    const std::filesystem::path aside = AsideName(fileName);
+    if (!WriteAtomically(aside.filename().string(), bytes)) return false;
+    log.Info(logPrefix + ": kept the file " + source.filename().string() + " as found, in " +
+             aside.filename().string());
+    return true;
+}
+
+bool DataDirectory::MoveAside(std::string_view fileName) {
+    const std::filesystem::path source = PathOf(fileName);
+    const std::filesystem::path aside = AsideName(fileName);
     std::string error;
     if (!ops->Rename(source, aside, error)) {
         LogError("could not move aside", source, error);

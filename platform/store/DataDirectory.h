@@ -36,8 +36,11 @@ public:
     // Renames a damaged file to "<name>.bad-<UTC time YYYYmmddTHHMMSSZ>", with "-2", "-3", ...
     // appended when that name is taken, so no earlier copy is ever replaced.
     bool MoveAside(std::string_view fileName);
+    // Copies the file, durably, to such a name and leaves the file in place.
+    bool CopyAside(std::string_view fileName);
 
 private:
+    std::filesystem::path AsideName(std::string_view fileName);
     void LogError(std::string_view what, const std::filesystem::path& path, const std::string& reason);
 
     std::filesystem::path directory;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/SafeJson.h"
+
 namespace epoch {
 
 FilePreferenceStore::FilePreferenceStore(std::filesystem::path directory, Log& storeLog,
@@ -17,10 +19,13 @@ FilePreferenceStore::FilePreferenceStore(std::filesystem::path directory, Log& s
 void FilePreferenceStore::LoadFile() {
     const std::optional<std::string> bytes = files.Read(fileName);
     if (!bytes && !files.Exists(fileName)) return;
-    const nlohmann::json stored = bytes ? nlohmann::json::parse(*bytes, nullptr, false) : nlohmann::json();
-    if (!stored.is_object()) {
+    nlohmann::json stored;
+    std::string error = "it could not be read";
+    const bool parsed = bytes && SafeJson::Parse(*bytes, stored, error);
+    if (!parsed || !stored.is_object()) {
         log.Error(std::string("Preference store: ") + fileName +
-                  " is not a readable JSON object; starting empty");
+                  " is not a readable JSON object; starting empty (" + (parsed ? "not an object" : error) +
+                  ")");
         damagedFileInTheWay = !files.MoveAside(fileName);
         return;
     }

@@ -15,7 +15,8 @@ namespace epoch {
 // Save store that keeps each record as "<key>.json" in a data folder,
 // pretty-printed and replaced atomically and durably on every save (see
 // DataDirectory). A file that is not a JSON object is renamed to
-// "<key>.json.bad-<UTC time>" and treated as absent.
+// "<key>.json.bad-<UTC time>" and treated as absent; a readable record with
+// fields that did not fit is copied to such a name before it is next saved.
 class FileSaveStore final : public SaveStore {
 public:
     // A null `ops` uses the real file system; tests pass one that fails on purpose.
@@ -34,6 +35,7 @@ protected:
     bool Remove(std::string_view key) override { return files.Remove(FileName(key)); }
     bool Exists(std::string_view key) override { return files.Exists(FileName(key)); }
     bool SetAside(std::string_view key) override { return files.MoveAside(FileName(key)); }
+    bool KeepCopy(std::string_view key) override { return files.CopyAside(FileName(key)); }
 
 private:
     static std::string FileName(std::string_view key) { return std::string(key) + ".json"; }

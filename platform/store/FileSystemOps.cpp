@@ -25,8 +25,16 @@ bool FileSystemOps::CreateDirectories(const std::filesystem::path& directory, st
 }
 
 std::FILE* FileSystemOps::OpenForWrite(const std::filesystem::path& file, std::string& error) {
-    std::FILE* handle = std::fopen(file.c_str(), "wb");
-    if (!handle) error = ErrnoText(errno);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = ErrnoText(errno);
+        return nullptr;
+    }
+    std::FILE* handle = ::fdopen(fd, "wb");
+    if (!handle) {
+        error = ErrnoText(errno);
+        ::close(fd);
+    }
     return handle;
 }
 
@@ -83,20 +91,7 @@ bool FileSystemOps::RemoveFile(const std::filesystem::path& file, std::string& e
 
 FileReadStatus FileSystemOps::ReadFile(const std::filesystem::path& file, std::string& bytes,
                                        std::string& error) {
-    std::FILE* handle = std::fopen(file.c_str(), "rb");
-    if (!handle) {
-        if (errno == ENOENT) return FileReadStatus::Missing;
-        error = ErrnoText(errno);
-        return FileReadStatus::Failed;
-    }
-    bytes.clear();
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, handle)) > 0) bytes.append(buffer, count);
-    const bool failed = std::ferror(handle) != 0;
-    if (failed) error = ErrnoText(errno);
-    std::fclose(handle);
-    return failed ? FileReadStatus::Failed : FileReadStatus::Ok;
+    return ReadRegularFile(file, kRecordMaxBytes, bytes, error);
 }
 
 bool FileSystemOps::Exists(const std::filesystem::path& path) {

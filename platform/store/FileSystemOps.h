@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace epoch {
+#include "platform/base/RegularFile.h"
 
-enum class FileReadStatus { Ok, Missing, Failed };
+namespace epoch {
 
 // The file-system steps behind the stores' durable writes, one virtual call
 // per step so that tests can make a chosen step fail (a full disk half-way
@@ -20,7 +20,8 @@ public:
 
     // Creates the directory and any missing parents; true when it exists afterwards.
     virtual bool CreateDirectories(const std::filesystem::path& directory, std::string& error);
-    // Creates or truncates a file for writing.
+    // Creates a new file for writing: exclusive create that follows no symbolic link,
+    // so nothing planted at the path (a link, an old file) is ever written through.
     virtual std::FILE* OpenForWrite(const std::filesystem::path& file, std::string& error);
     // Writes all bytes and flushes them from the stdio buffer to the kernel.
     virtual bool WriteBytes(std::FILE* file, std::string_view bytes, std::string& error);
@@ -35,6 +36,7 @@ public:
     virtual bool SyncDirectory(const std::filesystem::path& directory, std::string& error);
     // Removes a file; true when no file is there afterwards.
     virtual bool RemoveFile(const std::filesystem::path& file, std::string& error);
+    // Reads a regular file of at most kRecordMaxBytes (see ReadRegularFile).
     virtual FileReadStatus ReadFile(const std::filesystem::path& file, std::string& bytes,
                                     std::string& error);
     virtual bool Exists(const std::filesystem::path& path);

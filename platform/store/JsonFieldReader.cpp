@@ -10,6 +10,7 @@ void JsonFieldReader::Report(DecodeStatus status, const std::string& path, const
     line.append(context).append("\" field \"").append(path).append("\" ").append(problem);
     line.append("; keeping ").append(kept);
     log.Error(line);
+    if (problems) ++*problems;
 }
 
 }  // namespace epoch

@@ -20,12 +20,17 @@ namespace epoch {
 //   Save store: "PlayerData" field "upgrades[1].level" has the wrong type; keeping 3
 // A stored list replaces the list whole; if any element does not fit, the list
 // is kept as it was. Elements of record lists start as a value-initialised
-// record and are then filled by the same rules.
+// record and are then filled by the same rules. Every report is counted in
+// `problemCount` when one is given, so the caller can tell a clean load.
 class JsonFieldReader {
 public:
     JsonFieldReader(const nlohmann::ordered_json& storedObject, Log& storeLog, std::string_view recordName,
-                    std::string fieldPathPrefix)
-        : object(storedObject), log(storeLog), context(recordName), pathPrefix(std::move(fieldPathPrefix)) {}
+                    std::string fieldPathPrefix, std::size_t* problemCount = nullptr)
+        : object(storedObject),
+          log(storeLog),
+          context(recordName),
+          pathPrefix(std::move(fieldPathPrefix)),
+          problems(problemCount) {}
 
     template <class T>
     void Field(const char* name, T& value) {
@@ -42,7 +47,7 @@ private:
                 Report(stored.is_null() ? DecodeStatus::Null : DecodeStatus::WrongType, path, "its fields");
                 return;
             }
-            JsonFieldReader nested(stored, log, context, path + ".");
+            JsonFieldReader nested(stored, log, context, path + ".", problems);
             VisitRecordFields(value, nested);
         } else if constexpr (isVectorField<T>) {
             ReadList(stored, value, path);
@@ -75,7 +80,7 @@ private:
                            elementPath, DescribeList(list));
                     return;
                 }
-                JsonFieldReader nested(storedElement, log, context, elementPath + ".");
+                JsonFieldReader nested(storedElement, log, context, elementPath + ".", problems);
                 VisitRecordFields(element, nested);
             } else {
                 const DecodeStatus status = JsonScalar::Decode(storedElement, element);
@@ -100,6 +105,8 @@ private:
     Log& log;
     std::string_view context;
     std::string pathPrefix;
+    // Counts every reported field, nested ones included, when given.
+    std::size_t* problems;
 };
 
 }  // namespace epoch

@@ -17,6 +17,13 @@ bool MemorySaveStore::Write(std::string_view key, std::string_view bytes) {
     return true;
 }
 
+bool MemorySaveStore::KeepCopy(std::string_view key) {
+    const auto found = entries.find(key);
+    if (found == entries.end()) return false;
+    keptCopies.push_back(found->second);
+    return true;
+}
+
 bool MemorySaveStore::Remove(std::string_view key) {
     const auto found = entries.find(key);
     if (found != entries.end()) entries.erase(found);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/SaveStore.h"
 
@@ -19,6 +20,8 @@ public:
     std::optional<std::string> StoredBytes(std::string_view key) const;
     // Stores raw bytes under a key, e.g. a damaged or hand-written record.
     void PutBytes(std::string_view key, std::string bytes);
+    // Copies kept aside by KeepCopy, oldest first.
+    const std::vector<std::string>& KeptCopies() const { return keptCopies; }
 
 protected:
     std::optional<std::string> Read(std::string_view key) override { return StoredBytes(key); }
@@ -26,9 +29,11 @@ protected:
     bool Remove(std::string_view key) override;
     bool Exists(std::string_view key) override { return entries.find(key) != entries.end(); }
     bool SetAside(std::string_view key) override { return Remove(key); }
+    bool KeepCopy(std::string_view key) override;
 
 private:
     std::map<std::string, std::string, std::less<>> entries;
+    std::vector<std::string> keptCopies;
 };
 
 }  // namespace epoch

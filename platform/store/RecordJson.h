@@ -25,14 +25,15 @@ public:
 
     // `context` names the record in log lines (the save key). Returns false,
     // logging an error and changing nothing, when `stored` is not an object.
+    // `problems`, when given, counts the fields that did not fit.
     template <Record R>
-    static bool FromJson(const nlohmann::ordered_json& stored, R& record, Log& log,
-                         std::string_view context) {
+    static bool FromJson(const nlohmann::ordered_json& stored, R& record, Log& log, std::string_view context,
+                         std::size_t* problems = nullptr) {
         if (!stored.is_object()) {
             LogNotAnObject(log, context);
             return false;
         }
-        JsonFieldReader reader(stored, log, context, "");
+        JsonFieldReader reader(stored, log, context, "", problems);
         VisitRecordFields(record, reader);
         return true;
     }

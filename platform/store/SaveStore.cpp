@@ -1,6 +1,29 @@
 #include "platform/store/SaveStore.h"
 
+#include "platform/base/SafeJson.h"
+
 namespace epoch {
+
+namespace {
+
+// The path of the first null in an encoded record: the writer's form of a
+// number that is not finite (records have no other nulls).
+bool FindNull(const nlohmann::ordered_json& value, const std::string& path, std::string& found) {
+    if (value.is_null()) {
+        found = path;
+        return true;
+    }
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (FindNull(*it, path.empty() ? it.key() : path + "." + it.key(), found)) return true;
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            if (FindNull(value[i], path + "[" + std::to_string(i) + "]", found)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool SaveStore::IsValidKey(std::string_view key) {
     constexpr std::size_t longestKey = 128;
@@ -32,15 +55,22 @@ std::optional<nlohmann::ordered_json> SaveStore::ReadObject(std::string_view key
     if (!CheckKey(key)) return std::nullopt;
     std::optional<std::string> bytes = Read(key);
     if (!bytes) return std::nullopt;
-    nlohmann::ordered_json stored = nlohmann::ordered_json::parse(*bytes, nullptr, false);
-    if (!stored.is_object()) {
+    nlohmann::ordered_json stored;
+    std::string error;
+    const bool parsed = SafeJson::Parse(*bytes, stored, error);
+    if (!parsed || !stored.is_object()) {
         log.Error("Save store: \"" + std::string(key) +
-                  "\" is not a readable JSON object; treating it as absent");
+                  "\" is not a readable JSON object; treating it as absent (" +
+                  (parsed ? std::string("not an object") : error) + ")");
         if (SetAside(key)) checkedKeys.emplace(key);
         return std::nullopt;
     }
     checkedKeys.emplace(key);
     return stored;
+}
+
+void SaveStore::KeepFoundCopy(std::string_view key) {
+    if (IsValidKey(key)) copyBeforeWrite.emplace(key);
 }
 
 bool SaveStore::WriteObject(std::string_view key, const nlohmann::ordered_json& object) {
@@ -57,6 +87,20 @@ bool SaveStore::WriteObject(std::string_view key, const nlohmann::ordered_json& 
             }
         }
         checkedKeys.emplace(key);
+    }
+    std::string nonFinite;
+    if (FindNull(object, "", nonFinite)) {
+        log.Error("Save store: \"" + std::string(key) + "\" field \"" + nonFinite +
+                  "\" is not a finite number; the record was not saved");
+        return false;
+    }
+    if (const auto pending = copyBeforeWrite.find(key); pending != copyBeforeWrite.end()) {
+        if (Exists(key) && !KeepCopy(key)) {
+            log.Error("Save store: \"" + std::string(key) +
+                      "\" was not saved; a copy of the stored record could not be kept");
+            return false;
+        }
+        copyBeforeWrite.erase(pending);
     }
     // Pretty-printed for people who open the file. Bytes that are not UTF-8 in
     // text fields are stored as U+FFFD instead of failing the save.

@@ -22,7 +22,12 @@ namespace epoch {
 // Stored content that is not a JSON object is set aside (the file store
 // renames it, see DataDirectory::MoveAside) and treated as absent. This also
 // happens before the first write to a key, so a damaged record is never
-// overwritten without a copy being kept. Not thread-safe.
+// overwritten without a copy being kept. A readable record with fields that do
+// not fit (wrong type, out of range) loads what does fit, and the file as found
+// is copied aside before the first write of the session (KeepFoundCopy), so
+// nothing a player had is lost without a copy. A record holding a number that
+// is not finite is never written. Stored bytes go through SafeJson (depth and
+// size limits, no exception). Not thread-safe.
 class SaveStore {
 public:
     explicit SaveStore(Log& storeLog) : log(storeLog) {}
@@ -43,8 +48,16 @@ public:
     template <Record R>
     bool Load(std::string_view key, R& record) {
         const std::optional<nlohmann::ordered_json> stored = ReadObject(key);
-        return stored && RecordJson::FromJson(*stored, record, log, key);
+        std::size_t problems = 0;
+        const bool loaded = stored && RecordJson::FromJson(*stored, record, log, key, &problems);
+        if (loaded && problems > 0) KeepFoundCopy(key);
+        return loaded;
     }
+
+    // Asks that the stored copy under `key`, as it is now, be copied aside before
+    // the next write to it: for a record the caller found partly unusable (a field
+    // out of the game's range) and is about to repair and save.
+    void KeepFoundCopy(std::string_view key);
 
     // True when nothing is stored under `key` afterwards.
     bool DeleteKey(std::string_view key);
@@ -60,6 +73,8 @@ protected:
     virtual bool Exists(std::string_view key) = 0;
     // Takes damaged content out of the way, keeping a copy where the store can.
     virtual bool SetAside(std::string_view key) = 0;
+    // Keeps a copy of the stored content next to it, leaving the content in place.
+    virtual bool KeepCopy(std::string_view key) = 0;
 
 private:
     bool CheckKey(std::string_view key);
@@ -69,6 +84,8 @@ private:
     Log& log;
     // Keys whose stored content was already seen to be readable (or set aside).
     std::set<std::string, std::less<>> checkedKeys;
+    // Keys whose stored copy is copied aside before their next write.
+    std::set<std::string, std::less<>> copyBeforeWrite;
 };
 
 }  // namespace epoch

@@ -1,8 +1,9 @@
 #include "platform/ui/FontMetrics.h"
 
 #include <algorithm>
-#include <fstream>
+#include <string>
 
+#include "platform/base/RegularFile.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Utf8Decoder.h"
 
@@ -20,15 +21,10 @@ struct FontMetrics::Face {
 };
 
 FontMetrics::FontMetrics(Log& log, std::string fontPath) : path(std::move(fontPath)) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (file) {
-        const std::streamoff size = file.tellg();
-        if (size > 0) {
-            data.resize(static_cast<std::size_t>(size));
-            file.seekg(0);
-            if (!file.read(reinterpret_cast<char*>(data.data()), size)) data.clear();
-        }
-    }
+    std::string bytes;
+    std::string error;
+    if (ReadRegularFile(path, kContentMaxBytes, bytes, error) == FileReadStatus::Ok)
+        data.assign(bytes.begin(), bytes.end());
     auto loaded = std::make_unique<Face>();
     const int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&loaded->info, data.data(), offset)) {

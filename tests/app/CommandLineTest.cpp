@@ -1,4 +1,9 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/CommandLine.h"
 
@@ -38,7 +43,13 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--seed", "1.5"}, "--seed takes a whole number"},
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
+<<<<<<< HEAD
         {{"--replay", ""}, "--replay needs a file name"},
+=======
+        {{"--remote-config", ""}, "--remote-config needs a file"},
+        {{"--script", ""}, "--script needs a file"},
+        {{"--audio-out", ""}, "--audio-out needs a file name"},
+>>>>>>> main
         {{"--trace", "gates,walls"},
          "--trace takes panels, haptics, gates, shots, targets and/or progress (got \"walls\")"},
     };
@@ -48,6 +59,37 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         EXPECT_NE(cl.Error().find(c.fragment), std::string::npos) << cl.Error();
         EXPECT_EQ(cl.Error().find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLineTest, DataFolderMustBeAWritableFolder) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("epoch-cl-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "a-file") << "x";
+    struct Case {
+        std::string folder;
+        bool usable;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        {(root / "new" / "nested").string(), true, ""},
+        {root.string(), true, ""},
+        {(root / "a-file").string(), false, "is not a folder"},
+        {(root / "a-file" / "below").string(), false, "cannot be created"},
+        // Even root cannot write there.
+        {"/proc", false, "is not writable"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_EQ(CommandLine::CheckDataDir(c.folder, problem), c.usable) << c.folder;
+        EXPECT_NE(problem.find(c.fragment), std::string::npos) << problem;
+        EXPECT_EQ(problem.find('\n'), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(root / "new" / "nested"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), {}), 2)
+        << "the write check leaves nothing";
+    std::filesystem::remove_all(root);
 }
 
 TEST(CommandLineTest, TraceTakesACommaSeparatedListOfWhatToPrint) {

@@ -74,6 +74,17 @@ TEST_F(GameAppTest, OldHandMadeRecordLoadsAsDescribed) {
     EXPECT_EQ(record["upgrades"][0]["level"], 3);
     EXPECT_EQ(record["upgrades"][4]["name"], "Income");
     EXPECT_EQ(record["upgrades"][4]["level"], 1);
+    // The wrong-typed field cost the player nothing: the record as found was kept first.
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(dataDir)) {
+        if (entry.path().filename().string().rfind("PlayerData.json.bad-", 0) != 0) continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("\"level\": \"four\""), std::string::npos);
+        ++copies;
+    }
+    EXPECT_EQ(copies, 1);
 }
 
 TEST_F(GameAppTest, TruncatedRecordIsKeptAsideAndPlayStartsFresh) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "content/ContentLibrary.h"
@@ -134,6 +135,7 @@ TEST_F(ContentLibraryTest, AgeTablesMustCoverTheHighestAgeTheShopAndThePortalsRe
     for (const auto& entry : fs::directory_iterator(folder.root / "levels"))
         if (entry.path().filename() != "level01.json") fs::remove(entry.path());
     folder.Write("config/game.json", R"({ "levels": ["level01"] })");
+    folder.Write("config/upgrades.json", R"({ "upgrades": [ { "UpgradeName": "InitialYear", "MaxValue": 2 } ] })");
     ContentReport report = Load(folder.root);
     EXPECT_TRUE(Has(report, "config/ages.json: GunLevels: covers 2 ages, but play can reach age 3"))
         << All(report);
@@ -283,6 +285,48 @@ TEST_F(ContentLibraryTest, TemplateFileProblemsNameTheFileAndPath) {
     EXPECT_NE(ContentLibrary::Of(engine).Template("Bad"), nullptr) << "what could be read still loads";
 }
 
+TEST_F(ContentLibraryTest, TemplateModelsBecomeChildrenAndTheirProblemsAreReported) {
+    ContentFolder folder;
+    folder.Write("models/broken.glb", "glTF but not really");
+    folder.Write("templates/Looked.json", R"({
+      "name": "Looked", "model": "models/gate-positive.glb",
+      "children": [ { "node": "Gate/Panel", "tag": "Gate", "children": [ { "name": "Label" } ] },
+                    { "name": "After" } ] })");
+    folder.Write("templates/BadModels.json", R"({
+      "name": "BadModels", "model": "models/nothing.glb",
+      "children": [ { "name": "A", "model": "models/broken.glb" },
+                    { "name": "B", "model": "../content/models/coin.glb" },
+                    { "name": "C", "model": 3 },
+                    { "name": "D", "model": "models/coin.glb",
+                      "children": [ { "node": "Coin/Rim" } ] } ] })");
+    ContentReport report = Load(folder.root);
+    const std::string all = All(report);
+    const char* expected[] = {
+        "templates/BadModels.json: model: models/nothing.glb file not found",
+        "templates/BadModels.json: children[0].model: models/broken.glb is not a valid glTF binary file",
+        "templates/BadModels.json: children[1].model: ../content/models/coin.glb a model is named by a path "
+        "inside the content folder",
+        "templates/BadModels.json: children[2].model: wrong type",
+        "templates/BadModels.json: children[3].children[0].node: the model has no node \"Coin/Rim\"",
+    };
+    for (const char* line : expected) EXPECT_TRUE(Has(report, line)) << line << "\n" << all;
+    EXPECT_FALSE(Has(report, "Looked.json")) << all;
+
+    // The model's tree comes first, then the authored children; the node child adds to the model's node.
+    SceneObject* looked = ContentLibrary::Of(engine).Template("Looked");
+    ASSERT_NE(looked, nullptr);
+    ASSERT_EQ(looked->ChildCount(), 2);
+    EXPECT_EQ(looked->Child(0)->Name(), "Gate");
+    EXPECT_EQ(looked->Child(1)->Name(), "After");
+    SceneObject* panel = looked->Child(0)->FindChild("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Tag(), "Gate");
+    EXPECT_NE(panel->FindChild("Label"), nullptr);
+    auto* look = panel->GetComponent<MeshRenderer>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->SharedMaterial()->renderMode, RenderMode::Transparent);
+}
+
 TEST_F(ContentLibraryTest, ShippedLayoutsCarryAGentleTrackWithinTheLateralLimits) {
     ContentReport report = Load(EPOCH_SHIPPED_CONTENT_DIR);
     ASSERT_TRUE(report.Ok()) << All(report);
@@ -358,6 +402,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackProblem{"RepeatedPoint", R"({ "points": [[0, 0, 5], [0, 0, 5]] })",
                                    "track.points: needs at least two distinct points"}),
     [](const ::testing::TestParamInfo<TrackProblem>& param) { return std::string(param.param.name); });
+
+// Content as a hostile or careless author could write it: each is a problem
+// `validate` names, never an abort or a hang.
+TEST_F(ContentLibraryTest, HostileValuesAreProblemsNotCrashes) {
+    ContentFolder folder;
+    folder.Write("levels/level01.json", R"({ "name": 5, "objects": [] })");
+    folder.Write("levels/level02.json",
+                 R"({ "name": "L2", "objects": [ { "template": "Marker", "position": [1e400, 0, 0] } ] })");
+    fs::remove(folder.root / "levels" / "level03.json");
+    ASSERT_EQ(::mkfifo((folder.root / "levels" / "level03.json").c_str(), 0600), 0);
+    folder.Write("config/upgrades.json", R"({ "upgrades": [
+        { "UpgradeName": "Income", "upgradeValues": [1, 1e39], "MaxValue": -1e39 },
+        { "UpgradeName": "Power", "UpgradeMaxLevel": 18446744073709551615 } ] })");
+    folder.Write("templates/Hostile.json",
+                 R"({ "name": "Hostile", "position": [1e39, 0, 0], "children": [ { "name": 5 } ] })");
+    std::string deep = R"({ "name": "Deep")";
+    for (int i = 0; i < 200; ++i) deep += R"(, "children": [ { "name": "n")";
+    for (int i = 0; i < 200; ++i) deep += " } ]";
+    folder.Write("templates/Deep.json", deep + " }");
+    ContentReport report = Load(folder.root);
+    const std::string all = All(report);
+    EXPECT_TRUE(Has(report, "levels/level01.json: name: missing: a text is required")) << all;
+    EXPECT_TRUE(Has(report, "levels/level02.json: a number is out of range")) << all;
+    EXPECT_TRUE(Has(report, "levels/level03.json: cannot be read: not a regular file")) << all;
+    EXPECT_TRUE(Has(report,
+                    "config/upgrades.json: upgrades[0].upgradeValues[1]: wrong type: expected a number "
+                    "in the float range"))
+        << all;
+    EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[0].MaxValue: wrong type")) << all;
+    EXPECT_TRUE(Has(report,
+                    "config/upgrades.json: upgrades[1].UpgradeMaxLevel: wrong type: expected a whole "
+                    "number in range"))
+        << all;
+}
 
 }  // namespace
 }  // namespace epoch

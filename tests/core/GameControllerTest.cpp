@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <limits>
+#include <string>
+
 #include "core/InGameEventController.h"
 #include "tests/core/GameFixture.h"
 
@@ -143,6 +147,79 @@ TEST_F(GameControllerTest, WeaponLevelHighScoreAndDeveloperReset) {
     Game().DeleteConsistentData();
     EXPECT_FALSE(saveStore->HasKey("PlayerData"));
     EXPECT_EQ(prefs->GetInt("AppTrackingTransparencyShown"), 0);
+}
+
+// A record a player had must never be lost: fields that do not fit, or hold
+// values the game cannot compute with, are repaired only after the record as
+// found is kept.
+TEST_F(GameControllerTest, RecordWithBadFieldsIsKeptAsFoundBeforeTheRepairedOneIsSaved) {
+    auto* memory = static_cast<MemorySaveStore*>(saveStore);
+    const std::string found = R"({"level": 7.0, "totalCollectable": 1e39, "RangeGame": 30})";
+    memory->PutBytes("PlayerData", found);
+    LoadLevelBase();
+    EXPECT_TRUE(log.ContainsError("\"PlayerData\" field \"level\" has the wrong type"));
+    EXPECT_TRUE(log.ContainsError("\"PlayerData\" field \"totalCollectable\" is out of range"));
+    EXPECT_FLOAT_EQ(Game().playerData.RangeGame, 30) << "the fields that fit are loaded";
+    ASSERT_EQ(memory->KeptCopies().size(), 1u);
+    EXPECT_EQ(memory->KeptCopies()[0], found);
+}
+
+struct LevelCase {
+    std::int32_t stored;
+    std::int32_t loaded;
+};
+
+class StoredLevelLimits : public GameControllerTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(StoredLevelLimits, LevelsOutOfRangeAreRepairedAndNeverOverflow) {
+    auto* memory = static_cast<MemorySaveStore*>(saveStore);
+    memory->PutBytes("PlayerData", "{\"level\": " + std::to_string(GetParam().stored) +
+                                       ", \"upgrades\": [{\"name\": \"FireRate\", "
+                                       "\"level\": 2147483647}]}");
+    layouts = {MakeLayout("A", 0), MakeLayout("B", 0), MakeLayout("C", 0)};
+    LoadLevelBase();
+    PlayerData& record = Game().playerData;
+    EXPECT_EQ(record.level, GetParam().loaded);
+    EXPECT_EQ(Game().GetUpgradeLevel("FireRate"), PlayerData::kMaxUpgradeLevel);
+    EXPECT_TRUE(
+        log.ContainsError("PlayerData: \"level\" " + std::to_string(GetParam().stored) + " is out of range"));
+    EXPECT_EQ(memory->KeptCopies().size(), 1u);
+    const std::int32_t before = record.level;
+    Game().LoadNextLevel();  // between frames: the scene loads at once and a new controller reads the record
+    EXPECT_EQ(Game().playerData.level, std::min(before + 1, PlayerData::kMaxLevel));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, StoredLevelLimits,
+    ::testing::Values(LevelCase{std::numeric_limits<std::int32_t>::max(), PlayerData::kMaxLevel},
+                      LevelCase{std::numeric_limits<std::int32_t>::min(), 1}, LevelCase{0, 1}));
+
+TEST_F(GameControllerTest, MoneyNeverBecomesANumberThatCannotBeStored) {
+    LoadLevelBase();
+    Game().SetCollectable(100, true);
+    Game().SetCollectable(std::numeric_limits<float>::quiet_NaN(), true);
+    Game().SetCollectable(std::numeric_limits<float>::infinity(), false);
+    Game().SetCollectable(std::numeric_limits<float>::max(), true);
+    Game().SetCollectable(std::numeric_limits<float>::max(), true);  // the sum would be infinite
+    EXPECT_TRUE(log.ContainsError("Money:"));
+    EXPECT_FLOAT_EQ(Game().playerData.totalCollectable, std::numeric_limits<float>::max());
+    EXPECT_FLOAT_EQ(Game().playerData.sessionCollectable, 0);
+    Game().SetHighScoreZPosition(120);
+    Game().SetHighScoreZPosition(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(Game().playerData.highScoreZPosition, 120);
+    Game().UpgradeIncremental("FireRate", std::numeric_limits<float>::infinity());
+    EXPECT_EQ(Game().GetUpgradeLevel("FireRate"), 1);
+    PlayerData stored;
+    ASSERT_TRUE(saveStore->Load("PlayerData", stored));
+    EXPECT_FLOAT_EQ(stored.totalCollectable, std::numeric_limits<float>::max());
+}
+
+TEST_F(GameControllerTest, UpgradeValueThatIsNotFiniteGivesTheMinimum) {
+    upgrades[2]->upgradeValues = {std::numeric_limits<float>::infinity(), 2, 3};
+    upgrades[2]->MinValue = 4;
+    LoadLevelBase();
+    EXPECT_FLOAT_EQ(Game().GetPower(), 4);
+    EXPECT_TRUE(log.ContainsError("has no finite value at level 1"));
 }
 
 }  // namespace

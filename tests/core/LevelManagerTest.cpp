@@ -104,8 +104,11 @@ TEST_F(LevelManagerTest, HandOverLoadsTheLevelSceneOnceAfterOneFrame) {
     int loads = 0;
     extraBuild = [&loads](Engine&) { ++loads; };
     loader->StopLoadRoutine();
-    engine.StepFrames(3);
+    // Called between frames, the load happens at once, not when the routine would have resumed.
+    EXPECT_EQ(engine.Scenes().ActiveSceneName(), Constants::LEVEL_BASE);
     EXPECT_EQ(loads, 1);
+    engine.StepFrames(3);
+    EXPECT_EQ(loads, 1) << "the stopped routine loads nothing more";
 }
 
 TEST_F(LevelManagerTest, ReportsLogExactLinesAndNotReadyClientsSendNothing) {

@@ -91,6 +91,34 @@ TEST_F(InputFeedTest, MouseDragBecomesThePrimaryPointerInDrawablePixelsFromTheBo
     EXPECT_EQ(input.PointerPosition(), Vec2(539, 1));
 }
 
+TEST_F(InputFeedTest, AGameColumnInAWideWindowTakesPointersRelativeToIt) {
+    feed.SetSizes(1920, 1080, 1920, 1080);
+    const FrontendSession::GameColumn column = FrontendSession::ColumnFor(1920, 1080);
+    feed.SetGameOrigin(column.x);
+    feed.Handle(Mouse(SDL_MOUSEBUTTONDOWN, column.x, 1079));
+    Frame();
+    EXPECT_EQ(input.PointerPosition(), Vec2(0.5f, 0.5f)) << "the column's bottom-left pixel";
+}
+
+TEST(FrontendSessionColumn, WideWindowsShowThePortraitGameCentredAtFullHeight) {
+    struct Case {
+        int width, height, x, columnWidth;
+    };
+    const Case cases[] = {
+        {540, 960, 0, 540},      // the phone's shape: all of it
+        {320, 480, 25, 270},     // 2:3 is wider than 9:16
+        {300, 960, 0, 300},      // narrower than 9:16: all of it
+        {1920, 1080, 656, 607},  // 607 = 1080 * 9 / 16, centred
+        {3840, 2160, 1312, 1215}, {960, 960, 210, 540},
+    };
+    for (const Case& c : cases) {
+        const FrontendSession::GameColumn column = FrontendSession::ColumnFor(c.width, c.height);
+        EXPECT_EQ(column.x, c.x) << c.width << "x" << c.height;
+        EXPECT_EQ(column.width, c.columnWidth) << c.width << "x" << c.height;
+        EXPECT_LE(column.x + column.width, c.width);
+    }
+}
+
 TEST_F(InputFeedTest, MouseEventsMadeUpFromTouchesAreIgnored) {
     EXPECT_FALSE(feed.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID)));
     EXPECT_FALSE(feed.Handle(Mouse(SDL_MOUSEMOTION, 20, 20, SDL_TOUCH_MOUSEID)));

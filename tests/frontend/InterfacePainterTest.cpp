@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <set>
+#include <vector>
+
 #include <algorithm>
 #include <string>
 
@@ -137,7 +142,7 @@ TEST_F(InterfacePainterTest, HiddenObjectsAndDisabledElementsAreNotDrawn) {
 TEST_F(InterfacePainterTest, PressedButtonIsTintedUntilReleased) {
     SceneObject* canvas = AddCanvas();
     SceneObject* object = AddRect(canvas, {300, 120});
-    Image* image = object->AddComponent<Image>("ui/panel");
+    Image* image = object->AddComponent<Image>("ui/button");
     image->SetColor({1, 1, 1, 1});
     object->AddComponent<Button>();
     const Color normal = ColorOf(PaintScreen(), 0);
@@ -161,7 +166,7 @@ TEST_F(InterfacePainterTest, PressedButtonIsTintedUntilReleased) {
 TEST_F(InterfacePainterTest, PicturesTakeTheShapeTheirNameAsksFor) {
     SceneObject* canvas = AddCanvas();
     AddRect(canvas, {200, 100})->AddComponent<Image>("ui/backdrop");
-    AddRect(canvas, {100, 100})->AddComponent<Image>("ui/money_icon");
+    AddRect(canvas, {100, 100})->AddComponent<Image>("ui/button_round");
     AddRect(canvas, {200, 100})->AddComponent<Image>("ui/button_yellow");
     const QuadBatch batch = PaintScreen();
     // One flat quad each; the shader cuts the corners.
@@ -169,7 +174,7 @@ TEST_F(InterfacePainterTest, PicturesTakeTheShapeTheirNameAsksFor) {
     const auto& v = batch.Vertices();
     EXPECT_EQ(v[0].u, QuadBatch::kSolidUv.x);
     EXPECT_EQ(v[0].hx, QuadBatch::kSquareCorner) << "a backdrop stays square";
-    // The coin is a disc: its corners lie one radius out on both axes, with no straight part.
+    // The round button is a disc: its corners lie one radius out on both axes, with no straight part.
     EXPECT_FLOAT_EQ(v[4].rx, -1);
     EXPECT_FLOAT_EQ(v[4 + 2].ry, 1);
     EXPECT_FLOAT_EQ(v[4].hx, 0);
@@ -186,8 +191,59 @@ TEST_F(InterfacePainterTest, LargePanelsKeepSmallCorners) {
     SceneObject* canvas = AddCanvas();
     AddRect(canvas, {1000, 1400})->AddComponent<Image>("ui/panel_light");
     const QuadBatch batch = PaintScreen();
-    ASSERT_EQ(batch.QuadCount(), 1u);
-    EXPECT_FLOAT_EQ(batch.Vertices()[0].hx, 500 / InterfacePainter::kMaxCornerRadius - 1);
+    // The card's shadow, then the card.
+    ASSERT_EQ(batch.QuadCount(), 2u);
+    EXPECT_FLOAT_EQ(batch.Vertices()[4].hx, 500 / InterfacePainter::kMaxCornerRadius - 1);
+    EXPECT_EQ(ColorOf(batch, 0).r, 0.0f);
+    EXPECT_LT(ColorOf(batch, 0).a, 0.5f);
+    EXPECT_LT(batch.Vertices()[0].y, batch.Vertices()[4].y) << "the shadow falls below the card";
+}
+
+TEST_F(InterfacePainterTest, IconsAreDrawnInsideTheirPictureAndNamedIconsDiffer) {
+    const char* icons[] = {"ui/icon_settings",  "ui/icon_pause",   "ui/icon_sound_on", "ui/icon_sound_off",
+                           "ui/icon_vibration", "ui/button_close", "ui/money_icon",    "ui/hand",
+                           "ui/icon_fire_rate", "ui/icon_range",   "ui/icon_power",    "ui/icon_age",
+                           "ui/icon_income",    "ui/icon_restart", "ui/icon_home",     "ui/icon_play"};
+    std::set<std::vector<float>> shapes;
+    for (const char* icon : icons) {
+        SceneObject* canvas = AddCanvas();
+        SceneObject* object = AddRect(canvas, {100, 100});
+        object->AddComponent<Image>(icon);
+        const QuadBatch batch = PaintScreen();
+        EXPECT_GE(batch.QuadCount(), 1u) << icon;
+        std::vector<float> outline;
+        for (const QuadBatch::Vertex& v : batch.Vertices()) {
+            // Centred at (540, 960): every corner within the 100-unit picture, bars' round ends allowed.
+            EXPECT_LE(std::fabs(v.x - 540), 52.0f) << icon;
+            EXPECT_LE(std::fabs(v.y - 960), 52.0f) << icon;
+            outline.push_back(std::round(v.x));
+            outline.push_back(std::round(v.y));
+        }
+        shapes.insert(outline);
+        canvas->SetActive(false);
+    }
+    EXPECT_EQ(shapes.size(), std::size(icons)) << "every icon has its own drawing";
+}
+
+TEST_F(InterfacePainterTest, ASwitchKnobSlidesToItsSide) {
+    SceneObject* canvas = AddCanvas();
+    Image* image = AddRect(canvas, {220, 120})->AddComponent<Image>("ui/toggle_on");
+    auto knobX = [&] {
+        const QuadBatch batch = PaintScreen();
+        // Track, knob shadow, knob: the knob's centre.
+        EXPECT_EQ(batch.QuadCount(), 3u);
+        const auto& v = batch.Vertices();
+        return (v[8].x + v[10].x) * 0.5f;
+    };
+    const float on = knobX();
+    EXPECT_GT(on, 540) << "on: the knob is on the right";
+    image->SetPicture("ui/toggle_off");
+    const float step = knobX();
+    EXPECT_LT(step, on);
+    EXPECT_GT(step, 540) << "it slides, it does not jump";
+    for (int i = 0; i < 10; ++i) knobX();
+    const float off = knobX();
+    EXPECT_NEAR(off - 540, 540 - on, 0.01f) << "and ends on the left";
 }
 
 TEST(PictureStyle, SpecificWordsWinOverGeneralOnes) {

@@ -8,14 +8,17 @@
 #include "app/frontend/Renderer.h"
 #include "app/frontend/ScreenshotWriter.h"
 #include "content/ContentLibrary.h"
+#include "content/ModelLoader.h"
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
+#include "feedback/HitFeedback.h"
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/input/Input.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/TextLabel3D.h"
 #include "platform/render/Trail.h"
+#include "platform/scene/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -324,6 +327,68 @@ TEST_F(OffscreenRenderTest, BlendShapeWeightsMoveTheSurface) {
     EXPECT_GT(At(Draw(), kWidth / 2, probeY).r, 235);
     renderer3d->SetBlendShapeWeight(0, 0);
     EXPECT_LT(At(Draw(), kWidth / 2, probeY).r, 20) << "back to the base shape";
+}
+
+// The shipped models, as a player sees them: each weapon kind of each age with its
+// bullets, and the track's pieces behind. Every copy of a model shares its meshes, so
+// copies cost no draws of their own (a level frame shows far fewer kinds at once and
+// keeps to the budget; see GameScreensTest).
+TEST_F(OffscreenRenderTest, ShippedModelsMatchTheGolden) {
+    scene.AddCamera({0, 4.2f, -6.0f}, {0, 0.8f, 3});
+    World& world = scene.engine.GetWorld();
+    auto place = [&](const char* file, Vec3 position, float scale, Vec3 euler = {}) {
+        std::string problem;
+        const auto model = ModelLoader::FromFile(
+            std::string(EPOCH_SHIPPED_CONTENT_DIR) + "/models/" + file + ".glb", problem);
+        ASSERT_NE(model, nullptr) << file << ": " << problem;
+        SceneObject* holder = world.CreateObject(file);
+        holder->GetTransform().SetLocal(position, Quat::Euler(euler), Vec3::One() * scale);
+        model->Instantiate(*holder);
+    };
+    // Back row: a gate of each sign, a brick layer, a stickman, a calendar, the portal.
+    place("gate-positive", {-4.2f, 0, 7}, 1);
+    place("gate-negative", {-0.9f, 0, 7}, 1);
+    place("layer-brick", {-0.9f, 1.1f, 6.8f}, 1);
+    place("stickman-castle", {1.7f, 0, 5}, 1);
+    place("calendar", {3.1f, 0, 5.5f}, 0.8f);
+    place("portal", {5.3f, 0, 8}, 1);
+    // Middle row: a coin, a crate, a bullet pickup, a level-end block.
+    place("coin", {-2.6f, 0, 3}, 1);
+    place("obstacle-crate", {-1.4f, 0, 3.5f}, 0.8f);
+    place("pickup-bullet", {0.1f, 0, 3}, 0.8f);
+    place("levelend-block", {2.0f, 0, 3.5f}, 0.7f);
+    // Front: the three weapon kinds in hands, their bullets beside them.
+    const char* weapons[] = {"weapon-sling-1", "weapon-bow-1", "weapon-gun-1"};
+    const char* bullets[] = {"bullet-1", "bullet-3", "bullet-5"};
+    for (int i = 0; i < 3; ++i) {
+        const float x = -1.8f + 1.8f * static_cast<float>(i);
+        place("hand-right", {x, 0.4f, -0.2f}, 1.2f, {25, 0, 0});
+        place(weapons[i], {x, 0.7f, -0.25f}, 1.8f, {25, 0, 0});
+        place(bullets[i], {x + 0.75f, 0.5f, -0.2f}, 1.8f, {0, 60, 0});
+    }
+    scene.AddMesh(MeshKind::Plane, Color::FromHex(0xD9C6A1FF), {0, 0, 5}, {14, 1, 14});
+    scene.engine.Tick(1.0f / 60);
+    const ScreenshotWriter::Picture picture = Draw();
+    // One draw per distinct mesh: the three hands are one, whatever their number.
+    EXPECT_LE(renderer->DrawCalls(), 26);
+    // Must show, front row: the forked sling with a grey stone, the level bow with its string and a
+    // nocked arrow, and the gun, each above a hand; middle: a gold coin, a crate with its cross, the
+    // blue bullet pickup, the blue level-end block with its gold rim; back: the green gate's post, the
+    // brick layer in the red gate, a knight-blue stickman, the calendar and the violet portal ring.
+    ExpectGolden(picture, "shipped_models");
+}
+
+TEST_F(OffscreenRenderTest, HitFeedbackMatchesTheGolden) {
+    scene.AddCamera({0, 3, -7}, {0, 1, 2});
+    MeshRenderer* target = scene.AddMesh(MeshKind::Box, Color::FromHex(0xC8553DFF), {0, 1, 2}, {2, 2, 1});
+    scene.AddMesh(MeshKind::Plane, Color::FromHex(0xD9C6A1FF), {0, 0, 5}, {14, 1, 14});
+    scene.engine.Tick(1.0f / 60);
+    HitFeedback::Show(scene.engine, target->Object(), 25, Color::FromHex(0xC8553DFF));
+    HitFeedback::EdgeFlash(scene.engine, Color::FromHex(0x2FC46BFF));
+    for (int i = 0; i < 4; ++i) scene.engine.Tick(1.0f / 60);
+    // Must show: the brick-red block flashed light, "-25" in a big deep-red label rising above it,
+    // a small spray of red particles at its top edge, and a green glow over the screen's edges.
+    ExpectGolden(Draw(), "hit_feedback");
 }
 
 TEST_F(OffscreenRenderTest, PressedButtonDrawsDarker) {

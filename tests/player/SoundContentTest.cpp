@@ -10,11 +10,16 @@
 #include "content/ContentLibrary.h"
 #include "content/ContentReader.h"
 #include "content/scenes/AudioSetup.h"
+#include "content/scenes/GameScenes.h"
+#include "core/Constants.h"
+#include "core/PlayerData.h"
 #include "feedback/AudioManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/store/MemorySaveStore.h"
 #include "tests/platform/audio/SignalAnalysis.h"
 
 #ifndef EPOCH_SHIPPED_CONTENT_DIR
@@ -159,6 +164,34 @@ TEST_F(SoundContentTest, TheMusicLoopFillsItsBarsAndRepeatsSeamlessly) {
     for (int beat = 0; beat < 16; ++beat)
         EXPECT_GT(SA::Rms(samples, rate, beat * 0.25, beat * 0.25 + 0.2), 0.02) << "beat " << beat;
     EXPECT_LT(std::abs(samples.back() - samples.front()), 0.05) << "no click at the loop point";
+}
+
+// With the sound off in the record, the music that starts in the hand-over scene is
+// silent from its first sample; with no record a new player hears it.
+TEST_F(SoundContentTest, TheStoredSoundSettingHoldsFromTheFirstSample) {
+    for (const bool stored : {false, true}) {
+        Engine launch;
+        auto& store = launch.Services().Add<SaveStore>(std::make_unique<MemorySaveStore>(launch.GetLog()));
+        if (stored) {
+            PlayerData record;
+            record.soundEnabled = false;
+            store.Save(Constants::PLAYER_DATA_KEY, record);
+        }
+        ContentReport report;
+        ContentLibrary::Of(launch).Load(EPOCH_SHIPPED_CONTENT_DIR, report);
+        RegisterGameScenes(launch);
+        AudioSystem::Of(launch).StartCapture();
+        launch.Scenes().LoadScene(Constants::HAND_OVER_SCENE);
+        launch.StepFrames(6);
+        const std::vector<float>& captured = AudioSystem::Of(launch).Captured();
+        ASSERT_FALSE(captured.empty());
+        float loudest = 0;
+        for (float sample : captured) loudest = std::max(loudest, std::fabs(sample));
+        if (stored)
+            EXPECT_EQ(loudest, 0.0f) << "not one sample of music with the sound off";
+        else
+            EXPECT_GT(loudest, 0.0f) << "a new player hears the music";
+    }
 }
 
 TEST_F(SoundContentTest, OneManagerPerRunKeepsItsSourcesAndMusicAcrossLoads) {

@@ -143,8 +143,9 @@ TEST(GateContentChecks, ReportBadStatisticsKindsAndSteps) {
     std::ofstream(root / "templates" / "Plain.json") << R"({ "name": "Plain Gate",
       "components": [ { "type": "NormalGateController", "fields": { "currentGateBuffType": "Range" } } ] })";
     std::ofstream(root / "templates" / "Group.json") << R"({ "name": "Group",
-      "components": [ { "type": "DoubleGateManager" } ],
-      "children": [ { "template": "Plain Gate" }, { "name": "Sign" }, { "template": "Marker" } ] })";
+      "components": [ { "type": 5 }, { "type": "DoubleGateManager" } ],
+      "children": [ { "template": "Plain Gate" }, { "name": "Sign" }, { "template": "Marker" },
+                    { "name": "Odd", "components": [ { "type": 7 } ] } ] })";
     std::ofstream(root / "templates" / "Marker.json") << R"({ "name": "Marker" })";
     Engine engine;
     ContentLibrary& library = ContentLibrary::Of(engine);
@@ -168,6 +169,10 @@ TEST(GateContentChecks, ReportBadStatisticsKindsAndSteps) {
               std::string::npos)
         << all;
     EXPECT_NE(all.find("templates/Group.json: children[2]: a child of a gate group must be a gate"),
+              std::string::npos)
+        << all;
+    // A component type that is not a text is the loader's problem; the check goes on past it.
+    EXPECT_NE(all.find("templates/Group.json: children[3]: a child of a gate group must be a gate"),
               std::string::npos)
         << all;
 }

@@ -124,6 +124,46 @@ TEST_F(GameFlowTest, ThePauseButtonFollowsItsFlag) {
     }
 }
 
+TEST_F(GameFlowTest, ThePauseKeyPausesAndContinuesAgainAndAgain) {
+    LoadLevelBase();
+    Frames(1);
+    PausePanel::TogglePause(engine);
+    EXPECT_TRUE(PanelManager::IsPanelActive<StartPanel>(engine)) << "nothing to pause before play";
+    Play();
+    for (int round = 0; round < 2; ++round) {
+        PausePanel::TogglePause(engine);
+        Frames(1);
+        EXPECT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine)) << round;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 0.0f);
+        PausePanel::TogglePause(engine);
+        Frames(1);
+        EXPECT_TRUE(PanelManager::IsPanelActive<GamePlayPanel>(engine)) << round;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f);
+    }
+    // A tap continues too, and the key still pauses after it.
+    PausePanel::TogglePause(engine);
+    Tap(test::paths::Continue);
+    PausePanel::TogglePause(engine);
+    Frames(1);
+    EXPECT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine));
+}
+
+TEST_F(GameFlowTest, RestartAndHomeOnThePauseScreenReloadTheLevel) {
+    for (const char* button : {"Pause Panel/Safe Area/Restart Button", "Pause Panel/Safe Area/Home Button"}) {
+        LoadLevelBase();
+        Frames(1);
+        Play();
+        Game().playerData.sessionCollectable = 12;
+        Tap(test::paths::PauseButton);
+        ASSERT_TRUE(PanelManager::IsPanelActive<PausePanel>(engine)) << button;
+        Tap(button);
+        Frames(2);
+        EXPECT_TRUE(PanelManager::IsPanelActive<StartPanel>(engine)) << button;
+        EXPECT_EQ(engine.GetTime().TimeScale(), 1.0f) << button;
+        EXPECT_FLOAT_EQ(Game().playerData.sessionCollectable, 0) << button;
+    }
+}
+
 struct PauseCase {
     const char* name;
     bool soundEnabled;
@@ -297,18 +337,27 @@ protected:
     Text& Label() { return *Element(test::paths::InfoText).GetComponent<Text>(); }
 };
 
+TEST(InfoPopupSizeTest, BoxIsHalfAsWideAgainWithAMinimumAndTwiceAsTall) {
+    EXPECT_EQ(InfoTextPopup::BoxSizeFor(100, 30), (Vec2{400, 60}));
+    EXPECT_EQ(InfoTextPopup::BoxSizeFor(500, 40), (Vec2{750, 80}));
+}
+
 TEST_F(InfoPopupTest, TheBoxFitsTheTextWithAMinimumWidth) {
     Start();
+    float shortWidth = 0;
     for (const char* text : {"Hi", "A much longer line of information for the player", "Two\nlines"}) {
         PanelManager::AskInfoText(engine, text, 2);
         const float width = Label().PreferredWidth();
         const float height = Label().PreferredHeight();
         ASSERT_GT(width, 0);
         EXPECT_EQ(Label().GetText(), text);
-        EXPECT_FLOAT_EQ(Box().Size().x, std::max(width * 1.5f, 400.0f)) << text;
-        EXPECT_FLOAT_EQ(Box().Size().y, 2 * height) << text;
+        const Vec2 expected = InfoTextPopup::BoxSizeFor(width, height);
+        EXPECT_FLOAT_EQ(Box().Size().x, expected.x) << text;
+        EXPECT_FLOAT_EQ(Box().Size().y, expected.y) << text;
+        if (shortWidth == 0) shortWidth = Box().Size().x;
     }
-    EXPECT_FLOAT_EQ(Box().Size().x, 400) << "the short text gets the minimum; checked against the rule above";
+    EXPECT_FLOAT_EQ(shortWidth, 400) << "the short text gets the minimum";
+    EXPECT_GT(Label().PreferredHeight(), 0);
 }
 
 TEST_F(InfoPopupTest, HidesAfterItsDurationInRealTimeEvenWhileTimeStandsStill) {

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/ContentLibrary.h"
 #include "content/ContentReader.h"
 #include "content/scenes/InterfaceSetup.h"
+#include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "tests/core/GameFixture.h"
 #include "ui/PanelManager.h"
 
@@ -29,6 +34,9 @@ std::string AllProblems(const ContentReport& report) {
 TEST(InterfaceContentTest, TheShippedInterfaceHasNoProblems) {
     Engine engine;
     ContentReport report;
+    RegisterCoreTemplates(ContentLibrary::Of(engine));
+    RegisterGateTemplates(ContentLibrary::Of(engine));
+    ASSERT_TRUE(ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, report)) << AllProblems(report);
     EXPECT_TRUE(ValidateInterface(engine, EPOCH_SHIPPED_CONTENT_DIR, report)) << AllProblems(report);
 }
 
@@ -45,6 +53,10 @@ TEST_P(BrokenInterface, IsReportedWithItsFileAndPath) {
     nlohmann::json panels = Shipped("panels.json");
     GetParam().breakIt(layout, panels);
     Engine engine;
+    RegisterCoreTemplates(ContentLibrary::Of(engine));
+    RegisterGateTemplates(ContentLibrary::Of(engine));
+    ContentReport loaded;
+    ContentLibrary::Of(engine).Load(EPOCH_SHIPPED_CONTENT_DIR, loaded);
     ContentReport report;
     BuildInterfaceTemplates(engine, layout, panels, report);
     EXPECT_NE(AllProblems(report).find(GetParam().problem), std::string::npos) << AllProblems(report);
@@ -52,12 +64,22 @@ TEST_P(BrokenInterface, IsReportedWithItsFileAndPath) {
 
 // Entries of the shipped panel list, by position.
 constexpr std::size_t kTopBar = 0;
+constexpr std::size_t kShop = 2;
 constexpr std::size_t kStart = 4;
 constexpr std::size_t kPause = 6;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenInterface,
     ::testing::Values(
+        BrokenCase{
+            "ChildrenNestedEightThousandDeep",
+            [](auto& l, auto&) {
+                nlohmann::json deepest = {{"name", "Leaf"}};
+                for (int i = 0; i < 8000; ++i)
+                    deepest = {{"name", "Box"}, {"children", nlohmann::json::array({std::move(deepest)})}};
+                l["canvas"]["children"].push_back(std::move(deepest));
+            },
+            "elements nested deeper than 64 levels"},
         BrokenCase{"UnknownPanelType", [](auto&, auto& p) { p["panels"][kStart]["type"] = "StartScreen"; },
                    "ui/panels.json: panels[4].type: unknown panel type \"StartScreen\" (one of: StartPanel,"},
         BrokenCase{"PanelOnAMissingElement",
@@ -108,7 +130,21 @@ INSTANTIATE_TEST_SUITE_P(
             "DuplicateSiblings", [](auto& l, auto&) { l["canvas"]["children"][1]["name"] = "Start Panel"; },
             "ui/layout.json: canvas.children[1].name: duplicate name \"Start Panel\" among its siblings"},
         BrokenCase{"NoMoneyImage", [](auto& l, auto&) { l.erase("moneyImage"); },
-                   "ui/layout.json: moneyImage: missing: the money image of the fly-in is required"}),
+                   "ui/layout.json: moneyImage: missing: the money image of the fly-in is required"},
+        BrokenCase{"UnknownComponentType", [](auto&, auto& p) { p["components"][0]["type"] = "ShopButton"; },
+                   "ui/panels.json: components[0].type: unknown component type \"ShopButton\" (one of: "
+                   "UpgradeButtonController, SliderController)"},
+        BrokenCase{"UnknownUpgrade",
+                   [](auto&, auto& p) { p["components"][1]["fields"]["upgradeVar"] = "Speed"; },
+                   "ui/panels.json: components[1].fields.upgradeVar: no upgrade named \"Speed\" in "
+                   "config/upgrades.json"},
+        BrokenCase{
+            "ComponentFieldPathNotFound",
+            [](auto&, auto& p) { p["components"][2]["fields"]["buttonPriceText"] = "Cost"; },
+            "ui/panels.json: components[2].fields.buttonPriceText: no element \"Cost\" under \"RangeGame\""},
+        BrokenCase{"BadColour",
+                   [](auto&, auto& p) { p["panels"][kShop]["fields"]["enabledColor"] = "white"; },
+                   "ui/panels.json: panels[2].fields.enabledColor: wrong type: expected a colour"}),
     [](const ::testing::TestParamInfo<BrokenCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(InterfaceContentTest, MissingFilesAreReported) {
@@ -132,6 +168,24 @@ TEST_F(InterfaceSceneTest, WithoutInterfaceContentTheLevelStillLoadsAndSaysWhy) 
     EXPECT_TRUE(log.ContainsError("Level Base has no interface"));
     EXPECT_EQ(PanelManager::Instance(engine), nullptr);
     EXPECT_NE(GameController::Instance(engine), nullptr);
+}
+
+TEST(InterfaceContentTest, LayoutFileNestedPastTheReadersLimitIsAProblem) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("epoch-ui-deep-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::copy(EPOCH_SHIPPED_CONTENT_DIR, root, std::filesystem::copy_options::recursive);
+    std::string deep = R"({"canvas": {"name": "Canvas", "children": [)";
+    for (int i = 0; i < 8000; ++i) deep += R"({"name": "Box", "children": [)";
+    for (int i = 0; i < 8000; ++i) deep += "]}";
+    deep += "]}}";
+    std::ofstream(root / "ui" / "layout.json", std::ios::trunc) << deep;
+    Engine engine;
+    ContentReport report;
+    EXPECT_FALSE(ValidateInterface(engine, root, report));
+    EXPECT_NE(AllProblems(report).find("ui/layout.json: nested deeper than 256 levels"), std::string::npos)
+        << AllProblems(report);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -97,8 +97,13 @@ TEST_F(PanelFrameworkTest, WithoutAManagerQueriesAnswerNone) {
     engine.Scenes().LoadScene("Empty");
     EXPECT_EQ(PanelManager::GetPanel<TopPanel>(engine), nullptr);
     EXPECT_FALSE(PanelManager::IsPanelActive<GamePlayPanel>(engine));
+    const std::size_t errors = log.CountErrors();
     PanelManager::ShowLastPanelOnHistory(engine);
+    EXPECT_EQ(log.CountErrors(), errors) << "going back without a manager is quietly nothing";
     PanelManager::ShowPanel<PausePanel>(engine, true, true);
+    EXPECT_TRUE(log.ContainsError("ShowPanel: no PausePanel among the panels"));
+    EXPECT_FLOAT_EQ(engine.GetTime().TimeScale(), 1) << "no pause panel froze the game";
+    EXPECT_EQ(PanelManager::GetPanel<PausePanel>(engine), nullptr);
 }
 
 // A side panel of our own, listed first so that it hears every hide, with one

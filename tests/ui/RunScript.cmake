@@ -3,9 +3,21 @@
 #   -DEXPECT_PANELS="StartPanel;GamePlayPanel;..." -DEXPECT_LEVEL=N -DEXPECT_BANKED=X
 # for a session that must succeed (the main panels shown, in order, and the record
 # left), or -DEXPECT_ERROR=regex for a script that must fail with that one line.
+# Optional: -DSEED_RECORD=file (the stored record to start from), -DREMOTE_CONFIG=file
+# (the data folder's remote-config.json), -DEXPECT_UPGRADE_LEVEL=N (every upgrade of
+# the record at level N), -DEXPECT_LOG=regex (a line the session must print),
+# -DEXPECT_AGE=N and -DEXPECT_GUN_LEVEL=N (the record's starting age and weapon level),
+# -DEXTRA_TRACE=,progress (more traces).
 file(REMOVE_RECURSE "${DATA_DIR}")
+file(MAKE_DIRECTORY "${DATA_DIR}")
+if(DEFINED SEED_RECORD)
+  configure_file("${SEED_RECORD}" "${DATA_DIR}/PlayerData.json" COPYONLY)
+endif()
+if(DEFINED REMOTE_CONFIG)
+  configure_file("${REMOTE_CONFIG}" "${DATA_DIR}/remote-config.json" COPYONLY)
+endif()
 execute_process(
-  COMMAND "${RUNNER}" --headless --data-dir "${DATA_DIR}" --script "${SCRIPT}" --trace panels
+  COMMAND "${RUNNER}" --headless --data-dir "${DATA_DIR}" --script "${SCRIPT}" --trace "panels${EXTRA_TRACE}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 
 if(DEFINED EXPECT_ERROR)
@@ -28,7 +40,7 @@ set(panels "")
 foreach(line IN LISTS shown)
   string(REGEX REPLACE "^frame [0-9]+: panel " "" name "${line}")
   # The side panels show themselves when the panels are initialised; follow the main ones.
-  if(NOT name MATCHES "^(TopPanel|SliderPanel|AdditionalPanel|RecordingPanel)$")
+  if(NOT name MATCHES "^(TopPanel|SliderPanel|AdditionalPanel|RecordingPanel|UpgradePanel)$")
     list(APPEND panels "${name}")
   endif()
 endforeach()
@@ -45,5 +57,32 @@ if(NOT level EQUAL EXPECT_LEVEL)
 endif()
 if(NOT banked MATCHES "^${EXPECT_BANKED}(\\.0+)?$" OR NOT session MATCHES "^0(\\.0+)?$")
   message(FATAL_ERROR "banked ${banked} and level money ${session} in the record, expected ${EXPECT_BANKED} and 0")
+endif()
+if(DEFINED EXPECT_UPGRADE_LEVEL)
+  string(JSON count LENGTH "${record}" upgrades)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "the record has no upgrades")
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${record}" upgrades ${i} name)
+    string(JSON upgradeLevel GET "${record}" upgrades ${i} level)
+    if(NOT upgradeLevel EQUAL EXPECT_UPGRADE_LEVEL)
+      message(FATAL_ERROR "upgrade ${name} at level ${upgradeLevel}, expected ${EXPECT_UPGRADE_LEVEL}")
+    endif()
+  endforeach()
+endif()
+foreach(pair IN ITEMS "EXPECT_AGE;currentAgeIndex" "EXPECT_GUN_LEVEL;ActiveGunLevel")
+  list(GET pair 0 option)
+  list(GET pair 1 field)
+  if(DEFINED ${option})
+    string(JSON value GET "${record}" ${field})
+    if(NOT value EQUAL ${option})
+      message(FATAL_ERROR "${field} ${value} in the record, expected ${${option}}")
+    endif()
+  endif()
+endforeach()
+if(DEFINED EXPECT_LOG AND NOT "${out}${err}" MATCHES "${EXPECT_LOG}")
+  message(FATAL_ERROR "expected a line matching \"${EXPECT_LOG}\", got:\n${out}\n${err}")
 endif()
 message(STATUS "screen flow: ${panels}; record: level ${level}, banked ${banked}")

@@ -27,6 +27,14 @@ protected:
             << (report.Ok() ? "" : report.Problems().front());
         extraBuild = [](Engine& e) {
             auto* game = e.GetWorld().FindWithTag("GameController")->GetComponent<GameController>();
+            // The slider bar's pictures for three ages, without checkpoints.
+            if (game->Sliders.empty()) {
+                game->Sliders =
+                    game->SlidersVertical = {"ui/slider_frame", "ui/slider_frame", "ui/slider_frame"};
+                game->SlidersFillArea =
+                    game->SlidersFillAreaVertical = {"ui/slider_fill", "ui/slider_fill", "ui/slider_fill"};
+                game->CheckPoints = {0, 0, 0};
+            }
             BuildInterface(e, *game);
         };
     }

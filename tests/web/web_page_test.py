@@ -339,6 +339,19 @@ def wait_for_boot(tools, what):
     return state
 
 
+def status_display(tools):
+    return tools.evaluate("(function () { var s = document.getElementById('status');"
+                          " return s ? getComputedStyle(s).display : 'missing'; })()")
+
+
+def check_status_line_hidden(tools, url):
+    check(status_display(tools) != "none", "with ?debug the status line is not shown")
+    tools.load("Page.navigate", {"url": url})
+    display = tools.wait_for("the page without ?debug", lambda s: s.get("frames", 0) >= 1) and status_display(tools)
+    check(display == "none", f"without ?debug the status line shows ({display!r})")
+    print("  the status line shows only with ?debug")
+
+
 def near(a, b, tolerance=3):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
@@ -496,12 +509,14 @@ def main():
         server, url = serve(site)
         print(f"  serving a copy of build/web at {url}")
         open_phone_page(tools)
-        tools.load("Page.navigate", {"url": url})
+        # ?debug shows the status line the test reads; without it the page shows none.
+        tools.load("Page.navigate", {"url": url + "?debug"})
         state = check_first_visit(tools)
         check_screenshot(tools, state)
         check_context_loss(tools)
         check_touch_and_sound(tools)
         check_reload_keeps_saves(tools)
+        check_status_line_hidden(tools, url)
     except Failure as failure:
         print(f"FAILED: {failure}")
         if tools and tools.console:

@@ -83,6 +83,9 @@ struct JsonErrorCase {
     bool exact = true;
 };
 
+// Defined before the table below, so it is made first.
+const std::string kTooDeep = std::string(300, '[') + std::string(300, ']');
+
 class ScriptJsonErrors : public ScriptedInputTest, public ::testing::WithParamInterface<JsonErrorCase> {};
 
 TEST_P(ScriptJsonErrors, AreLoggedWithTheirPathAndTheRestLoads) {
@@ -100,7 +103,10 @@ TEST_P(ScriptJsonErrors, AreLoggedWithTheirPathAndTheRestLoads) {
 INSTANTIATE_TEST_SUITE_P(
     Input, ScriptJsonErrors,
     ::testing::Values(
-        JsonErrorCase{"NotJson", "[{\"t\": 0,", "Input script: not valid JSON: ", 0, false},
+        JsonErrorCase{"NotJson", "[{\"t\": 0,", "Input script: is not valid JSON: ", 0, false},
+        JsonErrorCase{"NumberBeyondTheDoubleRange", R"([{"t": 1e400, "action": "release"}])",
+                      "Input script: a number is out of range: ", 0, false},
+        JsonErrorCase{"NestedTooDeep", kTooDeep.c_str(), "Input script: nested deeper than 256 levels", 0},
         JsonErrorCase{"NotAnArray", R"({"t": 0})", "Input script: expected an array of actions", 0},
         JsonErrorCase{"EntryNotAnObject", R"([5])", "Input script: [0]: expected an object", 0},
         JsonErrorCase{"MissingTime", R"([{"action": "press", "x": 1, "y": 2}])",

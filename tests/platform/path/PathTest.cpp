@@ -33,6 +33,17 @@ Path WindingTrack() {
     return Path(points);
 }
 
+// Found by the level fuzz target: a control point 2e29 away made a piece's sample
+// count a double beyond the range of size_t before it was clamped.
+TEST(PathTest, PointsFarApartStayWithinTheSampleBoundsAndFinite) {
+    const Path far({{0, 0, 0}, {1.5f, 0, 2.1e29f}, {0, 0, 5.6e9f}, {0, 0, 300}});
+    ASSERT_TRUE(far.IsValid());
+    EXPECT_TRUE(std::isfinite(far.Length()));
+    const Path extreme({{0, 0, -3.4e38f}, {0, 0, 3.4e38f}, {3.4e38f, 0, 0}});
+    EXPECT_TRUE(!extreme.IsValid() || std::isfinite(extreme.Length()));
+    EXPECT_TRUE(std::isfinite(extreme.PlacementAtPercent(0.5).position.z));
+}
+
 TEST(PathTest, StraightPathsHaveTheirExactLength) {
     struct Case {
         const char* name;

@@ -123,6 +123,29 @@ TEST_F(FileAnalyticsClientTest, AppendsToExistingHistoryAcrossClients) {
     EXPECT_NE(first.SessionId(), second.SessionId());
 }
 
+TEST_F(FileAnalyticsClientTest, HistoryRotatesKeepingOneOldFile) {
+    EXPECT_EQ(FileAnalyticsClient::kRotateBytes, 1024u * 1024u);
+    FileAnalyticsClient client = MakeClient();
+    client.SetRotateBytes(1000);
+    client.Initialise();
+    for (int level = 1; level <= 100; ++level) client.LevelStarted(level);
+    const fs::path old = dataDir / FileAnalyticsClient::kOldFileName;
+    ASSERT_TRUE(fs::exists(old));
+    EXPECT_LE(fs::file_size(dataDir / FileAnalyticsClient::kFileName), 1000u);
+    EXPECT_LE(fs::file_size(old), 1000u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dataDir), {}), 2) << "one old file, no more";
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(nlohmann::json::parse(lines.back()).at("level"), 100)
+        << "the newest report is in the current file";
+    std::ifstream in(old);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded())
+        << "lines stay whole across the move";
+    EXPECT_EQ(sink.CountErrors(), 0u);
+}
+
 TEST_F(FileAnalyticsClientTest, SessionIdFollowsTheSeed) {
     EXPECT_EQ(MakeClient(42).SessionId(), MakeClient(42).SessionId());
     EXPECT_NE(MakeClient(42).SessionId(), MakeClient(43).SessionId());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -104,12 +106,15 @@ TEST_F(RemoteConfigTest, WrongKindIsReportedOncePerKeyUntilReloaded) {
 }
 
 TEST_F(RemoteConfigTest, BrokenFileIsLoggedWithItsNameAndTreatedAsEmpty) {
+    const std::string nested = "{\"wait\": " + std::string(300, '[') + std::string(300, ']') + "}";
     const std::pair<const char*, const char*> files[] = {
         {"truncated", R"({"wait": 30,)"},
         {"not an object", "[1, 2, 3]"},
         {"bare number", "42"},
         {"empty", ""},
         {"not text at all", "\x01\x02\xff"},
+        {"number beyond the double range", R"({"wait": 1e400})"},
+        {"nested too deep", nested.c_str()},
     };
     for (const auto& [what, text] : files) {
         SCOPED_TRACE(what);
@@ -137,6 +142,13 @@ TEST_F(RemoteConfigTest, PathThatIsADirectoryIsLoggedNotFatal) {
     fs::create_directories(file);
     config.LoadFromFile(file);
     EXPECT_TRUE(sink.ContainsError(file.string()));
+    EXPECT_EQ(config.GetInt("wait", 120), 120);
+}
+
+TEST_F(RemoteConfigTest, FifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    config.LoadFromFile(file);
+    EXPECT_TRUE(sink.ContainsError("not a regular file"));
     EXPECT_EQ(config.GetInt("wait", 120), 120);
 }
 

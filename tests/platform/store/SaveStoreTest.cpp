@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <string>
@@ -343,6 +346,120 @@ TEST_F(FileSaveStoreTest, UnreadableStoredCopyIsNeitherLoadedNorOverwritten) {
     EXPECT_TRUE(sink.ContainsError("Save store: could not read"));
     EXPECT_FALSE(store.Save("PlayerData", Small{}));
     EXPECT_TRUE(std::filesystem::is_directory(Data() / "PlayerData.json" / "inside"));
+}
+
+// Hardening: what a hostile or unlucky data folder holds must neither crash, hang
+// nor cost the player anything stored.
+TEST_F(FileSaveStoreTest, LinkPlantedAtTheTemporaryPathIsNeverWrittenThrough) {
+    std::filesystem::create_directories(Data());
+    const std::filesystem::path victim = directory.Path() / "victim.txt";
+    TemporaryDirectory::WriteFile(victim, "precious");
+    std::filesystem::create_symlink(victim, Data() / ".PlayerData.json.tmp");
+    FileSaveStore store(Data(), log);
+    ASSERT_TRUE(store.Save("PlayerData", Small{}));
+    EXPECT_EQ(TemporaryDirectory::ReadFile(victim), "precious");
+    EXPECT_THAT(DataFiles(), ElementsAre("PlayerData.json"));
+    Small loaded{0, 0};
+    EXPECT_TRUE(store.Load("PlayerData", loaded));
+    EXPECT_EQ(loaded.count, 1);
+}
+
+TEST_F(FileSaveStoreTest, RecordWithABadFieldIsCopiedAsideBeforeTheFirstSave) {
+    std::filesystem::create_directories(Data());
+    const std::string found = R"({"count": 7.0, "speed": 1e39})";
+    TemporaryDirectory::WriteFile(Data() / "PlayerData.json", found);
+    FileSaveStore store(Data(), log);
+    Small loaded;
+    ASSERT_TRUE(store.Load("PlayerData", loaded));
+    EXPECT_TRUE(sink.ContainsError("Save store: \"PlayerData\" field \"count\" has the wrong type"));
+    EXPECT_TRUE(sink.ContainsError("Save store: \"PlayerData\" field \"speed\" is out of range"));
+    // The file as found stays in place until the game saves...
+    EXPECT_THAT(DataFiles(), ElementsAre("PlayerData.json"));
+    ASSERT_TRUE(store.Save("PlayerData", loaded));
+    std::vector<std::string> files = DataFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_THAT(files[1], MatchesRegex(R"(PlayerData\.json\.bad-[0-9]{8}T[0-9]{6}Z)"));
+    EXPECT_EQ(TemporaryDirectory::ReadFile(Data() / files[1]), found);
+    // ...and only the first save of the session makes a copy.
+    ASSERT_TRUE(store.Save("PlayerData", loaded));
+    EXPECT_EQ(DataFiles().size(), 2u);
+}
+
+TEST_F(FileSaveStoreTest, CleanRecordIsNotCopied) {
+    FileSaveStore store(Data(), log);
+    ASSERT_TRUE(store.Save("PlayerData", Small{}));
+    Small loaded;
+    ASSERT_TRUE(store.Load("PlayerData", loaded));
+    ASSERT_TRUE(store.Save("PlayerData", loaded));
+    EXPECT_THAT(DataFiles(), ElementsAre("PlayerData.json"));
+}
+
+TEST_F(FileSaveStoreTest, CallerCanAskForTheFoundCopyToBeKept) {
+    FileSaveStore store(Data(), log);
+    ASSERT_TRUE(store.Save("PlayerData", Small{5, 1}));
+    store.KeepFoundCopy("PlayerData");
+    ASSERT_TRUE(store.Save("PlayerData", Small{1, 1}));
+    ASSERT_EQ(DataFiles().size(), 2u);
+    EXPECT_NE(TemporaryDirectory::ReadFile(Data() / DataFiles()[1]).find("\"count\": 5"), std::string::npos);
+}
+
+TEST_F(FileSaveStoreTest, DeeplyNestedRecordIsMovedAsideNotCrashedOn) {
+    std::filesystem::create_directories(Data());
+    TemporaryDirectory::WriteFile(Data() / "PlayerData.json",
+                                  std::string(100000, '[') + std::string(100000, ']'));
+    FileSaveStore store(Data(), log);
+    Small loaded;
+    EXPECT_FALSE(store.Load("PlayerData", loaded));
+    EXPECT_TRUE(sink.ContainsError("nested deeper than 256 levels"));
+    ASSERT_EQ(DataFiles().size(), 1u);
+    EXPECT_THAT(DataFiles()[0], MatchesRegex(R"(PlayerData\.json\.bad-.*)"));
+}
+
+TEST_F(FileSaveStoreTest, FifoInPlaceOfTheRecordIsRefusedWithoutHanging) {
+    std::filesystem::create_directories(Data());
+    ASSERT_EQ(::mkfifo((Data() / "PlayerData.json").c_str(), 0600), 0);
+    FileSaveStore store(Data(), log);
+    Small loaded;
+    EXPECT_FALSE(store.Load("PlayerData", loaded));
+    EXPECT_TRUE(sink.ContainsError("not a regular file"));
+    // Not readable, so not overwritten either.
+    EXPECT_FALSE(store.Save("PlayerData", Small{}));
+}
+
+TEST_F(FileSaveStoreTest, NumberBeyondTheDoubleRangeIsADamagedRecord) {
+    std::filesystem::create_directories(Data());
+    TemporaryDirectory::WriteFile(Data() / "PlayerData.json", R"({"count": 1, "speed": 1e400})");
+    FileSaveStore store(Data(), log);
+    Small loaded;
+    EXPECT_FALSE(store.Load("PlayerData", loaded));
+    EXPECT_TRUE(sink.ContainsError("out of range"));
+    EXPECT_EQ(DataFiles().size(), 1u);
+}
+
+TEST_F(FileSaveStoreTest, NonFiniteNumberIsNeverWritten) {
+    FileSaveStore store(Data(), log);
+    ASSERT_TRUE(store.Save("PlayerData", Small{3, 0.5f}));
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        EXPECT_FALSE(store.Save("PlayerData", Small{4, bad}));
+        EXPECT_TRUE(sink.ContainsError("Save store: \"PlayerData\" field \"speed\" is not a finite number"));
+    }
+    Small loaded;
+    ASSERT_TRUE(store.Load("PlayerData", loaded));
+    EXPECT_EQ(loaded.count, 3);
+    EXPECT_EQ(loaded.speed, 0.5f);
+}
+
+TEST(MemorySaveStoreTest, RecordWithABadFieldIsCopiedBeforeTheFirstSave) {
+    Log log;
+    CapturingLogSink sink;
+    log.SetSink(&sink);
+    MemorySaveStore store(log);
+    store.PutBytes("PlayerData", R"({"count": "seven"})");
+    Small loaded;
+    ASSERT_TRUE(store.Load("PlayerData", loaded));
+    ASSERT_TRUE(store.Save("PlayerData", loaded));
+    EXPECT_THAT(store.KeptCopies(), ElementsAre(R"({"count": "seven"})"));
 }
 
 }  // namespace

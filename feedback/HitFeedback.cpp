@@ -1,0 +1,255 @@
+#include "feedback/HitFeedback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "feedback/VeltoExtensions.h"
+#include "platform/camera/CameraSystem.h"
+#include "platform/camera/PostProcessVolume.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/TextLabel3D.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
+
+namespace epoch {
+
+namespace {
+
+// Where the engine keeps the scene's feedback component between calls.
+struct HitFeedbackSlot {
+    ComponentHandle<HitFeedback> handle;
+};
+
+constexpr float kNumberRise = 1.6f;
+constexpr float kShakeSeconds = 0.25f;
+constexpr float kShakeAmplitude = 0.18f;
+
+// Above the target's placement: labels stand over what was hit.
+Vec3 Above(const SceneObject& target) {
+    return target.GetTransform().Position() + Vec3{0, 1.2f, 0};
+}
+
+}  // namespace
+
+HitFeedback& HitFeedback::Of(Engine& engine) {
+    HitFeedbackSlot* slot = engine.Services().Get<HitFeedbackSlot>();
+    if (!slot) slot = &engine.Services().Add(std::make_unique<HitFeedbackSlot>());
+    if (HitFeedback* live = slot->handle.Get(); live && !live->IsDestroyed()) return *live;
+    SceneObject* object = engine.GetWorld().CreateObject("Hit Feedback");
+    auto* feedback = object->AddComponent<HitFeedback>();
+    slot->handle = ComponentHandle<HitFeedback>(feedback);
+    return *feedback;
+}
+
+void HitFeedback::OnCreate() {
+    World& world = GetWorld();
+    for (FloatingNumber& number : numbers) {
+        SceneObject* object = world.CreateObject("Hit Number", &Object());
+        auto* label = object->AddComponent<TextLabel3D>();
+        label->size = 1.1f;
+        object->SetActive(false);
+        number.object = object->Handle();
+    }
+    ParticleBurst look;
+    look.count = 14;
+    look.speed = 5;
+    look.lifetime = 0.45f;
+    look.spreadAngle = 300;
+    look.size = 0.18f;
+    look.gravity = 12;
+    for (ObjectHandle& burst : bursts) {
+        SceneObject* object = world.CreateObject("Hit Burst", &Object());
+        object->AddComponent<ParticleEffect>(look);
+        burst = object->Handle();
+    }
+    // The gate flash: a vignette in the gate's colour over everything else.
+    SceneObject* edgeObject = world.CreateObject("Edge Flash", &Object());
+    auto* volume = edgeObject->AddComponent<PostProcessVolume>();
+    volume->priority = 1000;
+    volume->vignette.intensity = 0;
+    volume->vignette.smoothness = 0.45f;
+    volume->SetEnabled(false);
+    edge = ComponentHandle<PostProcessVolume>(volume);
+}
+
+TextLabel3D* HitFeedback::Number(int index) const {
+    if (index < 0 || index >= kNumbers) return nullptr;
+    SceneObject* object = numbers[static_cast<std::size_t>(index)].object.Get();
+    return object ? object->GetComponent<TextLabel3D>() : nullptr;
+}
+
+void HitFeedback::Show(Engine& engine, SceneObject& target, float amount, Color color) {
+    HitFeedback& feedback = Of(engine);
+    const Vec3 at = Above(target);
+    feedback.ShowNumber(at, amount, color);
+    feedback.Burst(at, color, 12, 4.5f);
+    feedback.FlashRenderers(target);
+}
+
+void HitFeedback::Break(Engine& engine, SceneObject& target, Color color) {
+    HitFeedback& feedback = Of(engine);
+    feedback.Burst(target.GetTransform().Position() + Vec3{0, 0.6f, 0}, color, 40, 7.0f);
+    feedback.FlashRenderers(target);
+}
+
+void HitFeedback::Shake(Engine& engine, float strength) {
+    Of(engine).StartShake(strength);
+}
+
+void HitFeedback::EdgeFlash(Engine& engine, Color color) {
+    Of(engine).StartEdgeFlash(color);
+}
+
+void HitFeedback::Sparkle(Engine& engine, SceneObject& at, Color color) {
+    Of(engine).Burst(at.GetTransform().Position(), Color::Lerp(color, Color::White(), 0.4f), 18, 3.0f);
+}
+
+void HitFeedback::Evolve(Engine& engine, SceneObject& weapon) {
+    HitFeedback& feedback = Of(engine);
+    const Vec3 at = weapon.GetTransform().Position();
+    feedback.Burst(at, Color::FromHex(0xFFE08AFF), 48, 6.0f);
+    feedback.Burst(at, Color::White(), 24, 3.5f);
+    feedback.FlashRenderers(weapon);
+}
+
+void HitFeedback::ShowNumber(const Vec3& at, float amount, Color color) {
+    FloatingNumber& number = numbers[static_cast<std::size_t>(nextNumber)];
+    nextNumber = (nextNumber + 1) % kNumbers;
+    SceneObject* object = number.object.Get();
+    if (!object) return;
+    auto* label = object->GetComponent<TextLabel3D>();
+    // A little sideways scatter so numbers of quick hits do not stack into one.
+    const float side = (GetEngine().GetRandom().Range(0.0f, 1.0f) - 0.5f) * 0.8f;
+    number.start = at + Vec3{side, 0, 0};
+    number.age = 0;
+    object->GetTransform().SetPosition(number.start);
+    object->GetTransform().SetLocalScale(1.0f);
+    label->text = (amount > 0 ? "-" : "") + VeltoExtensions::VX_ConvertNumberToString(std::fabs(amount));
+    // The target's colour, a little deeper: it reads on the sky and on the sand alike.
+    label->color = Color::Lerp(color.WithAlpha(1), Color::Black(), 0.2f);
+    object->SetActive(true);
+}
+
+void HitFeedback::Burst(const Vec3& at, Color color, int count, float speed) {
+    SceneObject* object = bursts[static_cast<std::size_t>(nextBurst)].Get();
+    nextBurst = (nextBurst + 1) % kBursts;
+    if (!object) return;
+    auto* effect = object->GetComponent<ParticleEffect>();
+    object->GetTransform().SetPosition(at);
+    effect->burst.color = color;
+    effect->burst.count = count;
+    effect->burst.speed = speed;
+    effect->Play();
+}
+
+void HitFeedback::FlashRenderers(SceneObject& target) {
+    // The target's own meshes and its children's (a model's nodes), as many as there are slots.
+    auto flashOne = [&](MeshRenderer& renderer) {
+        for (Flash& flash : flashes)
+            if (flash.left > 0 && flash.renderer.Get() == &renderer) {
+                flash.left = kFlashSeconds;
+                return;
+            }
+        Flash& flash = flashes[static_cast<std::size_t>(nextFlash)];
+        nextFlash = (nextFlash + 1) % kFlashes;
+        if (MeshRenderer* previous = flash.renderer.Get(); previous && flash.left > 0)
+            previous->MaterialInstance().emission = flash.emission;
+        flash.renderer = ComponentHandle<MeshRenderer>(&renderer);
+        flash.emission = renderer.MaterialInstance().emission;
+        flash.left = kFlashSeconds;
+        renderer.MaterialInstance().emission = Color{0.55f, 0.55f, 0.55f, 1};
+    };
+    int flashed = 0;
+    auto visit = [&](auto&& self, SceneObject& object, int depth) -> void {
+        if (flashed >= kFlashes / 2 || depth > 3) return;
+        if (auto* renderer = object.GetComponent<MeshRenderer>()) {
+            flashOne(*renderer);
+            ++flashed;
+        }
+        for (int i = 0; i < object.ChildCount(); ++i)
+            if (SceneObject* child = object.Child(i)) self(self, *child, depth + 1);
+    };
+    visit(visit, target, 0);
+}
+
+void HitFeedback::StartShake(float strength) {
+    VirtualCamera* live = CameraSystem::Of(GetEngine()).LiveCamera();
+    if (!live) return;
+    if (shakeLeft <= 0 || shakenCamera.Get() != &live->Object()) {
+        if (SceneObject* previous = shakenCamera.Get(); previous && shakeLeft > 0)
+            if (auto* camera = previous->GetComponent<VirtualCamera>()) {
+                camera->followOffset = shakeBaseFollow;
+                camera->lookAtOffset = shakeBaseLook;
+            }
+        shakenCamera = live->Object().Handle();
+        shakeBaseFollow = live->followOffset;
+        shakeBaseLook = live->lookAtOffset;
+    }
+    shakeLeft = kShakeSeconds;
+    shakeStrength = std::max(strength, 0.0f);
+}
+
+void HitFeedback::StartEdgeFlash(Color color) {
+    PostProcessVolume* volume = edge.Get();
+    if (!volume) return;
+    volume->vignette.color = color;
+    volume->vignette.intensity = 0.55f;
+    edgeStrength = 0.55f;
+    edgeLeft = kEdgeFlashSeconds;
+    volume->SetEnabled(true);
+}
+
+void HitFeedback::OnUpdate() {
+    const float dt = GetEngine().GetTime().DeltaTime();
+    for (FloatingNumber& number : numbers) {
+        if (number.age >= kNumberSeconds) continue;
+        SceneObject* object = number.object.Get();
+        if (!object) continue;
+        number.age += dt;
+        const float t = std::min(number.age / kNumberSeconds, 1.0f);
+        // Pops up quickly, then drifts and shrinks away.
+        const float rise = 1.0f - (1.0f - t) * (1.0f - t);
+        object->GetTransform().SetPosition(number.start + Vec3{0, kNumberRise * rise, 0});
+        const float pop = t < 0.15f ? 0.6f + t / 0.15f * 0.6f : 1.2f - 0.5f * (t - 0.15f) / 0.85f;
+        object->GetTransform().SetLocalScale(pop);
+        if (t >= 1.0f) object->SetActive(false);
+    }
+    for (Flash& flash : flashes) {
+        if (flash.left <= 0) continue;
+        flash.left -= dt;
+        if (flash.left <= 0)
+            if (MeshRenderer* renderer = flash.renderer.Get())
+                renderer->MaterialInstance().emission = flash.emission;
+    }
+    if (edgeLeft > 0) {
+        edgeLeft -= dt;
+        if (PostProcessVolume* volume = edge.Get()) {
+            volume->vignette.intensity = edgeStrength * std::max(edgeLeft, 0.0f) / kEdgeFlashSeconds;
+            if (edgeLeft <= 0) volume->SetEnabled(false);
+        }
+    }
+    if (shakeLeft > 0) {
+        shakeLeft -= dt;
+        SceneObject* object = shakenCamera.Get();
+        auto* camera = object ? object->GetComponent<VirtualCamera>() : nullptr;
+        if (camera) {
+            if (shakeLeft <= 0) {
+                camera->followOffset = shakeBaseFollow;
+                camera->lookAtOffset = shakeBaseLook;
+            } else {
+                const float amplitude = kShakeAmplitude * shakeStrength * shakeLeft / kShakeSeconds;
+                Random& random = GetEngine().GetRandom();
+                const Vec3 jitter{random.Range(-1.0f, 1.0f) * amplitude,
+                                  random.Range(-1.0f, 1.0f) * amplitude, 0};
+                camera->followOffset = shakeBaseFollow + jitter;
+                camera->lookAtOffset = shakeBaseLook + jitter * 0.5f;
+            }
+        }
+    }
+}
+
+}  // namespace epoch

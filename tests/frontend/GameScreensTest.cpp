@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/frontend/ScreenshotWriter.h"
+#include "tests/frontend/GoldenImage.h"
+
+#ifndef EPOCH_RUNNER_PATH
+#error "the test runs the game's executable"
+#endif
+
+namespace epoch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A level's frame stays within this many draw calls.
+constexpr int kDrawCallBudget = 20;
+
+struct Shot {
+    test::GoldenImage::Result golden;
+    int drawCalls = -1;
+    bool rendered = false;
+    std::string output;
+};
+
+// Runs the game as a player starts it (fresh data folder, shipped content) in its
+// screenshot mode at a quarter of a phone's size, and compares the picture.
+Shot RunGame(const std::string& name, const std::string& arguments) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("epoch-screens-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path picture = folder / "shot.png";
+    const std::string command = std::string("DISPLAY= WAYLAND_DISPLAY= '") + EPOCH_RUNNER_PATH +
+                                "' --size 270x480 " + arguments + " --data-dir '" +
+                                (folder / "data").string() + "' --screenshot '" + picture.string() + "' 2>&1";
+    Shot shot;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 512> line{};
+        while (std::fgets(line.data(), static_cast<int>(line.size()), pipe)) shot.output += line.data();
+        const int status = ::pclose(pipe);
+        shot.rendered = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    const std::size_t at = shot.output.find(" draw calls");
+    if (at != std::string::npos) {
+        std::size_t start = shot.output.rfind(' ', at - 1);
+        shot.drawCalls = std::stoi(shot.output.substr(start + 1, at - start - 1));
+    }
+    ScreenshotWriter::Picture loaded;
+    if (shot.rendered && test::GoldenImage::Load(picture.string(), loaded))
+        shot.golden = test::GoldenImage::Check(loaded, name);
+    fs::remove_all(folder);
+    return shot;
+}
+
+struct Screen {
+    const char* golden;
+    const char* arguments;
+    // What the picture must show, for whoever redraws it.
+    const char* shows;
+};
+
+class GameScreens : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(GameScreens, MatchTheGoldenWithinTheDrawCallBudget) {
+    const Screen& screen = GetParam();
+    const Shot shot = RunGame(screen.golden, screen.arguments);
+    if (shot.output.find("no offscreen OpenGL ES 3") != std::string::npos)
+        GTEST_SKIP() << "no offscreen OpenGL ES 3 on this machine";
+    ASSERT_TRUE(shot.rendered) << shot.output;
+    EXPECT_TRUE(shot.golden.matches) << screen.golden << " must show " << screen.shows << ": "
+                                     << shot.golden.message;
+    EXPECT_GT(shot.drawCalls, 0) << shot.output;
+    EXPECT_LE(shot.drawCalls, kDrawCallBudget) << shot.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, GameScreens,
+    ::testing::Values(
+        Screen{
+            "game_start", "--frames 40",
+            "the start screen: the coin counter with a gold coin, 'Level 1', a gear on the white settings "
+            "button, the title, 'TAP TO PLAY' with the white hand hint, the track with a thin white start "
+            "line, the first rows of gates ahead, the runner's hand in a blue sleeve holding the sling with "
+            "its stone, the left hand beside it, the bullet rack's '1' slots and the year gauge at the left, "
+            "and along the bottom the shop's five upgrade cards (fire rate, range, power, start age, income) "
+            "with their icons, levels and prices"},
+        Screen{"game_run", "--autoplay --frames 150",
+               "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
+               "rows of gates (a wood and a glass layer gate close by), and in the lower half the hand in a "
+               "blue sleeve holding the forked sling, the left hand, the bullet rack's '1' slots and the "
+               "year gauge at the left"},
+        Screen{"game_pause", "--script " EPOCH_SCRIPTS_DIR "/pause.json --frames 96",
+               "the pause screen: the game dimmed behind 'PAUSED' and 'TAP TO CONTINUE', and below two white "
+               "round buttons, a circular arrow over 'RESTART' and a house over 'HOME'"},
+        Screen{"game_settings", "--script " EPOCH_SCRIPTS_DIR "/settings.json --frames 60",
+               "the settings card with its shadow: 'SETTINGS', a red close button with a white cross, the "
+               "sound row with the crossed-out speaker and its switch off (grey, knob left), the vibration "
+               "row with the phone icon and its switch on (green, knob right)"}),
+    [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
+
+}  // namespace
+}  // namespace epoch

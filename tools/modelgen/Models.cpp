@@ -1,0 +1,419 @@
+#include "tools/modelgen/Models.h"
+
+#include <cmath>
+#include <string>
+
+#include "tools/modelgen/Palette.h"
+#include "tools/modelgen/ShapeBuilder.h"
+
+namespace epoch::modelgen {
+
+namespace p = palette;
+
+namespace {
+
+// A model of one node named `root` drawing one mesh.
+GlbWriter Single(const std::string& root, ShapeBuilder shape) {
+    GlbWriter writer;
+    const int mesh = writer.AddMesh(shape.Take());
+    writer.AddNode({root, {}, {}, {1, 1, 1}, mesh});
+    return writer;
+}
+
+// Hands are held in front of the camera: the palm faces +Z (down the track), the
+// fingers point up. The right hand's node "Grip" is where its weapon sits.
+GlbWriter Hand(bool right) {
+    const float side = right ? 1.0f : -1.0f;
+    ShapeBuilder hand(right ? "Hand" : "Left Hand");
+    hand.Box({0, 0, 0}, {0.34f, 0.36f, 0.14f}, p::Skin);
+    for (int f = 0; f < 4; ++f)
+        hand.Box({side * (-0.12f + 0.08f * static_cast<float>(f)), 0.27f, 0.01f}, {0.07f, 0.2f, 0.11f},
+                 p::Skin);
+    hand.Box({side * 0.2f, 0.05f, -0.02f}, {0.09f, 0.2f, 0.1f}, p::SkinShade, {0, 0, side * -30.0f});
+    hand.Box({0, -0.32f, 0}, {0.26f, 0.3f, 0.13f}, p::SkinShade);  // wrist
+    // "Closed": the fingers curl forward into a fist (the left hand closes on its pages).
+    GlbWriter::MeshData data = hand.Take();
+    std::vector<Vec3> closed(data.positions.size(), Vec3::Zero());
+    for (std::size_t v = 0; v < data.positions.size(); ++v)
+        if (data.positions[v].y > 0.17f) closed[v] = {0, -0.14f, 0.12f};
+    data.targets.push_back({"Closed", closed});
+    GlbWriter writer;
+    const int mesh = writer.AddMesh(std::move(data));
+    const int root = writer.AddNode({right ? "Hand" : "LeftHand", {}, {}, {1, 1, 1}, mesh});
+    writer.AddNode({right ? "Grip" : "Pages", {0, 0.1f, 0.12f}, {}, {1, 1, 1}, -1}, root);
+    return writer;
+}
+
+// The weapon of each level; its "Muzzle" node is where shots leave, and its "Shoot"
+// clip kicks it back with the release point as the event "ShotEnded".
+GlbWriter Weapon(const std::string& name, int kind, int step) {
+    ShapeBuilder shape(name);
+    Vec3 muzzle;
+    const float grow = 1.0f + 0.15f * static_cast<float>(step);
+    if (kind == 0) {  // sling: a forked stick with a leather pouch
+        const Color wood = step ? p::WoodDark : p::Wood;
+        shape.Box({0, 0, 0}, {0.08f, 0.42f, 0.08f}, wood);
+        shape.Box({-0.09f, 0.3f, 0}, {0.07f, 0.26f, 0.07f}, wood, {0, 0, 25});
+        shape.Box({0.09f, 0.3f, 0}, {0.07f, 0.26f, 0.07f}, wood, {0, 0, -25});
+        shape.Box({0, 0.4f, -0.1f}, {0.14f * grow, 0.08f, 0.06f}, p::Leather);
+        if (step) shape.Box({0, 0.02f, 0}, {0.1f, 0.12f, 0.1f}, p::Gold);
+        muzzle = {0, 0.42f, 0.1f};
+    } else if (kind == 1) {  // bow: held level, so the camera above sees its curve
+        const Color wood = step ? p::Gold : p::Wood;
+        for (int i = -2; i <= 2; ++i) {
+            const float t = static_cast<float>(i);
+            shape.Box({0.17f * t * grow, 0.1f, 0.1f - 0.035f * t * t}, {0.19f * grow, 0.07f, 0.07f}, wood,
+                      {0, 14.0f * t, 0});
+        }
+        shape.Box({0, 0.1f, -0.05f}, {0.78f * grow, 0.02f, 0.02f}, p::String);
+        shape.Box({0, 0.1f, 0.05f}, {0.03f, 0.03f, 0.5f}, p::Wood);  // the nocked arrow
+        shape.Cylinder({0, 0.1f, 0.32f}, 0.07f, 0.08f, 4, step ? p::Fire : p::Metal, {90, 0, 0}, 0);
+        shape.Box({0, 0, 0.1f}, {0.09f, 0.2f, 0.09f}, p::Leather);
+        muzzle = {0, 0.1f, 0.36f};
+    } else {  // gun: a grip, a body and a barrel that grows with the level
+        const Color body = step == 2 ? p::Gold : (step ? p::Metal : p::MetalLight);
+        shape.Box({0, -0.1f, -0.05f}, {0.1f, 0.26f, 0.12f}, p::Ink, {-15, 0, 0});
+        shape.Box({0, 0.08f, 0.08f}, {0.14f, 0.16f, 0.42f}, body);
+        shape.Cylinder({0, 0.1f, 0.33f + 0.06f * step}, 0.08f, 0.3f + 0.12f * step, 8, p::Metal, {90, 0, 0});
+        if (step == 2) shape.Box({0, 0.2f, 0.1f}, {0.06f, 0.05f, 0.3f}, p::Laser);
+        muzzle = {0, 0.1f, 0.5f + 0.12f * step};
+    }
+    GlbWriter writer;
+    const int mesh = writer.AddMesh(shape.Take());
+    const int root = writer.AddNode({"Weapon", {}, {}, {1, 1, 1}, mesh});
+    writer.AddNode({"Muzzle", muzzle, {}, {1, 1, 1}, -1}, root);
+    GlbWriter::Animation shoot{"Shoot", false, {}, {{0.18f, "ShotEnded"}}};
+    shoot.channels.push_back(
+        {root, "translation", {0, 0.08f, 0.3f}, {{0, 0, 0}, {0, 0.02f, -0.1f}, {0, 0, 0}}, {}});
+    shoot.channels.push_back({root,
+                              "rotation",
+                              {0, 0.08f, 0.3f},
+                              {},
+                              {Quat::Identity(), Quat::Euler(-12, 0, 0), Quat::Identity()}});
+    writer.AddAnimation(std::move(shoot));
+    return writer;
+}
+
+ShapeBuilder Bullet(int level) {
+    ShapeBuilder shape("Bullet");
+    switch (level) {
+        case 0:
+            shape.Ball({0, 0, 0}, {0.22f, 0.2f, 0.22f}, p::StoneDark, 6, 4);
+            break;
+        case 1:
+            shape.Ball({0, 0, 0}, {0.3f, 0.26f, 0.3f}, p::Stone, 6, 4);
+            break;
+        case 2:
+        case 3:
+            shape.Box({0, 0, 0}, {0.04f, 0.04f, 0.6f}, p::Wood);
+            shape.Cylinder({0, 0, 0.34f}, 0.1f, 0.14f, 4, level == 3 ? p::Fire : p::Metal, {90, 0, 0}, 0);
+            shape.Box({0, 0, -0.28f}, {0.12f, 0.02f, 0.1f}, level == 3 ? p::Fire : p::Paper);
+            break;
+        default:
+            shape.Cylinder({0, 0, 0}, 0.12f + 0.03f * static_cast<float>(level - 4), 0.22f, 8,
+                           level == 6 ? p::Laser : p::Gold, {90, 0, 0});
+            shape.Cylinder({0, 0, 0.15f}, 0.12f + 0.03f * static_cast<float>(level - 4), 0.1f, 8,
+                           level == 6 ? p::Laser : p::GoldDark, {90, 0, 0}, 0.3f);
+            break;
+    }
+    return shape;
+}
+
+// A gate: two posts and a top bar, and a see-through panel in the gate's colour.
+// The panel is its own node so the game can tint it when the amount changes sign.
+GlbWriter Gate(bool positive) {
+    ShapeBuilder frame("Gate Frame");
+    const Color post = positive ? Color::FromHex(0x1E9E52FF) : Color::FromHex(0xC22F2FFF);
+    frame.Box({-1.45f, 1.1f, 0}, {0.16f, 2.2f, 0.16f}, post);
+    frame.Box({1.45f, 1.1f, 0}, {0.16f, 2.2f, 0.16f}, post);
+    frame.Box({0, 2.2f, 0}, {3.06f, 0.18f, 0.18f}, post);
+    ShapeBuilder panel("Gate Panel");
+    GlbWriter::MeshData panelData =
+        panel.Box({0, 1.1f, 0}, {2.74f, 2.0f, 0.04f}, (positive ? p::Positive : p::Negative).WithAlpha(0.55f))
+            .Take();
+    panelData.transparent = true;
+    GlbWriter writer;
+    const int frameMesh = writer.AddMesh(frame.Take());
+    const int panelMesh = writer.AddMesh(std::move(panelData));
+    const int root = writer.AddNode({"Gate", {}, {}, {1, 1, 1}, frameMesh});
+    writer.AddNode({"Panel", {}, {}, {1, 1, 1}, panelMesh}, root);
+    return writer;
+}
+
+ShapeBuilder LayerPiece(int kind) {
+    ShapeBuilder shape("Layer");
+    switch (kind) {
+        case 0:  // wood plank
+            for (int i = 0; i < 3; ++i)
+                shape.Box({0, -0.6f + 0.6f * static_cast<float>(i), 0}, {2.8f, 0.52f, 0.14f},
+                          i % 2 ? p::WoodDark : p::Wood);
+            break;
+        case 1:  // bricks, offset rows on mortar
+            shape.Box({0, 0, 0.03f}, {2.8f, 1.8f, 0.1f}, p::Mortar);
+            for (int row = 0; row < 4; ++row)
+                for (int i = 0; i < 4; ++i) {
+                    const float x = -1.05f + 0.7f * static_cast<float>(i) + (row % 2 ? 0.35f : 0.0f);
+                    if (x > 1.2f) continue;
+                    shape.Box({x, -0.67f + 0.45f * static_cast<float>(row), -0.02f}, {0.62f, 0.38f, 0.12f},
+                              p::Brick);
+                }
+            break;
+        case 2:  // glass pane in a thin frame
+            shape.Box({0, 0, 0}, {2.7f, 1.8f, 0.05f}, p::Glass);
+            shape.Data().transparent = true;
+            break;
+        case 3:  // rubber sheet with ribs
+            shape.Box({0, 0, 0}, {2.8f, 1.8f, 0.16f}, p::Rubber);
+            for (int i = 0; i < 4; ++i)
+                shape.Box({0, -0.6f + 0.4f * static_cast<float>(i), -0.1f}, {2.6f, 0.08f, 0.06f},
+                          Color::FromHex(0x55556AFF));
+            break;
+        default:  // bullet drum: a wheel of slots
+            shape.Cylinder({0, 0, 0}, 1.8f, 0.3f, 10, p::Drum, {90, 0, 0});
+            for (int i = 0; i < 6; ++i) {
+                const float a = 6.2831853f * static_cast<float>(i) / 6.0f;
+                shape.Cylinder({0.55f * std::cos(a), 0.55f * std::sin(a), -0.12f}, 0.32f, 0.1f, 8, p::Ink,
+                               {90, 0, 0});
+            }
+            shape.Cylinder({0, 0, -0.15f}, 0.3f, 0.08f, 8, p::MetalLight, {90, 0, 0});
+            break;
+    }
+    return shape;
+}
+
+// Stickmen: a body mesh and one limb mesh shared by the four limbs (so every stickman
+// of an age draws in two instanced draws), and an "Attack" clip whose event "Hit"
+// marks the blow.
+GlbWriter Stickman(int age) {
+    const Color cloth = p::AgeCloth[age];
+    ShapeBuilder body("Stickman Body");
+    body.Box({0, 1.05f, 0}, {0.44f, 0.6f, 0.26f}, cloth);
+    body.Ball({0, 1.58f, 0}, {0.4f, 0.42f, 0.4f}, p::Skin, 8, 5);
+    switch (age) {
+        case 0:
+            body.Box({0, 1.8f, 0}, {0.42f, 0.08f, 0.42f}, p::Leather);
+            break;
+        case 1:
+            body.Cylinder({0, 1.72f, 0}, 0.44f, 0.22f, 8, p::MetalLight);
+            break;
+        case 2:
+            body.Cylinder({0, 1.82f, 0}, 0.3f, 0.24f, 8, p::Ink);
+            body.Cylinder({0, 1.72f, 0}, 0.5f, 0.04f, 8, p::Ink);
+            break;
+        default:
+            body.Box({0, 1.74f, -0.06f}, {0.42f, 0.12f, 0.34f}, p::Negative);
+            break;
+    }
+    ShapeBuilder limb("Stickman Limb");
+    limb.Box({0, -0.3f, 0}, {0.14f, 0.6f, 0.14f}, cloth);
+    limb.Box({0, -0.63f, 0}, {0.15f, 0.1f, 0.17f}, p::Ink);
+    GlbWriter writer;
+    const int bodyMesh = writer.AddMesh(body.Take());
+    const int limbMesh = writer.AddMesh(limb.Take());
+    const int root = writer.AddNode({"Stickman", {}, {}, {1, 1, 1}, bodyMesh});
+    const int armL = writer.AddNode({"Arm L", {-0.3f, 1.32f, 0}, {}, {1, 1, 1}, limbMesh}, root);
+    const int armR = writer.AddNode({"Arm R", {0.3f, 1.32f, 0}, {}, {1, 1, 1}, limbMesh}, root);
+    writer.AddNode({"Leg L", {-0.12f, 0.72f, 0}, {}, {1, 1, 1}, limbMesh}, root);
+    writer.AddNode({"Leg R", {0.12f, 0.72f, 0}, {}, {1, 1, 1}, limbMesh}, root);
+    (void)armL;
+    GlbWriter::Animation attack{"Attack", false, {}, {{0.3f, "Hit"}}};
+    attack.channels.push_back({armR,
+                               "rotation",
+                               {0, 0.3f, 0.6f},
+                               {},
+                               {Quat::Identity(), Quat::Euler(-110, 0, 0), Quat::Identity()}});
+    writer.AddAnimation(std::move(attack));
+    GlbWriter::Animation idle{"Idle", true, {}, {}};
+    idle.channels.push_back({root, "scale", {0, 0.5f, 1.0f}, {{1, 1, 1}, {1, 1.03f, 1}, {1, 1, 1}}, {}});
+    writer.AddAnimation(std::move(idle));
+    return writer;
+}
+
+// A calendar block: the stand, and the top page as its own node "Page" that tears off.
+GlbWriter Calendar() {
+    ShapeBuilder stand("Calendar Stand");
+    stand.Box({0, 1.0f, 0.08f}, {1.5f, 2.0f, 0.3f}, p::Paper);
+    stand.Box({0, 1.85f, -0.08f}, {1.52f, 0.32f, 0.1f}, p::CalendarRed);
+    stand.Box({0, 0.05f, 0.1f}, {1.7f, 0.1f, 0.6f}, p::WoodDark);
+    GlbWriter writer;
+    const int standMesh = writer.AddMesh(stand.Take());
+    const int pageMesh = writer.AddMesh([] {
+        ShapeBuilder page("Calendar Page");
+        page.Box({0, 0, 0}, {1.4f, 1.55f, 0.03f}, Color::FromHex(0xFFF8E8FF));
+        page.Box({0, 0.62f, -0.02f}, {1.4f, 0.22f, 0.01f}, p::CalendarRed);
+        return page.Take();
+    }());
+    const int root = writer.AddNode({"Calendar", {}, {}, {1, 1, 1}, standMesh});
+    writer.AddNode({"Page", {0, 0.88f, -0.09f}, {}, {1, 1, 1}, pageMesh}, root);
+    return writer;
+}
+
+GlbWriter Portal() {
+    ShapeBuilder ring("Portal Ring");
+    ring.Ring({0, 1.6f, 0}, 3.2f, 2.6f, 0.3f, 16, p::Portal);
+    ring.Box({-1.55f, 0.1f, 0}, {0.5f, 0.2f, 0.5f}, p::StoneDark);
+    ring.Box({1.55f, 0.1f, 0}, {0.5f, 0.2f, 0.5f}, p::StoneDark);
+    GlbWriter::MeshData ringData = ring.Take();
+    ringData.emission = Color::FromHex(0x2A1260FF);
+    ShapeBuilder inside("Portal Inside");
+    GlbWriter::MeshData insideData =
+        inside.Cylinder({0, 1.6f, 0}, 2.6f, 0.04f, 16, p::PortalGlow, {90, 0, 0}).Take();
+    insideData.transparent = true;
+    insideData.emission = Color::FromHex(0x3A2A80FF);
+    GlbWriter writer;
+    const int ringMesh = writer.AddMesh(std::move(ringData));
+    const int insideMesh = writer.AddMesh(std::move(insideData));
+    const int root = writer.AddNode({"Portal", {}, {}, {1, 1, 1}, ringMesh});
+    const int glow = writer.AddNode({"Inside", {}, {}, {1, 1, 1}, insideMesh}, root);
+    GlbWriter::Animation spin{"Open", true, {}, {}};
+    spin.channels.push_back({glow, "scale", {0, 0.5f, 1}, {{1, 1, 1}, {1.05f, 1.05f, 1}, {1, 1, 1}}, {}});
+    writer.AddAnimation(std::move(spin));
+    return writer;
+}
+
+// Coins spin about Y ("Spin", looping).
+GlbWriter Coin() {
+    ShapeBuilder coin("Coin");
+    coin.Cylinder({0, 0, 0}, 0.6f, 0.1f, 12, p::Gold, {90, 0, 0});
+    coin.Box({0, 0, -0.06f}, {0.12f, 0.32f, 0.02f}, p::GoldDark);
+    GlbWriter writer;
+    const int mesh = writer.AddMesh(coin.Take());
+    const int root = writer.AddNode({"Coin", {0, 0.6f, 0}, {}, {1, 1, 1}, mesh});
+    GlbWriter::Animation spin{"Spin", true, {}, {}};
+    spin.channels.push_back({root,
+                             "rotation",
+                             {0, 0.5f, 1.0f},
+                             {},
+                             {Quat::Identity(), Quat::Euler(0, 180, 0), Quat::Euler(0, 359.9f, 0)}});
+    writer.AddAnimation(std::move(spin));
+    return writer;
+}
+
+ShapeBuilder BulletPickup() {
+    ShapeBuilder shape("Bullet Pickup");
+    shape.Box({0, 0.35f, 0}, {0.8f, 0.7f, 0.8f}, p::Drum);
+    shape.Box({0, 0.72f, 0}, {0.86f, 0.08f, 0.86f}, p::Gold);
+    for (int i = -1; i <= 1; ++i)
+        shape.Cylinder({0.2f * static_cast<float>(i), 0.95f, 0}, 0.14f, 0.4f, 6, p::Gold, {}, 0.6f);
+    return shape;
+}
+
+ShapeBuilder Obstacle(int kind) {
+    ShapeBuilder shape("Obstacle");
+    if (kind == 0) {  // crate
+        shape.Box({0, 0.6f, 0}, {1.2f, 1.2f, 1.2f}, p::Wood);
+        shape.Box({0, 0.6f, -0.61f}, {1.0f, 0.16f, 0.02f}, p::WoodDark, {0, 0, 45});
+        shape.Box({0, 0.6f, -0.61f}, {1.0f, 0.16f, 0.02f}, p::WoodDark, {0, 0, -45});
+    } else if (kind == 1) {  // barrel
+        shape.Cylinder({0, 0.6f, 0}, 1.0f, 1.2f, 10, p::Negative);
+        shape.Cylinder({0, 0.3f, 0}, 1.04f, 0.08f, 10, p::Metal);
+        shape.Cylinder({0, 0.9f, 0}, 1.04f, 0.08f, 10, p::Metal);
+    } else {  // stone block
+        shape.Box({0, 0.7f, 0}, {2.0f, 1.4f, 1.0f}, p::Stone);
+        shape.Box({-0.5f, 1.2f, -0.51f}, {0.6f, 0.1f, 0.02f}, p::StoneDark);
+        shape.Box({0.4f, 0.4f, -0.51f}, {0.7f, 0.1f, 0.02f}, p::StoneDark);
+    }
+    return shape;
+}
+
+// A level-end block: one of a row across the track; the face keeps a light panel
+// for the big number label.
+ShapeBuilder LevelEndBlock() {
+    ShapeBuilder shape("Level End Block");
+    shape.Box({0, 0.8f, 0}, {1.9f, 1.6f, 1.0f}, p::Drum);
+    shape.Box({0, 0.8f, -0.51f}, {1.5f, 1.1f, 0.02f}, Color::FromHex(0xDCEBFFFF));
+    shape.Box({0, 1.62f, 0}, {1.96f, 0.08f, 1.04f}, p::Gold);
+    return shape;
+}
+
+ShapeBuilder HighScoreSign() {
+    ShapeBuilder shape("High Score Sign");
+    shape.Box({-1.4f, 1.2f, 0}, {0.12f, 2.4f, 0.12f}, p::Metal);
+    shape.Box({1.4f, 1.2f, 0}, {0.12f, 2.4f, 0.12f}, p::Metal);
+    shape.Box({0, 2.4f, 0}, {3.0f, 0.7f, 0.1f}, p::Gold);
+    shape.Box({0, 2.4f, -0.06f}, {2.7f, 0.48f, 0.02f}, p::Ink);
+    return shape;
+}
+
+ShapeBuilder Prop(const std::string& kind) {
+    ShapeBuilder shape(kind);
+    if (kind == "Rock") {
+        shape.Ball({0, 0.4f, 0}, {1.6f, 1.0f, 1.3f}, p::Stone, 6, 3);
+    } else if (kind == "Tree") {
+        shape.Cylinder({0, 0.8f, 0}, 0.4f, 1.6f, 6, p::WoodDark);
+        shape.Cylinder({0, 2.2f, 0}, 2.0f, 1.6f, 7, p::Foliage, {}, 0.35f);
+        shape.Cylinder({0, 3.1f, 0}, 1.4f, 1.2f, 7, p::FoliageLight, {}, 0.0f);
+    } else if (kind == "Hut") {
+        shape.Cylinder({0, 0.7f, 0}, 2.4f, 1.4f, 8, p::Leather);
+        shape.Cylinder({0, 2.0f, 0}, 3.0f, 1.4f, 8, p::Straw, {}, 0.0f);
+        shape.Box({0, 0.5f, -1.12f}, {0.6f, 1.0f, 0.1f}, p::Ink);
+    } else if (kind == "Tower") {
+        shape.Cylinder({0, 2.0f, 0}, 2.2f, 4.0f, 8, p::Stone);
+        for (int i = 0; i < 8; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 8.0f;
+            shape.Box({1.0f * std::cos(a), 4.2f, 1.0f * std::sin(a)}, {0.45f, 0.4f, 0.45f}, p::StoneDark);
+        }
+        shape.Cylinder({0, 5.1f, 0}, 1.4f, 1.4f, 8, p::Drum, {}, 0.0f);
+    } else if (kind == "Castle Wall") {
+        shape.Box({0, 1.2f, 0}, {6.0f, 2.4f, 0.9f}, p::Stone);
+        for (int i = 0; i < 6; ++i)
+            shape.Box({-2.5f + static_cast<float>(i), 2.6f, 0}, {0.5f, 0.4f, 0.9f}, p::StoneDark);
+    } else if (kind == "House") {
+        shape.Box({0, 1.1f, 0}, {2.6f, 2.2f, 2.2f}, p::Wall);
+        shape.Box({0, 2.6f, 0}, {2.0f, 1.4f, 2.4f}, p::Roof, {0, 0, 45});
+        shape.Box({-0.6f, 1.3f, -1.11f}, {0.5f, 0.5f, 0.02f}, p::Window);
+        shape.Box({0.6f, 1.3f, -1.11f}, {0.5f, 0.5f, 0.02f}, p::Window);
+        shape.Box({0, 0.45f, -1.11f}, {0.5f, 0.9f, 0.02f}, p::WoodDark);
+    } else {  // "Skyscraper"
+        shape.Box({0, 5.0f, 0}, {3.0f, 10.0f, 3.0f}, p::Concrete);
+        for (int floor = 0; floor < 8; ++floor)
+            shape.Box({0, 1.0f + 1.15f * static_cast<float>(floor), -1.51f}, {2.5f, 0.6f, 0.02f}, p::Window);
+        shape.Box({0, 10.3f, 0}, {1.2f, 0.6f, 1.2f}, p::Metal);
+    }
+    return shape;
+}
+
+}  // namespace
+
+std::vector<NamedModel> BuildModels() {
+    std::vector<NamedModel> models;
+    models.push_back({"hand-right", Hand(true)});
+    models.push_back({"hand-left", Hand(false)});
+    const char* weapons[] = {"sling-1", "sling-2", "bow-1", "bow-2", "gun-1", "gun-2", "gun-3"};
+    const int kinds[] = {0, 0, 1, 1, 2, 2, 2};
+    const int steps[] = {0, 1, 0, 1, 0, 1, 2};
+    for (int level = 0; level < 7; ++level) {
+        models.push_back(
+            {std::string("weapon-") + weapons[level], Weapon("Weapon", kinds[level], steps[level])});
+        models.push_back({"bullet-" + std::to_string(level + 1), Single("Bullet", Bullet(level))});
+    }
+    models.push_back({"gate-positive", Gate(true)});
+    models.push_back({"gate-negative", Gate(false)});
+    const char* layers[] = {"wood", "brick", "glass", "rubber", "drum"};
+    for (int kind = 0; kind < 5; ++kind) {
+        GlbWriter writer = Single("Layer", LayerPiece(kind));
+        models.push_back({std::string("layer-") + layers[kind], std::move(writer)});
+    }
+    const char* obstacles[] = {"crate", "barrel", "block"};
+    for (int kind = 0; kind < 3; ++kind)
+        models.push_back({std::string("obstacle-") + obstacles[kind], Single("Obstacle", Obstacle(kind))});
+    const char* ages[] = {"stone", "castle", "town", "city"};
+    for (int age = 0; age < 4; ++age) models.push_back({std::string("stickman-") + ages[age], Stickman(age)});
+    models.push_back({"calendar", Calendar()});
+    models.push_back({"portal", Portal()});
+    models.push_back({"coin", Coin()});
+    models.push_back({"pickup-bullet", Single("Pickup", BulletPickup())});
+    models.push_back({"levelend-block", Single("Block", LevelEndBlock())});
+    models.push_back({"highscore-sign", Single("Sign", HighScoreSign())});
+    const char* props[][2] = {{"prop-rock", "Rock"},
+                              {"prop-tree", "Tree"},
+                              {"prop-hut", "Hut"},
+                              {"prop-tower", "Tower"},
+                              {"prop-house", "House"},
+                              {"prop-castle-wall", "Castle Wall"},
+                              {"prop-skyscraper", "Skyscraper"}};
+    for (const auto& prop : props) models.push_back({prop[0], Single(prop[1], Prop(prop[1]))});
+    return models;
+}
+
+}  // namespace epoch::modelgen
