@@ -9,6 +9,8 @@
 #include "app/CommandLine.h"
 #include "app/SessionDriver.h"
 #include "content/ContentReader.h"
+#include "platform/base/RegularFile.h"
+#include "platform/base/SafeJson.h"
 #include "platform/input/Input.h"
 #include "platform/input/ProgrammableInputSource.h"
 #include "platform/scene/Engine.h"
@@ -63,19 +65,18 @@ const char* ActionName(PointerAction action) {
 
 bool ReadReplay(const std::string& file, ReplayHead& head, std::vector<ReplayEvent>& events,
                 ContentReport& report) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        report.Add(file, "", "the replay cannot be read");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    // The scripts' reading path: a regular file of bounded size, parsed with bounded depth.
     nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        report.Add(file, "", std::string("is not valid JSON: ") + e.what());
-        return false;
+    std::string error;
+    switch (SafeJson::ReadFile(file, kContentMaxBytes, json, error)) {
+        case FileReadStatus::Missing:
+            report.Add(file, "", "the replay cannot be read");
+            return false;
+        case FileReadStatus::Failed:
+            report.Add(file, "", error);
+            return false;
+        case FileReadStatus::Ok:
+            break;
     }
     if (!json.is_object() || !json.contains("events") || !json["events"].is_array()) {
         report.Add(file, "events", "missing: a list of pointer events is required");

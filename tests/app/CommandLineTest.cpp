@@ -43,13 +43,10 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--seed", "1.5"}, "--seed takes a whole number"},
         {{"--fly"}, "unknown argument \"--fly\""},
         {{"--data-dir", ""}, "needs a folder"},
-<<<<<<< HEAD
-        {{"--replay", ""}, "--replay needs a file name"},
-=======
         {{"--remote-config", ""}, "--remote-config needs a file"},
         {{"--script", ""}, "--script needs a file"},
         {{"--audio-out", ""}, "--audio-out needs a file name"},
->>>>>>> main
+        {{"--replay", ""}, "--replay needs a file name"},
         {{"--trace", "gates,walls"},
          "--trace takes panels, haptics, gates, shots, targets and/or progress (got \"walls\")"},
     };
