@@ -92,6 +92,12 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             if (options.scriptFile.empty()) return Fail("epoch-runner: --script needs a file");
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--record") {
+            if (!value(options.recordFile)) return false;
+            if (options.recordFile.empty()) return Fail("epoch-runner: --record needs a file name");
+        } else if (arg == "--replay") {
+            if (!value(options.replayFile)) return false;
+            if (options.replayFile.empty()) return Fail("epoch-runner: --replay needs a file name");
         } else if (arg == "--audio-out") {
             if (!value(options.audioOutFile)) return false;
             if (options.audioOutFile.empty()) return Fail("epoch-runner: --audio-out needs a file name");
@@ -188,6 +194,9 @@ std::string CommandLine::HelpText() {
            "  --script FILE            play a JSON list of timed actions (press, click a button, app pause, "
            "wait)\n"
            "  --autoplay               a bot presses start and steers the run\n"
+           "  --record FILE            write the run's seed and every pointer event with its frame as JSON\n"
+           "  --replay FILE            play a recorded run back (its seed, its events, its length);\n"
+           "                           no bot plays beside it\n"
            "  --audio-out FILE         write everything that played to a WAV file\n"
            "  --trace panels,haptics,gates,shots,targets,progress,contacts\n"
            "                           print one line per panel shown / per haptic pulse / per gate event /\n"

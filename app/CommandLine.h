@@ -29,6 +29,9 @@ struct RunOptions {
     std::string scriptFile;
     bool autoplay = false;
     std::string audioOutFile;
+    // --record FILE writes the run's pointer events and seed; --replay FILE plays them back.
+    std::string recordFile;
+    std::string replayFile;
     std::vector<std::string> traces;  // "panels", "haptics", "gates", "targets", "shots", "progress"
     // --screenshot: render offscreen (no display needed) and write this PNG after the last frame.
     std::string screenshotFile;

@@ -10,7 +10,11 @@ std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions&
         if (driver) drivers.push_back(std::move(driver));
     };
     if (!options.scriptFile.empty() || options.Traces("panels")) add(MakeScriptDriver(options));
-    if (options.autoplay) add(MakeAutoplayDriver(options));
+    // A replay's events stand in for the player: no bot plays beside them.
+    if (!options.replayFile.empty())
+        add(MakeReplayDriver(options));
+    else if (options.autoplay)
+        add(MakeAutoplayDriver(options));
     if (!options.audioOutFile.empty()) add(MakeAudioOutDriver(options));
     if (options.Traces("haptics")) add(MakeHapticsTraceDriver(options));
     if (options.Traces("gates")) add(MakeGateTraceDriver(options));
@@ -18,6 +22,8 @@ std::vector<std::unique_ptr<SessionDriver>> MakeSessionDrivers(const RunOptions&
     if (options.Traces("contacts")) add(MakeContactTraceDriver(options));
     if (options.Traces("shots")) add(MakeShotTraceDriver(options));
     if (options.Traces("progress")) add(MakeProgressTraceDriver(options));
+    // Last, so that it hears the events of every driver before it.
+    if (!options.recordFile.empty()) add(MakeRecordDriver(options));
     return drivers;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace epoch {
@@ -44,5 +46,10 @@ std::unique_ptr<SessionDriver> MakeTargetTraceDriver(const RunOptions& options);
 std::unique_ptr<SessionDriver> MakeContactTraceDriver(const RunOptions& options);  // --trace contacts
 std::unique_ptr<SessionDriver> MakeShotTraceDriver(const RunOptions& options);     // --trace shots
 std::unique_ptr<SessionDriver> MakeProgressTraceDriver(const RunOptions& options);  // --trace progress
+std::unique_ptr<SessionDriver> MakeRecordDriver(const RunOptions& options);         // --record
+std::unique_ptr<SessionDriver> MakeReplayDriver(const RunOptions& options);         // --replay
+
+// The seed a replay file was recorded with, or fallback when it says none or cannot be read.
+std::uint64_t ReplaySeed(const std::string& file, std::uint64_t fallback);
 
 }  // namespace epoch

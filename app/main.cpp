@@ -13,6 +13,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/SessionDriver.h"
 
 namespace {
 constexpr const char* kVersion = "0.1.0";
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     }
     if (options.validate) return GameApp(options).Validate();
     if (options.buildLevelEnd) return GameApp(options).BuildLevelEnd();
+    // A replay runs with the seed it was recorded with.
+    if (!options.replayFile.empty()) options.seed = ReplaySeed(options.replayFile, options.seed);
 
     if (options.dataDir.empty())
         options.dataDir = CommandLine::DefaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));

@@ -39,9 +39,12 @@ void Input::Update() {
     edgeThisFrame = false;
 
     const double now = engine.GetTime().RealTime();
+    const std::size_t carried = pending.size();
     for (SourceEntry& entry : sources) entry.source->Poll(now - entry.addedAt, pending);
     pending.insert(pending.end(), pushed.begin(), pushed.end());
     pushed.clear();
+    if (eventObserver)
+        for (std::size_t i = carried; i < pending.size(); ++i) eventObserver(pending[i]);
 
     const bool multiTouch = engine.Device().MultiTouchEnabled();
     if (!multiTouch) {

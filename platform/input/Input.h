@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -65,6 +66,12 @@ public:
     // Queues one raw event for the next update: the front-end's mouse and touch.
     void PushEvent(const PointerEvent& event) { pushed.push_back(event); }
 
+    // Hears every raw event as it is gathered, in the order it will be applied, once
+    // (a recorder of the run's input). Empty by default.
+    void SetEventObserver(std::function<void(const PointerEvent&)> observer) {
+        eventObserver = std::move(observer);
+    }
+
     // Works out this frame's pointer state; repeated calls in one frame do nothing.
     void Update();
     void Step(Phase phase) override;
@@ -87,6 +94,7 @@ private:
     std::vector<SourceEntry> sources;
     std::vector<PointerEvent> pending;  // this frame's events; the unapplied rest carries over
     std::vector<PointerEvent> pushed;
+    std::function<void(const PointerEvent&)> eventObserver;
     std::vector<Touch> touches;
     int primaryId = -1;
     Vec2 position;

@@ -24,6 +24,9 @@ TEST(CommandLineTest, ParsesEveryOption) {
     EXPECT_TRUE(cl.Options().Traces("shots"));
     ASSERT_TRUE(cl.Parse({"--trace", "progress"}));
     EXPECT_TRUE(cl.Options().Traces("progress"));
+    ASSERT_TRUE(cl.Parse({"--record", "run.json", "--replay", "old.json"}));
+    EXPECT_EQ(cl.Options().recordFile, "run.json");
+    EXPECT_EQ(cl.Options().replayFile, "old.json");
     ASSERT_TRUE(cl.Parse({}));
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
@@ -43,6 +46,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--remote-config", ""}, "--remote-config needs a file"},
         {{"--script", ""}, "--script needs a file"},
         {{"--audio-out", ""}, "--audio-out needs a file name"},
+        {{"--replay", ""}, "--replay needs a file name"},
         {{"--trace", "gates,walls"},
          "--trace takes panels, haptics, gates, shots, targets, progress and/or contacts (got \"walls\")"},
     };

@@ -131,6 +131,10 @@ TEST_F(ContentLibraryTest, AgeTablesMustCoverTheHighestAgeTheShopAndThePortalsRe
     folder.Write("levels/level01.json",
                  R"({ "name": "One Portal", "objects": [ { "id": "g", "template": "Marker" } ],
       "portalGates": ["g"] })");
+    // The only layout: the shipped ones with two portals would reach an age further.
+    for (const auto& entry : fs::directory_iterator(folder.root / "levels"))
+        if (entry.path().filename() != "level01.json") fs::remove(entry.path());
+    folder.Write("config/game.json", R"({ "levels": ["level01"] })");
     folder.Write("config/upgrades.json", R"({ "upgrades": [ { "UpgradeName": "InitialYear", "MaxValue": 2 } ] })");
     ContentReport report = Load(folder.root);
     EXPECT_TRUE(Has(report, "config/ages.json: GunLevels: covers 2 ages, but play can reach age 3"))

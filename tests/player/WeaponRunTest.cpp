@@ -89,8 +89,10 @@ TEST(WeaponRunTest, TheSlingFiresAtItsClipsRhythmForTheWholeRunFromThePool) {
     ASSERT_NE(shooter, nullptr);
     const auto* pool = shooter->GetComponent<ThrowablePoolManager>();
     EXPECT_LE(pool->ThrowablePool->CountAll(), 2u);
-    EXPECT_LE(pool->ThrowablePool->CountTaken(), 1u)
-        << "every projectile but the last one's flight went back";
+    // A flight (0.625 s) outlasts the shot interval (0.6 s) by a little: when the path
+    // ends, the last two shots may both be out; every earlier one went back.
+    EXPECT_LE(pool->ThrowablePool->CountTaken(), 2u)
+        << "every projectile but the last ones' flights went back";
     fs::remove_all(dataDir);
 }
 

@@ -60,6 +60,34 @@ TEST_F(InputTest, PressHoldAndReleaseShowOnTheirFramesAndThePositionStays) {
     EXPECT_EQ(input.PointerPosition(), Vec2(300, 400));
 }
 
+// The observer hears each raw event once, when it is gathered, even when its edge
+// waits for the next frame: a recorder replays them in the same frames.
+TEST_F(InputTest, TheEventObserverHearsEachEventOnceInTheFrameThatGathersIt) {
+    std::vector<std::string> heard;
+    input.SetEventObserver([&](const PointerEvent& event) {
+        heard.push_back(std::to_string(engine.GetTime().FrameCount()) + ":" +
+                        (event.action == PointerAction::Press  ? "press"
+                         : event.action == PointerAction::Move ? "move"
+                                                               : "release"));
+    });
+    bot.Press(1, 1);
+    bot.Release();
+    bot.Press(2, 2);
+    Frames(3);
+    bot.MoveTo(5, 5);
+    Frame();
+    EXPECT_EQ(heard.size(), 4u);
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_EQ(heard[0].substr(heard[0].find(':')), ":press");
+    EXPECT_EQ(heard[0].substr(0, heard[0].find(':')), heard[2].substr(0, heard[2].find(':')))
+        << "the second press waits for a later frame but is heard with its own frame's events";
+    EXPECT_NE(heard[3].substr(0, heard[3].find(':')), heard[0].substr(0, heard[0].find(':')));
+    input.SetEventObserver({});
+    bot.Release();
+    Frame();
+    EXPECT_EQ(heard.size(), 4u) << "no observer, nothing heard";
+}
+
 // Events queued within one frame, and the frames they spread over: one edge per frame.
 struct SameFrameCase {
     const char* name;
