@@ -13,8 +13,6 @@
 #include "platform/anim/AnimatorControllerDesc.h"
 #include "platform/base/Log.h"
 #include "platform/physics/BoxCollider.h"
-#include "player/CameraController.h"
-#include "player/CollisionController.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
@@ -22,7 +20,9 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 #include "player/BulletSwitch.h"
+#include "player/CameraController.h"
 #include "player/CollectableBullet.h"
+#include "player/CollisionController.h"
 #include "player/GunAnimEvent.h"
 #include "player/GunController.h"
 #include "player/GunHolder.h"
@@ -36,39 +36,6 @@
 namespace epoch {
 
 namespace {
-
-// The animation controllers of "Animator" components, by file, read once per library.
-struct AnimatorControllers {
-    std::map<std::string, std::shared_ptr<const AnimatorController>> byFile;
-};
-
-std::shared_ptr<const AnimatorController> ControllerFile(Engine& engine, const std::string& file,
-                                                         ContentReport& report, const std::string& where,
-                                                         const std::string& path) {
-    auto* cache = engine.Services().Get<AnimatorControllers>();
-    if (!cache) cache = &engine.Services().Add(std::make_unique<AnimatorControllers>());
-    if (auto found = cache->byFile.find(file); found != cache->byFile.end()) return found->second;
-    nlohmann::json json;
-    std::shared_ptr<const AnimatorController> controller;
-    if (ContentReader::ReadFile(ContentLibrary::Of(engine).Root() / file, file, json, report)) {
-        std::optional<AnimatorControllerDesc> desc = AnimatorControllerDesc::FromJson(json, engine.GetLog());
-        if (desc)
-            controller = std::make_shared<const AnimatorController>(std::move(*desc), engine.GetLog());
-        else
-            report.Add(where, path, "\"" + file + "\" is not an animation controller");
-    }
-    cache->byFile[file] = controller;
-    return controller;
-}
-
-// "Animator": {"controller": "animations/x.json"}.
-struct AnimatorDesc {
-    std::string controller;
-    template <class V>
-    void VisitFields(V& v) {
-        v.Field("controller", controller);
-    }
-};
 
 void RegisterModelTemplates(ContentLibrary& library) {
     for (int level = 0; level < kWeaponLevelCount; ++level) {
@@ -120,15 +87,6 @@ void RegisterWeaponTemplates(ContentLibrary& library) {
     library.RegisterComponent<NodeMovement>();
     library.RegisterComponent<BulletSwitch>();
     library.RegisterComponent<SwitchBulletController>();
-    library.RegisterComponent<Animator>([](Component& component, const nlohmann::json& source,
-                                           ContentReport& report, const std::string& file,
-                                           const std::string& path) {
-        AnimatorDesc desc;
-        ContentReader::Read(source, desc, report, file, path);
-        if (desc.controller.empty()) return;
-        auto& animator = static_cast<Animator&>(component);
-        animator.SetController(ControllerFile(animator.GetEngine(), desc.controller, report, file, path));
-    });
 }
 
 bool BuildWeaponRig(Engine& engine, SceneObject& player) {

@@ -1,12 +1,19 @@
 #include "content/templates/EngineComponents.h"
 
+#include <map>
+#include <memory>
+
 #include "content/ContentLibrary.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/anim/AnimatorControllerDesc.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
+#include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -149,9 +156,52 @@ struct ImageDesc {
     }
 };
 
+// Animation controllers read from content files once per engine and shared by every
+// animator that names them; a file that fails to read is remembered as absent.
+struct AnimatorControllerFiles {
+    std::map<std::string, std::shared_ptr<const AnimatorController>> loaded;
+};
+
+std::shared_ptr<const AnimatorController> ControllerFile(Engine& engine, const std::string& name,
+                                                         ContentReport& report, const std::string& file,
+                                                         const std::string& path) {
+    auto* files = engine.Services().Get<AnimatorControllerFiles>();
+    if (!files) files = &engine.Services().Add(std::make_unique<AnimatorControllerFiles>());
+    if (auto found = files->loaded.find(name); found != files->loaded.end()) return found->second;
+    nlohmann::json json;
+    std::shared_ptr<const AnimatorController> controller;
+    if (ContentReader::ReadFile(ContentLibrary::Of(engine).Root() / name, name, json, report)) {
+        if (auto desc = AnimatorControllerDesc::FromJson(json, engine.GetLog()))
+            controller = std::make_shared<AnimatorController>(std::move(*desc), engine.GetLog());
+        else
+            report.Add(file, path, "\"" + name + "\" is not an animation controller");
+    }
+    files->loaded[name] = controller;
+    return controller;
+}
+
+// "Animator": {"controller": "animations/x.json"}.
+struct AnimatorDesc {
+    std::string controller;
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("controller", controller);
+    }
+};
+
 }  // namespace
 
 void RegisterEngineComponents(ContentLibrary& library) {
+    library.RegisterComponent<Animator>([](Component& component, const nlohmann::json& source,
+                                           ContentReport& report, const std::string& file,
+                                           const std::string& path) {
+        AnimatorDesc desc;
+        ContentReader::Read(source, desc, report, file, path);
+        if (desc.controller.empty()) return;
+        if (auto controller =
+                ControllerFile(component.GetEngine(), desc.controller, report, file, path + ".controller"))
+            static_cast<Animator&>(component).SetController(controller);
+    });
     library.RegisterComponent<VirtualCamera>([](Component& component, const nlohmann::json& source,
                                                 ContentReport& report, const std::string& file,
                                                 const std::string& path) {

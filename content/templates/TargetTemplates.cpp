@@ -20,38 +20,6 @@ namespace epoch {
 
 namespace {
 
-// Animation controllers read from content files once per engine and shared by every
-// animator that names them.
-struct AnimatorControllerFiles {
-    std::map<std::string, std::shared_ptr<const AnimatorController>> loaded;
-};
-
-std::shared_ptr<const AnimatorController> ControllerFile(Engine& engine, const std::string& name,
-                                                         ContentReport& report, const std::string& file,
-                                                         const std::string& path) {
-    auto* files = engine.Services().Get<AnimatorControllerFiles>();
-    if (!files) files = &engine.Services().Add(std::make_unique<AnimatorControllerFiles>());
-    if (auto found = files->loaded.find(name); found != files->loaded.end()) return found->second;
-    nlohmann::json json;
-    std::shared_ptr<const AnimatorController> controller;
-    if (ContentReader::ReadFile(ContentLibrary::Of(engine).Root() / name, name, json, report)) {
-        if (auto desc = AnimatorControllerDesc::FromJson(json, engine.GetLog()))
-            controller = std::make_shared<AnimatorController>(std::move(*desc), engine.GetLog());
-        else
-            report.Add(file, path, "\"" + name + "\" is not an animation controller");
-    }
-    files->loaded[name] = controller;
-    return controller;
-}
-
-struct AnimatorDesc {
-    std::string controller;
-    template <class V>
-    void VisitFields(V& v) {
-        v.Field("controller", controller);
-    }
-};
-
 // The JSON path of a descendant, as the template file writes it.
 std::string PathOf(const SceneObject& object, const SceneObject& root) {
     if (&object == &root || !object.Parent()) return "";
@@ -108,17 +76,6 @@ void RegisterTargetComponents(ContentLibrary& library) {
     library.RegisterComponent<MoneyCollectableController>();
     library.RegisterComponent<StickmanController>();
     library.RegisterComponent<StickmanBulletController>();
-
-    library.RegisterComponent<Animator>([](Component& component, const nlohmann::json& source,
-                                           ContentReport& report, const std::string& file,
-                                           const std::string& path) {
-        AnimatorDesc desc;
-        ContentReader::Read(source, desc, report, file, path);
-        if (desc.controller.empty()) return;
-        if (auto controller =
-                ControllerFile(component.GetEngine(), desc.controller, report, file, path + ".controller"))
-            static_cast<Animator&>(component).SetController(controller);
-    });
 }
 
 }  // namespace epoch
