@@ -15,6 +15,7 @@
 #include "core/Constants.h"
 #include "feedback/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundCache.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
 #include "platform/scene/Engine.h"
@@ -75,6 +76,8 @@ bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
     if (!haptics) haptics = std::make_unique<RecordingHapticsBackend>(log);
     e.Services().Add(std::make_unique<Haptics>(log, std::move(haptics)));
     AudioSystem::Of(e);
+    // Synthesised sounds are kept here so that only the first heard start makes them.
+    e.Services().Add(std::make_unique<SoundCache>(data / "sound-cache", log));
 
     ContentLibrary& content = ContentLibrary::Of(e);
     RegisterCoreTemplates(content);
