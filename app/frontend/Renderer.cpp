@@ -1,6 +1,9 @@
 #include "app/frontend/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/frontend/RendererShaders.h"
 #include "platform/camera/Camera.h"
@@ -15,6 +18,44 @@
 namespace epoch {
 
 namespace {
+
+// Uploads an RGBA picture with its whole mipmap chain, each level the 2x2 box
+// average of the one above. glGenerateMipmap does the same on the device, but a
+// software renderer compiles a blit shader for it: most of a screenshot's start.
+void UploadWithMipmaps(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<std::uint8_t> above = rgba;
+    std::vector<std::uint8_t> level;
+    for (int mip = 1; width > 1 || height > 1; ++mip) {
+        const int w = std::max(1, width / 2);
+        const int h = std::max(1, height / 2);
+        level.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                // A side of one texel keeps it (a 1xN level halves one way only).
+                const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+                auto at = [&](int px, int py, int c) {
+                    return static_cast<int>(
+                        above[(static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(px)) *
+                                  4 +
+                              static_cast<std::size_t>(c)]);
+                };
+                for (int c = 0; c < 4; ++c)
+                    level[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(x)) *
+                              4 +
+                          static_cast<std::size_t>(c)] =
+                        static_cast<std::uint8_t>(
+                            (at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+            }
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        above.swap(level);
+        width = w;
+        height = h;
+    }
+}
 
 constexpr GLsizei kInstanceStride = sizeof(MeshBatcher::Instance);
 // Caches drop what is gone about once a second.
@@ -59,9 +100,7 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::kWidth, GlyphAtlas::kHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, atlas.Pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadWithMipmaps(GlyphAtlas::kWidth, GlyphAtlas::kHeight, atlas.Pixels());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
