@@ -55,7 +55,11 @@ std::string Encode(std::uint64_t key, int sampleRate, const std::vector<float>& 
     if constexpr (std::endian::native == std::endian::little) {
         out.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
     } else {
-        for (float sample : samples) Put(out, std::bit_cast<std::uint32_t>(sample));
+        for (float sample : samples) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &sample, 4);
+            Put(out, bits);
+        }
     }
     Put(out, Fnv1a(out));
     return out;
@@ -132,8 +136,10 @@ bool SoundCache::TryRead(const std::string& fileName, std::uint64_t key, int sam
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(samples.data(), data.data() + kHeaderBytes, frames * 4);
     } else {
-        for (std::size_t i = 0; i < frames; ++i)
-            samples[i] = std::bit_cast<float>(Take<std::uint32_t>(data, kHeaderBytes + i * 4));
+        for (std::size_t i = 0; i < frames; ++i) {
+            const std::uint32_t bits = Take<std::uint32_t>(data, kHeaderBytes + i * 4);
+            std::memcpy(&samples[i], &bits, 4);
+        }
     }
     return true;
 }
