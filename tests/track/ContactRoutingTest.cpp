@@ -121,7 +121,7 @@ TEST_F(ContactRoutingTest, EachBranchRunsOnceForTwoContactsInOneStep) {
              gate->SetTag("Teleport");
              return gate;
          },
-         {"none"},  // the first contact untags it (it has no gate to trace); the second finds no tag
+         {"portal without a portal gate controller", "none"},  // the second contact finds no tag
          [](ContactRoutingTest&, SceneObject& o) { EXPECT_EQ(o.Tag(), "Untagged") << "passed once"; }},
         {"filling area",
          [](ContactRoutingTest&, World& w) { return w.CreateObject("TeleportArea"); },
