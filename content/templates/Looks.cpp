@@ -10,6 +10,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/math/MathUtil.h"
 #include "platform/path/Path.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -107,7 +108,7 @@ public:
         const auto& [x0, z0] = samples[hi - 1];
         const auto& [x1, z1] = samples[hi];
         const float slope = (x1 - x0) / (z1 - z0);
-        return {x0 + slope * (z - z0), z, std::atan(slope) * 57.29578f};
+        return {x0 + slope * (z - z0), z, std::atan(slope) * math::RadToDeg};
     }
 
     // Pieces of the centre line from z0 to z1 that are straight to within a few
@@ -146,7 +147,7 @@ private:
 
 // A place on the centre line moved sideways (along its right) and along it.
 Vec3 Beside(const CentreLine::Point& at, float side, float along, float y) {
-    const float yaw = at.yaw / 57.29578f;
+    const float yaw = at.yaw * math::DegToRad;
     const float right[2] = {std::cos(yaw), -std::sin(yaw)};
     const float forward[2] = {std::sin(yaw), std::cos(yaw)};
     return {at.x + right[0] * side + forward[0] * along, y, at.z + right[1] * side + forward[1] * along};
@@ -172,7 +173,7 @@ void AddTrackLooks(SceneObject& layoutRoot, float length) {
     // surface, y = 0.
     for (const auto& [from, to] : centre.Runs(-kLeadIn, length + kRunOut)) {
         const CentreLine::Point mid{(from.x + to.x) * 0.5f, (from.z + to.z) * 0.5f,
-                                    std::atan2(to.x - from.x, to.z - from.z) * 57.29578f};
+                                    std::atan2(to.x - from.x, to.z - from.z) * math::RadToDeg};
         const float run = std::hypot(to.x - from.x, to.z - from.z) + 0.1f;
         AddPiece(world, *looks, "Ground Strip", MeshKind::Box, m.track, Beside(mid, 0, 0, -0.15f),
                  {kTrackHalfWidth * 2, 0.3f, run}, {0, mid.yaw, 0});
