@@ -121,27 +121,26 @@ void PlantFile(SaveStore&, const std::filesystem::path& directory, const std::st
     TemporaryDirectory::WriteFile(directory / (key + ".json"), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SaveStoreContract,
-                         ::testing::Values(StoreKind{"Memory",
-                                                     [](const std::filesystem::path&,
-                                                        Log& log) -> std::unique_ptr<SaveStore> {
-                                                         return std::make_unique<MemorySaveStore>(log);
-                                                     },
-                                                     PlantInMemory},
-                                           StoreKind{"File",
-                                                     [](const std::filesystem::path& path,
-                                                        Log& log) -> std::unique_ptr<SaveStore> {
-                                                         return std::make_unique<FileSaveStore>(path, log);
-                                                     },
-                                                     PlantFile},
-                                           StoreKind{"FileWrittenBehind",
-                                                     [](const std::filesystem::path& path,
-                                                        Log& log) -> std::unique_ptr<SaveStore> {
-                                                         return std::make_unique<FileSaveStore>(
-                                                             path, log, nullptr, FileSaveStore::Writes::Behind);
-                                                     },
-                                                     PlantFile}),
-                         [](const ::testing::TestParamInfo<StoreKind>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SaveStoreContract,
+    ::testing::Values(
+        StoreKind{"Memory",
+                  [](const std::filesystem::path&, Log& log) -> std::unique_ptr<SaveStore> {
+                      return std::make_unique<MemorySaveStore>(log);
+                  },
+                  PlantInMemory},
+        StoreKind{"File",
+                  [](const std::filesystem::path& path, Log& log) -> std::unique_ptr<SaveStore> {
+                      return std::make_unique<FileSaveStore>(path, log);
+                  },
+                  PlantFile},
+        StoreKind{"FileWrittenBehind",
+                  [](const std::filesystem::path& path, Log& log) -> std::unique_ptr<SaveStore> {
+                      return std::make_unique<FileSaveStore>(path, log, nullptr,
+                                                             FileSaveStore::Writes::Behind);
+                  },
+                  PlantFile}),
+    [](const ::testing::TestParamInfo<StoreKind>& param) { return param.param.name; });
 
 class FileSaveStoreTest : public ::testing::Test {
 protected:
