@@ -357,7 +357,8 @@ void InterfacePainter::PaintObject(SceneObject& object, bool root, QuadBatch& ba
             } else if (auto* label = dynamic_cast<const Text*>(element)) {
                 TextMesher::Frame frame{toWorld.Translation(), toWorld.Column(0), toWorld.Column(1)};
                 text.Add(batch, label->GetText(), label->FontSize(), rect->LocalRect(),
-                         AlignmentFractions(label->Alignment()), ToColor(label->Color()), frame);
+                         AlignmentFractions(label->Alignment()), ToColor(label->Color()), frame,
+                         label->Weight());
             }
         }
     }

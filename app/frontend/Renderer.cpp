@@ -9,7 +9,7 @@
 #include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/FontMetrics.h"
+#include "platform/ui/FontFamily.h"
 #include "platform/ui/UiSystem.h"
 
 namespace epoch {
@@ -47,8 +47,10 @@ Renderer::Renderer(Engine& owningEngine) : Renderer(owningEngine, Settings{}) {}
 Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     : engine(owningEngine),
       settings(rendererSettings),
-      atlas(owningEngine.GetLog(), FontMetrics::Of(owningEngine).FontData()),
-      text(FontMetrics::Of(owningEngine), atlas),
+      atlas(owningEngine.GetLog(), FontFamily::Of(owningEngine).Regular().FontData(),
+            FontFamily::Of(owningEngine).HasBold() ? FontFamily::Of(owningEngine).Bold().FontData()
+                                                   : std::vector<unsigned char>{}),
+      text(FontFamily::Of(owningEngine), atlas),
       interfacePainter(text),
       effectPainter(text),
       targets(owningEngine.GetLog()),

@@ -15,7 +15,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/FontMetrics.h"
+#include "platform/ui/FontFamily.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
@@ -38,8 +38,9 @@ class InterfacePainterTest : public ::testing::Test {
 protected:
     InterfacePainterTest()
         : scene(1080, 1920),
-          atlas(scene.engine.GetLog(), FontMetrics::Of(scene.engine).FontData()),
-          mesher(FontMetrics::Of(scene.engine), atlas),
+          atlas(scene.engine.GetLog(), FontFamily::Of(scene.engine).Regular().FontData(),
+                FontFamily::Of(scene.engine).Bold().FontData()),
+          mesher(FontFamily::Of(scene.engine), atlas),
           painter(mesher) {}
 
     SceneObject* AddCanvas(int sortOrder = 0, CanvasRenderMode mode = CanvasRenderMode::ScreenSpace) {
