@@ -87,19 +87,23 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{
             "game_start", "--frames 40",
             "the start screen: the coin counter with a gold coin, 'Level 1', a gear on the white settings "
-            "button, the title, 'TAP TO PLAY' with the white hand hint, the track with a thin white start "
+            "button, the grey 'START AGE' bar, the title, 'TAP TO PLAY' with the white hand hint, the track "
+            "with a thin white start "
             "line, the first rows of gates ahead, the runner's hand in a blue sleeve holding the sling with "
-            "its stone, the left hand beside it, the bullet rack's '1' slots and the year gauge at the left, "
+            "its stone, the left hand beside it, the bullet rack's '1' slots, at the left the 'YEAR' gauge "
+            "(an empty "
+            "bar with a gold chevron badge and the dark '-10000' tag at its foot, clear of 'TAP TO PLAY'), "
             "and along the bottom the shop's five upgrade cards (fire rate, range, power, start age, income) "
-            "with their icons, levels and prices"},
+            "with their icons (the start age's an hourglass), levels and prices"},
         Screen{"game_run", "--autoplay --frames 150",
                "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
                "rows of gates (a wood and a glass layer gate close by), and in the lower half the hand in a "
                "blue sleeve holding the forked sling, the left hand, the bullet rack's '1' slots and the "
-               "year gauge at the left"},
+               "'YEAR' gauge at the left with its '-10000' tag"},
         Screen{"game_pause", "--script " EPOCH_SCRIPTS_DIR "/pause.json --frames 96",
-               "the pause screen: the game dimmed behind 'PAUSED' and 'TAP TO CONTINUE', and below two white "
-               "round buttons, a circular arrow over 'RESTART' and a house over 'HOME'"},
+               "the pause screen: the game (the year gauge too) dimmed behind 'PAUSED' and 'TAP TO "
+               "CONTINUE' in bold, and below two white round buttons, a circular arrow over 'RESTART' and a "
+               "house over 'HOME'"},
         Screen{"game_settings", "--script " EPOCH_SCRIPTS_DIR "/settings.json --frames 60",
                "the settings card with its shadow: 'SETTINGS', a red close button with a white cross, the "
                "sound row with the crossed-out speaker and its switch off (grey, knob left), the vibration "
