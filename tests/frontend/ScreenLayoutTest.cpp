@@ -61,8 +61,9 @@ struct Record {
 };
 
 constexpr Record kFreshRecord{"fresh", ""};
-constexpr Record kLongPlayedRecord{"long_played",
-                                   R"({ "totalCollectable": 987654321, "level": 99, "sliderValue": 0.95,
+constexpr Record kLongPlayedRecord{
+    "long_played",
+    R"({ "totalCollectable": 987654321, "level": 99, "sliderValue": 0.95, "currentAgeIndex": 3,
          "upgrades": [ { "name": "FireRate", "level": 48 }, { "name": "RangeGame", "level": 48 },
                        { "name": "BulletPower", "level": 48 }, { "name": "InitialYear", "level": 3 },
                        { "name": "Income", "level": 48 } ] })"};
