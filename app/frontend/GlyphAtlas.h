@@ -28,7 +28,7 @@ namespace epoch {
 class GlyphAtlas {
 public:
     static constexpr int kWidth = 1024;
-    static constexpr int kHeight = 2048;
+    static constexpr int kHeight = 1024;
     static constexpr int kEmPixels = 48;
 
     struct Glyph {

@@ -70,6 +70,15 @@ TEST_F(TextTest, AtlasBakesTheGameAlphabetAndItsShapes) {
 TEST_F(TextTest, BoldHasGlyphsOfItsOwnLaidOutWithItsOwnAdvances) {
     ASSERT_TRUE(family.HasBold());
     ASSERT_TRUE(atlas.HasBold());
+    {
+        // Both faces fit the one picture.
+        CapturingLogSink sink;
+        Log checked;
+        checked.SetSink(&sink);
+        const GlyphAtlas both(checked, font.FontData(), family.Bold().FontData());
+        EXPECT_EQ(sink.CountErrors(), 0u);
+        EXPECT_GT(both.GlyphCount(), 600);
+    }
     for (char32_t c : {U'0', U'A', U'\u0130', U'\u2605'})
         EXPECT_TRUE(atlas.Contains(c, FontWeight::Bold)) << "U+" << std::hex << static_cast<unsigned>(c);
     // Every regular and bold glyph has a place of its own in the picture.
