@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,6 +260,11 @@ std::string CaseName(const LayoutCase& c) {
     std::string name = std::to_string(c.window.width) + "x" + std::to_string(c.window.height);
     if (c.window.topInset || c.window.bottomInset) name += "_notched";
     return name + "_" + c.record.name;
+}
+
+// Test names and failures name the case, not its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << CaseName(c);
 }
 
 class ScreenLayout : public ::testing::TestWithParam<LayoutCase> {
