@@ -12,16 +12,17 @@ struct stbtt_pack_context;
 
 namespace epoch {
 
-// The interface font, both its weights, baked into one RGBA picture, plus the round dot that
-// particles and screen bursts are drawn with, so that text and sprites draw from
-// one texture (one batch; flat pictures need no texture at all). Colour channels
-// are white everywhere and alpha is the coverage, so filtering never darkens
-// glyph edges.
+// The interface font in both its weights baked into one RGBA picture, plus the
+// round dot that particles and screen bursts are drawn with, so that text and
+// sprites draw from one texture (one batch; flat pictures need no texture at
+// all). Colour channels are white everywhere and alpha is the coverage, so
+// filtering never darkens glyph edges.
 //
 // Glyphs are baked from the same font bytes that the engine measures text with
-// (FontMetrics::FontData of each face of the FontFamily), at kEmPixels to the em. Their boxes are given in em
-// units from the pen on the baseline (y up), so a caller scales them by the font
-// size and advances the pen with the engine's own metrics. Baked: ASCII, Latin-1,
+// (FontMetrics::FontData of each face of the FontFamily), at kEmPixels to the em.
+// Their boxes are given in em units from the pen on the baseline (y up), so a
+// caller scales them by the font size and advances the pen with the engine's own
+// metrics. Baked: ASCII, Latin-1,
 // Latin Extended-A (Turkish and the other European letters), typographic quotes,
 // dashes, the ellipsis, the euro sign, arrows, stars and the check mark. Any other
 // code point draws as '?'. Without a bold face of its own, bold draws regular.

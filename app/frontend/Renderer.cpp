@@ -36,6 +36,12 @@ void ToFloats(const Mat4& m, float out[16]) {
         for (int r = 0; r < 4; ++r) out[c * 4 + r] = m.m[c][r];
 }
 
+// The bold face's bytes, or none when the family draws bold with its regular face.
+const std::vector<unsigned char>& BoldFontData(const FontFamily& family) {
+    static const std::vector<unsigned char> none;
+    return family.HasBold() ? family.Bold().FontData() : none;
+}
+
 bool DrawsToTexture(const Camera& camera) {
     return camera.TargetTexture() != nullptr;
 }
@@ -48,8 +54,7 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     : engine(owningEngine),
       settings(rendererSettings),
       atlas(owningEngine.GetLog(), FontFamily::Of(owningEngine).Regular().FontData(),
-            FontFamily::Of(owningEngine).HasBold() ? FontFamily::Of(owningEngine).Bold().FontData()
-                                                   : std::vector<unsigned char>{}),
+            BoldFontData(FontFamily::Of(owningEngine))),
       text(FontFamily::Of(owningEngine), atlas),
       interfacePainter(text),
       effectPainter(text),
