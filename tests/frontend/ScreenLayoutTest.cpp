@@ -176,9 +176,8 @@ void Gather(SceneObject& object, Gathered& out) {
         for (const auto& component : object.Components()) {
             auto* element = dynamic_cast<const UiElement*>(component.get());
             if (!element || !element->IsActiveAndEnabled()) continue;
-            if (auto* button = dynamic_cast<const Button*>(element))
-                interactive = interactive || button->Interactable();
-            else if (dynamic_cast<const PointerDownTrigger*>(element))
+            // A button that cannot be pressed now (a shop card without the money) still shows.
+            if (dynamic_cast<const Button*>(element) || dynamic_cast<const PointerDownTrigger*>(element))
                 interactive = true;
             else if (auto* image = dynamic_cast<const Image*>(element)) {
                 if (image->Color().a <= 0.01f) continue;
@@ -192,11 +191,6 @@ void Gather(SceneObject& object, Gathered& out) {
                                      &object, out.layer});
             }
         }
-        // Buttons that are shown but cannot be pressed (a shop card without the money) still take room.
-        if (!interactive)
-            if (auto* button = object.GetComponent<Button>();
-                button && button->IsActiveAndEnabled() && pictured)
-                interactive = true;
         if (interactive) (pictured ? shown : tapAreas).push_back({PathOf(object), own, &object, out.layer});
     }
     for (int i = 0; i < object.ChildCount(); ++i)
