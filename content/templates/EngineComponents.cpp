@@ -46,6 +46,7 @@ struct VirtualCameraDesc {
     Vec3 followOffset;
     FollowSpace followSpace = FollowSpace::Target;
     Vec3 lookAtOffset;
+    FollowSpace lookAtSpace = FollowSpace::World;
     float fieldOfView = 0;
     template <class V>
     void VisitFields(V& v) {
@@ -53,6 +54,7 @@ struct VirtualCameraDesc {
         v.Field("followOffset", followOffset);
         v.Field("followSpace", followSpace);
         v.Field("lookAtOffset", lookAtOffset);
+        v.Field("lookAtSpace", lookAtSpace);
         v.Field("fieldOfView", fieldOfView);
     }
 };
@@ -206,13 +208,14 @@ void RegisterEngineComponents(ContentLibrary& library) {
                                                 ContentReport& report, const std::string& file,
                                                 const std::string& path) {
         auto& camera = static_cast<VirtualCamera&>(component);
-        VirtualCameraDesc desc{camera.Priority(), camera.followOffset, camera.followSpace,
-                               camera.lookAtOffset, camera.fieldOfView};
+        VirtualCameraDesc desc{camera.Priority(),   camera.followOffset, camera.followSpace,
+                               camera.lookAtOffset, camera.lookAtSpace,  camera.fieldOfView};
         ContentReader::Read(source, desc, report, file, path);
         camera.SetPriority(desc.priority);
         camera.followOffset = desc.followOffset;
         camera.followSpace = desc.followSpace;
         camera.lookAtOffset = desc.lookAtOffset;
+        camera.lookAtSpace = desc.lookAtSpace;
         camera.fieldOfView = desc.fieldOfView;
     });
     library.RegisterComponent<BoxCollider>([](Component& component, const nlohmann::json& source,
