@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "content/ExpectedOutcome.h"
+
 namespace epoch {
 
 // What the balance run measured of one level played by one buyer.
@@ -28,12 +30,6 @@ struct BalanceRow {
     float moneyEarned = 0;
     float moneyBanked = 0;  // banked money after the level was banked
     float highScore = 0;    // the record's high-score position after the level
-};
-
-// The bot's expected outcome of a level, authored in the level file ("expected").
-struct ExpectedOutcome {
-    bool completed = true;
-    std::int32_t minPortals = 0;
 };
 
 // The balance run's figures: the table, the checks and the plot.

@@ -257,6 +257,7 @@ int GameApp::Balance() {
         for (const std::string& problem : report.Problems()) std::fprintf(stderr, "%s\n", problem.c_str());
         if (!content.Config().tutorialLevel.empty()) order.push_back(content.Config().tutorialLevel);
         for (const std::string& id : content.Config().levels) order.push_back(id);
+        expected = content.Expectations();
         if (order.empty()) {
             std::fprintf(stderr, "epoch-runner balance: no levels in %s\n", options.contentDir.c_str());
             return 1;
