@@ -26,7 +26,13 @@ std::string Number(double value) {
         std::snprintf(text, sizeof text, "%.0f", value);
     else
         std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    // Up to two decimals, without trailing zeros: 37.5, 83.8.
+    std::string out = text;
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    return out;
 }
 
 struct Colour {

@@ -20,6 +20,8 @@
 #include "core/Constants.h"
 #include "core/GameController.h"
 #include "core/InGameEventController.h"
+#include "core/LevelHolder.h"
+#include "core/LevelManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/base/Log.h"
 #include "platform/haptics/Haptics.h"
@@ -139,13 +141,13 @@ std::vector<BalanceRow> GameApp::PlayForBalance(const std::string& buyerName,
     Boot();
     AudioSystem::Of(e).SetUnheard(true);
     ContentLibrary& content = ContentLibrary::Of(e);
-    for (BalanceRow& row : rows) {
-        const ObjectHandle* layout = nullptr;
-        if (row.level == content.Config().tutorialLevel) layout = &content.Tutorial();
-        for (std::size_t i = 0; i < content.Config().levels.size() && i < content.Levels().size(); ++i)
-            if (content.Config().levels[i] == row.level) layout = &content.Levels()[i];
-        row.name = layout && layout->Get() ? layout->Get()->Name() : row.level;
-    }
+    std::map<std::string, std::string> namesById;
+    if (SceneObject* tutorial = content.Tutorial().Get())
+        namesById[content.Config().tutorialLevel] = tutorial->Name();
+    for (std::size_t i = 0; i < content.Config().levels.size() && i < content.Levels().size(); ++i)
+        if (SceneObject* layout = content.Levels()[i].Get())
+            namesById[content.Config().levels[i]] = layout->Name();
+    for (BalanceRow& row : rows) row.name = namesById.count(row.level) ? namesById[row.level] : row.level;
 
     LevelCounters counters;
     e.Services().Add<ShotTrace>(std::make_unique<CountingShots>(counters));
@@ -165,15 +167,14 @@ std::vector<BalanceRow> GameApp::PlayForBalance(const std::string& buyerName,
     int purchasesAtStart = 0;
     float bankedAtStart = 0;
     std::int32_t levelNumberAtStart = 0;
-    bool tutorialAtStart = false;
     AutoplayBot::Stage previous = bot.CurrentStage();
     const std::int64_t frameLimit = static_cast<std::int64_t>((kLevelSecondsLimit + 10) * 60) *
                                     static_cast<std::int64_t>(order.size() + 1);
 
     const auto bankIfDone = [&](GameController& game) {
         if (!awaitingBank) return;
-        if (game.playerData.level == levelNumberAtStart && game.playerData.tutorialPlayed == tutorialAtStart)
-            return;
+        // Banking raises the level number (completing the tutorial marks it played at once, before banking).
+        if (game.playerData.level == levelNumberAtStart) return;
         BalanceRow& row = rows[current];
         row.moneyBanked = game.playerData.totalCollectable;
         row.moneyEarned = row.moneyBanked - bankedAtStart;
@@ -201,12 +202,19 @@ std::vector<BalanceRow> GameApp::PlayForBalance(const std::string& buyerName,
             startedAt = e.GetTime().GameTime();
             BalanceRow& row = rows[current];
             row.played = true;
+            // The layout really played, by its name.
+            if (LevelManager* levels = game->Object().GetComponent<LevelManager>())
+                if (LevelHolder* layout = levels->CurrentLevel())
+                    for (const auto& [id, name] : namesById)
+                        if (name == layout->Object().Name()) {
+                            row.level = id;
+                            row.name = name;
+                        }
             row.purchases = bot.Purchases() - purchasesAtStart;
             purchasesAtStart = bot.Purchases();
             row.ageStart = game->playerData.currentAgeIndex;
             bankedAtStart = game->playerData.totalCollectable;
             levelNumberAtStart = game->playerData.level;
-            tutorialAtStart = game->playerData.tutorialPlayed;
             inLevel = true;
         }
         const bool ended = stage == AutoplayBot::Stage::LevelDone || stage == AutoplayBot::Stage::Finished;
@@ -255,8 +263,22 @@ int GameApp::Balance() {
         ContentReport report;
         content.Load(options.contentDir, report);
         for (const std::string& problem : report.Problems()) std::fprintf(stderr, "%s\n", problem.c_str());
+        // The game's own rule: the tutorial until it is completed, then level number 2 on,
+        // each number choosing a layout through the authored level order when there is one.
         if (!content.Config().tutorialLevel.empty()) order.push_back(content.Config().tutorialLevel);
-        for (const std::string& id : content.Config().levels) order.push_back(id);
+        const std::vector<std::string>& ids = content.Config().levels;
+        const std::vector<std::int32_t> indexOrder =
+            content.Remotes() ? content.Remotes()->level_index_array : std::vector<std::int32_t>{};
+        const std::size_t n = indexOrder.empty() ? ids.size() : indexOrder.size();
+        for (std::size_t k = 0; k < ids.size() && n > 0; ++k) {
+            const std::size_t number = (order.empty() ? 1 : 2) + k;  // the record's level number
+            std::size_t index = (number - 1) % n;
+            if (!indexOrder.empty())
+                index = indexOrder[index] >= 0 && static_cast<std::size_t>(indexOrder[index]) < ids.size()
+                            ? static_cast<std::size_t>(indexOrder[index])
+                            : 0;
+            order.push_back(ids[index]);
+        }
         expected = content.Expectations();
         if (order.empty()) {
             std::fprintf(stderr, "epoch-runner balance: no levels in %s\n", options.contentDir.c_str());

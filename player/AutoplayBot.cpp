@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/Constants.h"
 #include "core/LevelHolder.h"
 #include "core/LevelManager.h"
 #include "platform/input/Input.h"
@@ -193,6 +194,7 @@ bool AutoplayBot::Shop() {
     if (!shop || !shop->Object().ActiveInHierarchy()) return false;
     // The shop's buttons, enabled only while the banked money covers their price.
     UpgradeButtonController* dearest = nullptr;
+    UpgradeButtonController* startingAge = nullptr;
     std::vector<SceneObject*> open{&shop->Object()};
     while (!open.empty()) {
         SceneObject* object = open.back();
@@ -200,12 +202,17 @@ bool AutoplayBot::Shop() {
         if (!object->ActiveInHierarchy()) continue;
         if (auto* card = object->GetComponent<UpgradeButtonController>()) {
             Button* button = card->button.Get();
-            if (button && button->Interactable() &&
-                (!dearest || card->currentUpgradePrice > dearest->currentUpgradePrice))
-                dearest = card;
+            if (button && button->Interactable()) {
+                if (card->upgradeVar && card->upgradeVar->UpgradeName == Constants::INITIAL_YEAR)
+                    startingAge = card;
+                if (!dearest || card->currentUpgradePrice > dearest->currentUpgradePrice) dearest = card;
+            }
         }
         for (int i = 0; i < object->ChildCount(); ++i) open.push_back(object->Child(i));
     }
+    // The starting age first: it is the shop's biggest step, and buying it sets the
+    // fire-rate and range bases back, so what was bought for them before would be lost.
+    if (startingAge) dearest = startingAge;
     if (!dearest || !Click(dearest->button.Get()->Object())) return false;
     ++purchases;
     shopSince = now;

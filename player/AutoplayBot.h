@@ -22,7 +22,8 @@ class SceneObject;
 // levels it was asked to play it stops. It reports how far it got and how far the
 // player strayed sideways. As a greedy buyer it first spends the banked money in the
 // shop on the start screen of every level, pressing the shop's buttons as a player
-// would: the dearest affordable upgrade, again and again until none is affordable.
+// would: the starting age whenever it is affordable, else the dearest affordable
+// upgrade, again and again until none is affordable.
 class AutoplayBot {
 public:
     enum class Stage { WaitingForPlayer, Shopping, PressingStart, Running, LevelDone, Leaving, Finished };
@@ -85,8 +86,8 @@ private:
     float ChooseTarget(PlayerController& player, float weave) const;
     // The level-completed screen: wait, then press next (or stop when done).
     bool LevelCompleted(std::int64_t frame);
-    // The start screen of a greedy buyer: one press on the dearest affordable upgrade
-    // button every kShopPause; false once nothing is affordable.
+    // The start screen of a greedy buyer: one press on the starting age's button, or
+    // else the dearest affordable one, every kShopPause; false once nothing is affordable.
     bool Shop();
     // Presses and releases the pointer on the middle of a button.
     bool Click(SceneObject& button);

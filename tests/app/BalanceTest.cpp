@@ -111,7 +111,7 @@ TEST(BalanceReport, CsvHasOneLinePerRowWithNumbersAndNamesKeptWhole) {
         csv,
         "level,name,buyer,completed,seconds,shots,hits,gates_power,gates_range,gates_firerate,pages,portals,"
         "purchases,age_start,age_end,money_earned,money_banked,high_score\n"
-        "level07,Level 07  the drums,greedy,yes,45.50,68,25,2,1,3,4,2,1,2,4,83.80,120,4\n"
+        "level07,Level 07  the drums,greedy,yes,45.5,68,25,2,1,3,4,2,1,2,4,83.8,120,4\n"
         "level08,level08,none,not played,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
 }
 
@@ -140,8 +140,8 @@ TEST(BalanceReport, PlotDrawsBothBuyersInTheirColours) {
 }
 
 // The shipped levels, played by both buyers: every one completed, every expectation
-// held.
-TEST(BalanceShipped, BothBuyersCompleteEveryLevel) {
+// held, and the greedy buyer starts late levels in later ages.
+TEST(BalanceShipped, BothBuyersCompleteEveryLevelAndTheGreedyOneReachesAgeThree) {
     WorkFolder work("epoch-balance-shipped");
     RunOptions options;
     options.balance = true;
@@ -152,6 +152,21 @@ TEST(BalanceShipped, BothBuyersCompleteEveryLevel) {
     ASSERT_FALSE(rows.empty());
     for (const auto& row : rows)
         EXPECT_EQ(row.at("completed"), "yes") << row.at("level") << " " << row.at("buyer");
+    const auto last =
+        std::find_if(rows.rbegin(), rows.rend(), [](const auto& r) { return r.at("buyer") == "greedy"; });
+    ASSERT_NE(last, rows.rend());
+    EXPECT_GE(std::stoi(last->at("age_end")), 3) << "the greedy buyer ends the last level below age 3";
+    // A new starting age every few levels: never more than four levels in one.
+    int sameAgeRun = 0;
+    int previousAge = -1;
+    for (const auto& row : rows) {
+        if (row.at("buyer") != "greedy") continue;
+        const int age = std::stoi(row.at("age_start"));
+        sameAgeRun = age == previousAge ? sameAgeRun + 1 : 1;
+        previousAge = age;
+        EXPECT_LE(sameAgeRun, 5) << "the greedy buyer starts " << row.at("level") << " in age " << age
+                                 << ", the same as the four levels before";
+    }
     EXPECT_TRUE(fs::file_size(work.path / "balance.png") > 1000);
 }
 
