@@ -139,17 +139,23 @@ TEST(BalanceReport, PlotDrawsBothBuyersInTheirColours) {
     EXPECT_GT(count(224, 104, 24), 500u) << "the greedy buyer's line is missing";
 }
 
-// The shipped levels, played by both buyers: every one completed, every expectation
-// held, and the greedy buyer starts late levels in later ages.
+// The shipped levels, valid and played by both buyers: every one completed, every
+// expectation held, and the greedy buyer starts late levels in later ages.
 TEST(BalanceShipped, BothBuyersCompleteEveryLevelAndTheGreedyOneReachesAgeThree) {
     WorkFolder work("epoch-balance-shipped");
     RunOptions options;
     options.balance = true;
     options.contentDir = EPOCH_SHIPPED_CONTENT_DIR;
     options.balanceOut = work.path.string();
+    RunOptions check;
+    check.contentDir = EPOCH_SHIPPED_CONTENT_DIR;
+    testing::internal::CaptureStdout();
+    const int valid = GameApp(check).Validate();
+    const std::string problems = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(valid, 0) << problems;
     ASSERT_EQ(GameApp(options).Balance(), 0);
     const auto rows = ReadCsv(work.path / "balance.csv");
-    ASSERT_FALSE(rows.empty());
+    ASSERT_GE(rows.size(), 26u) << "the tutorial and at least twelve levels, each for both buyers";
     for (const auto& row : rows)
         EXPECT_EQ(row.at("completed"), "yes") << row.at("level") << " " << row.at("buyer");
     const auto last =
