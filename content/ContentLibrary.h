@@ -9,6 +9,7 @@
 
 #include "content/AgeConfig.h"
 #include "content/ContentReader.h"
+#include "content/ExpectedOutcome.h"
 #include "content/GameConfig.h"
 #include "core/UpgradeVariable.h"
 #include "platform/scene/Handle.h"
@@ -73,10 +74,11 @@ public:
                     const std::string& file, const std::string& path) const;
     // A check run on every template built from a file, for what its components need
     // to work (the subsystems add theirs when they register their components).
-    using TemplateCheck = std::function<void(const SceneObject& templateRoot, const std::string& file,
-                                             ContentReport& report)>;
+    using TemplateCheck =
+        std::function<void(const SceneObject& templateRoot, const std::string& file, ContentReport& report)>;
     void AddTemplateCheck(TemplateCheck check) { templateChecks.push_back(std::move(check)); }
-    void CheckTemplate(const SceneObject& templateRoot, const std::string& file, ContentReport& report) const {
+    void CheckTemplate(const SceneObject& templateRoot, const std::string& file,
+                       ContentReport& report) const {
         for (const TemplateCheck& check : templateChecks) check(templateRoot, file, report);
     }
     // Adds a template object under a name (the data templates do so as they load);
@@ -103,6 +105,8 @@ public:
     SceneObject* Template(const std::string& name) const;
     const std::vector<ObjectHandle>& Levels() const { return levels; }
     const ObjectHandle& Tutorial() const { return tutorial; }
+    // The bot's expected outcome of each level file that names one ("expected"), by file id.
+    const std::map<std::string, ExpectedOutcome>& Expectations() const { return expectations; }
 
     // Reads levels/<id>.json under the loaded root into a layout template (the
     // level fuzz target feeds it one file at a time).
@@ -132,6 +136,7 @@ private:
     std::map<std::string, FieldReader> fieldReaders;
     std::map<std::string, ComponentFactory> factories;
     std::map<std::string, ObjectHandle> layoutsById;
+    std::map<std::string, ExpectedOutcome> expectations;
     struct LoadedModel {
         std::shared_ptr<const Model> model;
         std::string problem;

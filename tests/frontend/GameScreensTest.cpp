@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -30,13 +31,15 @@ struct Shot {
     std::string output;
 };
 
-// Runs the game as a player starts it (fresh data folder, shipped content) in its
-// screenshot mode at a quarter of a phone's size, and compares the picture.
-Shot RunGame(const std::string& name, const std::string& arguments) {
+// Runs the game as a player starts it (a fresh data folder, or one holding the
+// given record; shipped content) in its screenshot mode at a quarter of a phone's
+// size, and compares the picture.
+Shot RunGame(const std::string& name, const std::string& arguments, const char* record = nullptr) {
     const fs::path folder =
         fs::temp_directory_path() / ("epoch-screens-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(folder);
-    fs::create_directories(folder);
+    fs::create_directories(folder / "data");
+    if (record) std::ofstream(folder / "data" / "PlayerData.json") << record;
     const fs::path picture = folder / "shot.png";
     const std::string command = std::string("DISPLAY= WAYLAND_DISPLAY= '") + EPOCH_RUNNER_PATH +
                                 "' --size 270x480 " + arguments + " --data-dir '" +
@@ -65,13 +68,15 @@ struct Screen {
     const char* arguments;
     // What the picture must show, for whoever redraws it.
     const char* shows;
+    // The stored record the game starts from (none: a first start).
+    const char* record = nullptr;
 };
 
 class GameScreens : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(GameScreens, MatchTheGoldenWithinTheDrawCallBudget) {
     const Screen& screen = GetParam();
-    const Shot shot = RunGame(screen.golden, screen.arguments);
+    const Shot shot = RunGame(screen.golden, screen.arguments, screen.record);
     if (shot.output.find("no offscreen OpenGL ES 3") != std::string::npos)
         GTEST_SKIP() << "no offscreen OpenGL ES 3 on this machine";
     ASSERT_TRUE(shot.rendered) << shot.output;
@@ -87,23 +92,43 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{
             "game_start", "--frames 40",
             "the start screen: the coin counter with a gold coin, 'Level 1', a gear on the white settings "
-            "button, the title, 'TAP TO PLAY' with the white hand hint, the track with a thin white start "
+            "button, the grey 'START AGE' bar, the title, 'TAP TO PLAY' with the white hand hint, the track "
+            "with a thin white start "
             "line, the first rows of gates ahead, the runner's hand in a blue sleeve holding the sling with "
-            "its stone, the left hand beside it, the bullet rack's '1' slots and the year gauge at the left, "
+            "its stone, the left hand beside it, the bullet rack's '1' slots, at the left the 'YEAR' gauge "
+            "(an empty "
+            "bar with a gold chevron badge and the dark '-10000' tag at its foot, clear of 'TAP TO PLAY'), "
             "and along the bottom the shop's five upgrade cards (fire rate, range, power, start age, income) "
-            "with their icons, levels and prices"},
+            "with their icons (the start age's an hourglass), levels and prices"},
         Screen{"game_run", "--autoplay --frames 150",
                "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
                "rows of gates (a wood and a glass layer gate close by), and in the lower half the hand in a "
                "blue sleeve holding the forked sling, the left hand, the bullet rack's '1' slots and the "
-               "year gauge at the left"},
+               "'YEAR' gauge at the left with its '-10000' tag"},
         Screen{"game_pause", "--script " EPOCH_SCRIPTS_DIR "/pause.json --frames 96",
-               "the pause screen: the game dimmed behind 'PAUSED' and 'TAP TO CONTINUE', and below two white "
-               "round buttons, a circular arrow over 'RESTART' and a house over 'HOME'"},
+               "the pause screen: the game (the year gauge too) dimmed behind 'PAUSED' and 'TAP TO "
+               "CONTINUE' in bold, and below two white round buttons, a circular arrow over 'RESTART' and a "
+               "house over 'HOME'"},
         Screen{"game_settings", "--script " EPOCH_SCRIPTS_DIR "/settings.json --frames 60",
                "the settings card with its shadow: 'SETTINGS', a red close button with a white cross, the "
                "sound row with the crossed-out speaker and its switch off (grey, knob left), the vibration "
-               "row with the phone icon and its switch on (green, knob right)"}),
+               "row with the phone icon and its switch on (green, knob right)"},
+        // From 1,000 banked, the script buys the fire rate twice, the power and the income.
+        Screen{"game_shop", "--script " EPOCH_SCRIPTS_DIR "/shop.json --frames 200",
+               "the shop on the start screen after four purchases: the counter at 770, the empty 'START AGE' "
+               "bar, and the five upgrade cards bright and opaque in their colours (green fire rate at "
+               "'LEVEL 3' for 120, blue range at 'LEVEL 1' for 50, red power at 'LEVEL 2' for 100, purple "
+               "start age with its hourglass at 'LEVEL 1' for 150, yellow income at 'LEVEL 2' for 70), each "
+               "with its bold name, a dark icon on a pale disc, a white shine along its top and its bold "
+               "price beside a gold coin",
+               R"({ "totalCollectable": 1000 })"},
+        // The bot plays the tutorial from a first start to its level end (completed at frame 1644
+        // with seed 7); 76 frames later the level-completed screen has faded in.
+        Screen{"game_level_completed", "--autoplay --levels 1 --seed 7 --frames 1720",
+               "the level-completed screen over the darkened level end: the top bar with the coin counter "
+               "at the level's money and 'Level 1', 'LEVEL COMPLETED' in gold, a big gold coin, and the "
+               "green 'NEXT LEVEL' button; behind the dimmer the level end's rows of numbered obstacles "
+               "and the high-score sign"}),
     [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
 
 }  // namespace
