@@ -10,6 +10,7 @@
 #include "content/AgeConfig.h"
 #include "content/ContentReader.h"
 #include "content/GameConfig.h"
+#include "content/WorldConfig.h"
 #include "core/UpgradeVariable.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
@@ -73,10 +74,11 @@ public:
                     const std::string& file, const std::string& path) const;
     // A check run on every template built from a file, for what its components need
     // to work (the subsystems add theirs when they register their components).
-    using TemplateCheck = std::function<void(const SceneObject& templateRoot, const std::string& file,
-                                             ContentReport& report)>;
+    using TemplateCheck =
+        std::function<void(const SceneObject& templateRoot, const std::string& file, ContentReport& report)>;
     void AddTemplateCheck(TemplateCheck check) { templateChecks.push_back(std::move(check)); }
-    void CheckTemplate(const SceneObject& templateRoot, const std::string& file, ContentReport& report) const {
+    void CheckTemplate(const SceneObject& templateRoot, const std::string& file,
+                       ContentReport& report) const {
         for (const TemplateCheck& check : templateChecks) check(templateRoot, file, report);
     }
     // Adds a template object under a name (the data templates do so as they load);
@@ -95,6 +97,8 @@ public:
     const std::filesystem::path& Root() const { return root; }
     const GameConfig& Config() const { return config; }
     const AgeConfig& Ages() const { return ageConfig; }
+    // How each age dresses the track (config/worlds.json; empty without the file).
+    const WorldConfig& Worlds() const { return worldConfig; }
     const std::vector<std::shared_ptr<UpgradeVariable>>& Upgrades() const { return upgrades; }
     // The definition with that UpgradeName, or none.
     std::shared_ptr<UpgradeVariable> Upgrade(const std::string& name) const;
@@ -112,6 +116,8 @@ private:
     void LoadConfig(ContentReport& report);
     void LoadUpgrades(ContentReport& report);
     void LoadAges(ContentReport& report);
+    // Reads config/worlds.json when present and loads every prop model it names.
+    void LoadWorlds(ContentReport& report);
     // Checks the per-age tables against the highest age the shop and the layouts reach.
     void ValidateAges(ContentReport& report) const;
     static void ValidateLayers(const std::vector<PhysicsLayer>& layers, ContentReport& report);
@@ -123,6 +129,7 @@ private:
     std::filesystem::path root;
     GameConfig config;
     AgeConfig ageConfig;
+    WorldConfig worldConfig;
     std::vector<std::shared_ptr<UpgradeVariable>> upgrades;
     std::shared_ptr<RemoteVariablesSO> remotes = std::make_shared<RemoteVariablesSO>();
     std::shared_ptr<ClampVariable> platformLimits = std::make_shared<ClampVariable>();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "content/ContentLibrary.h"
 #include "content/Model.h"
+#include "content/ModelBatch.h"
 #include "platform/math/Quat.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -131,6 +133,8 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
     reader.Allow("model");
     reader.Allow("components");
     reader.Allow("children");
+    bool merge = false;
+    reader.Field("merge", merge);
     desc.VisitFields(reader);
     reader.ReportUnknownKeys();
     const std::string at = path.empty() ? "" : path + ".";
@@ -145,8 +149,42 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
     if (const auto list = node.find("components"); list != node.end())
         ReadComponents(*list, object, file, at + "components", report);
     ReadChildren(node, object, file, at, report);
+    if (merge) MergeStillMeshes(object);
     // The active flag last, so the children are complete before anything could run.
     object.SetActive(desc.active);
+}
+
+void TemplateLoader::MergeStillMeshes(SceneObject& top) {
+    ModelBatch batch;
+    const std::function<void(SceneObject&, const Mat4&)> gather = [&](SceneObject& at,
+                                                                      const Mat4& placement) {
+        for (int i = 0; i < at.ChildCount(); ++i) {
+            SceneObject* child = at.Child(i);
+            // Hidden parts (a readied bullet) are shown and hidden on their own.
+            if (!child || !child->ActiveSelf()) continue;
+            const Transform& t = child->GetTransform();
+            const Mat4 childPlacement =
+                placement * Mat4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+            if (MeshRenderer* renderer = child->GetComponent<MeshRenderer>()) {
+                const Mesh* mesh = renderer->GetMesh().get();
+                const Material* material = renderer->DrawnMaterial();
+                bool weighted = false;
+                for (float weight : renderer->BlendShapeWeights()) weighted = weighted || weight != 0;
+                if (renderer->Enabled() && mesh && mesh->Kind() == MeshKind::Custom && material &&
+                    material->renderMode == RenderMode::Opaque && material->emission == Color::Black() &&
+                    !material->renderTexture && !weighted) {
+                    batch.AddMesh(*mesh, material->color, childPlacement);
+                    renderer->SetEnabled(false);
+                }
+            }
+            gather(*child, childPlacement);
+        }
+    };
+    gather(top, Mat4::Identity());
+    if (batch.Empty()) return;
+    Material look;
+    look.color = Color::White();
+    top.AddComponent<MeshRenderer>(batch.Build(), SharedMaterial(look));
 }
 
 void TemplateLoader::ReadChildren(const nlohmann::json& node, SceneObject& object, const std::string& file,
@@ -167,10 +205,12 @@ void TemplateLoader::ReadChildren(const nlohmann::json& node, SceneObject& objec
                     ReadModelNode(child, object, file, childPath, report);
                     continue;
                 }
-                // A "name" that is not a text is reported by the node's own reader; the object starts unnamed.
+                // A "name" that is not a text is reported by the node's own reader; the object starts
+                // unnamed.
                 const auto named = child.find("name");
                 SceneObject* made = world.CreateObject(
-                    named != child.end() && named->is_string() ? named->get<std::string>() : std::string(), &object);
+                    named != child.end() && named->is_string() ? named->get<std::string>() : std::string(),
+                    &object);
                 ReadNode(child, *made, file, childPath, report);
                 if (made->Name().empty()) report.Add(file, childPath + ".name", "missing: required");
             }

@@ -13,6 +13,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
+#include "platform/render/Trail.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -119,6 +120,20 @@ struct ParticleDesc {
         v.Field("size", effect.burst.size);
         v.Field("gravity", effect.burst.gravity);
         v.Field("playOnCreate", effect.playOnCreate);
+    }
+};
+
+// A streak behind a moving object (the flying gun bullets).
+struct TrailDesc {
+    Trail& trail;
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("time", trail.time);
+        v.Field("minVertexDistance", trail.minVertexDistance);
+        v.Field("startWidth", trail.startWidth);
+        v.Field("endWidth", trail.endWidth);
+        v.Field("startColor", trail.startColor);
+        v.Field("endColor", trail.endColor);
     }
 };
 
@@ -255,6 +270,12 @@ void RegisterEngineComponents(ContentLibrary& library) {
                                                  ContentReport& report, const std::string& file,
                                                  const std::string& path) {
         ParticleDesc desc{static_cast<ParticleEffect&>(component)};
+        ContentReader::Read(source, desc, report, file, path);
+    });
+    library.RegisterComponent<Trail>([](Component& component, const nlohmann::json& source,
+                                        ContentReport& report, const std::string& file,
+                                        const std::string& path) {
+        TrailDesc desc{static_cast<Trail&>(component)};
         ContentReader::Read(source, desc, report, file, path);
     });
     library.RegisterComponent<Canvas>([](Component& component, const nlohmann::json& source,

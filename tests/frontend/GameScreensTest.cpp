@@ -31,12 +31,14 @@ struct Shot {
 };
 
 // Runs the game as a player starts it (fresh data folder, shipped content) in its
-// screenshot mode at a quarter of a phone's size, and compares the picture.
-Shot RunGame(const std::string& name, const std::string& arguments) {
+// screenshot mode at a quarter of a phone's size, and compares the picture. A record
+// (a file under records/) starts the game from that player's level and age instead.
+Shot RunGame(const std::string& name, const std::string& arguments, const char* record = nullptr) {
     const fs::path folder =
         fs::temp_directory_path() / ("epoch-screens-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(folder);
-    fs::create_directories(folder);
+    fs::create_directories(folder / "data");
+    if (record) fs::copy_file(fs::path(EPOCH_RECORDS_DIR) / record, folder / "data" / "PlayerData.json");
     const fs::path picture = folder / "shot.png";
     const std::string command = std::string("DISPLAY= WAYLAND_DISPLAY= '") + EPOCH_RUNNER_PATH +
                                 "' --size 270x480 " + arguments + " --data-dir '" +
@@ -65,13 +67,15 @@ struct Screen {
     const char* arguments;
     // What the picture must show, for whoever redraws it.
     const char* shows;
+    // The player record the game starts from, under records/; none for a new player.
+    const char* record = nullptr;
 };
 
 class GameScreens : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(GameScreens, MatchTheGoldenWithinTheDrawCallBudget) {
     const Screen& screen = GetParam();
-    const Shot shot = RunGame(screen.golden, screen.arguments);
+    const Shot shot = RunGame(screen.golden, screen.arguments, screen.record);
     if (shot.output.find("no offscreen OpenGL ES 3") != std::string::npos)
         GTEST_SKIP() << "no offscreen OpenGL ES 3 on this machine";
     ASSERT_TRUE(shot.rendered) << shot.output;
@@ -104,6 +108,39 @@ INSTANTIATE_TEST_SUITE_P(
                "the settings card with its shadow: 'SETTINGS', a red close button with a white cross, the "
                "sound row with the crossed-out speaker and its switch off (grey, knob left), the vibration "
                "row with the phone icon and its switch on (green, knob right)"}),
+    [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
+
+// The run in later ages, from records that start there, with the bot playing.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, GameScreens,
+    ::testing::Values(
+        Screen{"run_bow", "--autoplay --frames 150",
+               "a run in the castle age: the hand in a blue sleeve holding a wide light-metal bow level "
+               "across the view, its string, nocked arrow and orange tips, '5' arrows standing in the bullet "
+               "rack's slots, and beside the road grey stone towers with blue roofs and castle walls behind "
+               "the trees",
+               "age4.json"},
+        Screen{"run_gun", "--autoplay --frames 150",
+               "a run in the town age: the hand in a blue sleeve holding a light-metal gun with its barrel "
+               "down the road, '6' gold bullets in the rack's slots, houses with red roofs and towers beside "
+               "the road",
+               "age5.json"},
+        Screen{
+            "run_gun_city", "--autoplay --frames 150",
+            "a run in the city age: the hand holding a gold gun with a cyan laser sight and a dark barrel, "
+            "'8' cyan laser slugs in the rack, grey skyscrapers with blue windows standing back on both "
+            "sides of the road",
+            "age7.json"},
+        Screen{"run_stickmen", "--autoplay --frames 1300",
+               "a target row on level 7: two stone-age stickmen in hide clothes (a thrower and an idle one) "
+               "side by side on the road ahead, each with its red health bar above, the gates behind them, "
+               "the forked sling with its stone in the hand below",
+               "level7.json"},
+        Screen{"run_level_end", "--autoplay --frames 2550",
+               "the level-end run on level 6: the red 'HIGH SCORE' bar over the road, behind it rows of blue "
+               "level-end blocks with their numbers ('2' in front) across the road, the sling in the hand "
+               "and the left hand below",
+               "level6.json"}),
     [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
 
 }  // namespace
