@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "content/ContentLibrary.h"
+#include "content/scenes/AgeEnvironments.h"
 #include "content/scenes/WeaponRig.h"
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
@@ -19,6 +20,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "player/TrackPath.h"
+#include "progress/EffectEnvironmets.h"
+#include "progress/EnvManager.h"
 
 #ifndef EPOCH_SHIPPED_CONTENT_DIR
 #error "the tests need the shipped content folder"
@@ -135,7 +138,8 @@ TEST_F(ContentLibraryTest, AgeTablesMustCoverTheHighestAgeTheShopAndThePortalsRe
     for (const auto& entry : fs::directory_iterator(folder.root / "levels"))
         if (entry.path().filename() != "level01.json") fs::remove(entry.path());
     folder.Write("config/game.json", R"({ "levels": ["level01"] })");
-    folder.Write("config/upgrades.json", R"({ "upgrades": [ { "UpgradeName": "InitialYear", "MaxValue": 2 } ] })");
+    folder.Write("config/upgrades.json",
+                 R"({ "upgrades": [ { "UpgradeName": "InitialYear", "MaxValue": 2 } ] })");
     ContentReport report = Load(folder.root);
     EXPECT_TRUE(Has(report, "config/ages.json: GunLevels: covers 2 ages, but play can reach age 3"))
         << All(report);
@@ -325,6 +329,83 @@ TEST_F(ContentLibraryTest, TemplateModelsBecomeChildrenAndTheirProblemsAreReport
     auto* look = panel->GetComponent<MeshRenderer>();
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->SharedMaterial()->renderMode, RenderMode::Transparent);
+}
+
+TEST_F(ContentLibraryTest, MergedModelsDrawAsOneMeshAndKeepTheirObjects) {
+    ContentFolder folder;
+    folder.Write("templates/Armed.json", R"({
+      "name": "Armed", "merge": true,
+      "children": [ { "name": "Hand", "model": "models/hand-right.glb" },
+                    { "name": "Weapon", "position": [0, 1, 0], "scale": [2, 2, 2], "model": "models/weapon-gun-1.glb" },
+                    { "name": "Bullet Preview", "active": false, "model": "models/bullet-12.glb" } ] })");
+    ContentReport report = Load(folder.root);
+    ASSERT_FALSE(Has(report, "Armed.json")) << All(report);
+    SceneObject* armed = ContentLibrary::Of(engine).Template("Armed");
+    ASSERT_NE(armed, nullptr);
+    auto* merged = armed->GetComponent<MeshRenderer>();
+    ASSERT_NE(merged, nullptr);
+    const MeshRenderer* hand = armed->FindDescendant("Hand/Hand")->GetComponent<MeshRenderer>();
+    const MeshRenderer* weapon = armed->FindDescendant("Weapon/Weapon")->GetComponent<MeshRenderer>();
+    const MeshRenderer* bullet = armed->FindDescendant("Bullet Preview/Bullet")->GetComponent<MeshRenderer>();
+    // The hand and the weapon are baked in; the hidden bullet keeps its own renderer.
+    EXPECT_EQ(merged->GetMesh()->VertexCount(),
+              hand->GetMesh()->VertexCount() + weapon->GetMesh()->VertexCount());
+    EXPECT_FALSE(hand->Enabled());
+    EXPECT_FALSE(weapon->Enabled());
+    EXPECT_TRUE(bullet->Enabled());
+    // Baked at the weapon's placement: its highest vertex sits 1 + 2 x its own height up.
+    float top = -1e9f, weaponTop = -1e9f;
+    for (const Vec3& p : merged->GetMesh()->Positions()) top = std::max(top, p.y);
+    for (const Vec3& p : weapon->GetMesh()->Positions()) weaponTop = std::max(weaponTop, p.y);
+    EXPECT_NEAR(top, 1 + 2 * weaponTop, 1e-4f);
+}
+
+TEST_F(ContentLibraryTest, WorldsMustDressEveryAgeWithModelsThatLoad) {
+    ContentFolder folder;
+    folder.Write("config/worlds.json", R"({
+      "layout": { "nearSide": 4, "step": 0 },
+      "worlds": [ { "name": "Stone", "props": ["models/prop-tree.glb", "models/nothing.glb"] },
+                  { "name": "Bare", "props": [] } ] })");
+    ContentReport report = Load(folder.root);
+    const char* expected[] = {
+        "config/worlds.json: worlds: has 2 worlds, expected one per age (8)",
+        "config/worlds.json: worlds[1].props: missing",
+        "config/worlds.json: layout.step: must be above 0",
+        "config/worlds.json: layout.nearSide: must be 10 or more",
+        "config/worlds.json: worlds[0].props[1]: models/nothing.glb file not found",
+    };
+    for (const char* line : expected) EXPECT_TRUE(Has(report, line)) << line << "\n" << All(report);
+}
+
+// Every prop of every age's track world stands clear of the road (6 units wide, its
+// path swinging up to 2 units aside), so none stands on it or in the camera's view of it.
+TEST_F(ContentLibraryTest, ShippedWorldsKeepTheirPropsOffTheRoad) {
+    ContentReport report = Load(EPOCH_SHIPPED_CONTENT_DIR);
+    ASSERT_TRUE(report.Ok()) << All(report);
+    engine.Scenes().RegisterScene("Empty", [](Engine&) {});
+    engine.Scenes().LoadScene("Empty");
+    SceneObject* holder = engine.GetWorld().CreateObject("EnvironmentsManager");
+    auto* manager = holder->AddComponent<EnvManager>();
+    BuildAgeEnvironments(engine, *manager, *holder->AddComponent<EffectEnvironmets>());
+    const std::size_t ages = ContentLibrary::Of(engine).Ages().GunLevels.size();
+    ASSERT_EQ(manager->allEnvironmentsForRenderer.size(), ages);
+    ASSERT_EQ(manager->allEnvironmentsForMainCam.size(), ages - 1);
+    EXPECT_EQ(manager->TempGunPreview.size(), static_cast<std::size_t>(kWeaponLevelCount));
+    for (std::size_t age = 0; age + 1 < ages; ++age) {
+        SceneObject* world = manager->allEnvironmentsForMainCam[age].Get();
+        ASSERT_NE(world, nullptr);
+        world->SetActive(true);  // the props are made when the world is first shown
+        SceneObject* props = world->FindChild("Props");
+        ASSERT_NE(props, nullptr);
+        const auto* renderer = props->GetComponent<MeshRenderer>();
+        ASSERT_TRUE(renderer && renderer->GetMesh()) << world->Name();
+        const Mat4& placement = props->GetTransform().LocalToWorld();
+        float nearest = 1e9f;
+        for (const Vec3& p : renderer->GetMesh()->Positions())
+            nearest = std::min(nearest, std::fabs(placement.MultiplyPoint(p).x));
+        EXPECT_GT(nearest, 6.0f) << world->Name();
+        world->SetActive(false);
+    }
 }
 
 TEST_F(ContentLibraryTest, ShippedLayoutsCarryAGentleTrackWithinTheLateralLimits) {
