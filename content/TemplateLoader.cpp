@@ -49,15 +49,20 @@ struct NodeDesc {
     }
 };
 
-// "mesh": a built-in shape with a flat look.
+// "mesh": a built-in shape with a flat look, or the mesh of one node of a model file
+// drawn by the object itself (with the model's material and resting weights).
 struct MeshDesc {
     MeshKind primitive = MeshKind::Box;
     Color color = Color::White();
     Color emission = Color::Black();
     bool transparent = false;
+    std::string model;
+    std::string node;
 
     template <class V>
     void VisitFields(V& v) {
+        v.Field("model", model);
+        v.Field("node", node);
         v.Field("primitive", primitive);
         v.Field("color", color);
         v.Field("emission", emission);
@@ -333,6 +338,38 @@ void TemplateLoader::ReadMesh(const nlohmann::json& mesh, SceneObject& object, c
     const std::size_t before = report.Problems().size();
     ContentReader::Read(mesh, desc, report, file, path);
     if (report.Problems().size() != before && !mesh.is_object()) return;
+    if (!desc.model.empty()) {
+        std::string problem;
+        const std::shared_ptr<const Model> loaded = library.LoadModel(desc.model, problem);
+        if (!loaded) {
+            report.Add(file, path + ".model", desc.model + " " + problem);
+            return;
+        }
+        int index = desc.node.empty() ? -1 : loaded->FindNode(desc.node);
+        if (desc.node.empty())
+            for (std::size_t i = 0; i < loaded->nodes.size() && index < 0; ++i)
+                if (loaded->nodes[i].mesh >= 0) index = static_cast<int>(i);
+        const Model::Node* found = index >= 0 ? &loaded->nodes[static_cast<std::size_t>(index)] : nullptr;
+        if (!found || found->mesh < 0 || found->mesh >= static_cast<int>(loaded->meshes.size())) {
+            report.Add(file, path + ".node", "the model has no mesh at \"" + desc.node + "\"");
+            return;
+        }
+        const Model::Part& part = loaded->meshes[static_cast<std::size_t>(found->mesh)];
+        // A colour of the template's own replaces the model's material.
+        std::shared_ptr<const Material> material = part.material;
+        if (mesh.contains("color") || mesh.contains("emission") || mesh.contains("transparent")) {
+            Material look;
+            look.color = desc.color;
+            look.emission = desc.emission;
+            look.renderMode = desc.transparent ? RenderMode::Transparent : RenderMode::Opaque;
+            material = SharedMaterial(look);
+        }
+        auto* renderer = object.AddComponent<MeshRenderer>(part.mesh, material);
+        const int weights = std::min(renderer->BlendShapeCount(), static_cast<int>(found->weights.size()));
+        for (int i = 0; i < weights; ++i)
+            renderer->SetBlendShapeWeight(i, found->weights[static_cast<std::size_t>(i)]);
+        return;
+    }
     Material look;
     look.color = desc.color;
     look.emission = desc.emission;

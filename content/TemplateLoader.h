@@ -31,6 +31,9 @@ class World;
 // authored "children". A child with "node": "Coin/Rim" adds components, children or a
 // new placement to that node of the model (its path of names below the object)
 // instead of making an object; a node the model lacks is reported.
+// "mesh": {"model": "models/x.glb", "node": "Band"} draws that node's mesh (the first
+// mesh of the model without "node") on the object itself, with its blend shapes at
+// the model's weights, and with the model's material unless a "color" is given.
 // "merge": true on an object bakes the still model meshes below it (active, opaque,
 // unweighted) into one mesh on the object, so a hand with its weapon draws in one
 // call; the objects stay, so names and child indexes hold, with their renderers off.

@@ -203,6 +203,36 @@ ShapeBuilder LayerPiece(int kind) {
     return shape;
 }
 
+// The rubber of a rubber layer: a strip one unit square bulging toward +Z, whose
+// morph target "Stretch" flattens it (the gate's steps let it go from full stretch).
+// Both faces are made, so it shows from the front and the back; it rests stretched.
+// It is white: the gate gives it its colour (pink band, a green or red panel).
+GlbWriter RubberBand(const std::string& name) {
+    constexpr int kColumns = 8;
+    GlbWriter::MeshData mesh;
+    mesh.name = name;
+    std::vector<Vec3> flatten;
+    for (int i = 0; i <= kColumns; ++i) {
+        const float x = static_cast<float>(i) / kColumns - 0.5f;
+        const float bulge = 0.8f * std::cos(x * 3.14159265f);
+        for (const float y : {-0.5f, 0.5f}) {
+            mesh.positions.push_back({x, y, bulge});
+            flatten.push_back({0, 0, -bulge});
+        }
+    }
+    // Each quad wound both ways (no normals: the game lights each face by its own).
+    for (std::uint32_t i = 0; i < kColumns; ++i) {
+        const std::uint32_t a = i * 2, b = a + 1, c = a + 2, d = a + 3;
+        mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d, a, b, c, b, d, c});
+    }
+    mesh.targets.push_back({"Stretch", flatten});
+    mesh.weights = {1.0f};
+    GlbWriter writer;
+    const int index = writer.AddMesh(std::move(mesh));
+    writer.AddNode({name, {}, {}, {1, 1, 1}, index});
+    return writer;
+}
+
 // Stickmen: a body mesh and one limb mesh shared by the four limbs (so every stickman
 // of an age draws in two instanced draws), and an "Attack" clip whose event "Hit"
 // marks the blow.
@@ -449,6 +479,7 @@ std::vector<NamedModel> BuildModels() {
         GlbWriter writer = Single("Layer", LayerPiece(kind));
         models.push_back({std::string("layer-") + layers[kind], std::move(writer)});
     }
+    models.push_back({"layer-rubber-band", RubberBand("Band")});
     const char* obstacles[] = {"crate", "barrel", "block"};
     for (int kind = 0; kind < 3; ++kind)
         models.push_back({std::string("obstacle-") + obstacles[kind], Single("Obstacle", Obstacle(kind))});
