@@ -331,15 +331,29 @@ TEST_F(ContentLibraryTest, TemplateModelsBecomeChildrenAndTheirProblemsAreReport
     EXPECT_EQ(look->SharedMaterial()->renderMode, RenderMode::Transparent);
 }
 
-TEST_F(ContentLibraryTest, MergedModelsDrawAsOneMeshAndKeepTheirObjects) {
+TEST_F(ContentLibraryTest, MergedModelsDrawAsOneMeshAndModelMeshesDrawOnTheirObject) {
     ContentFolder folder;
     folder.Write("templates/Armed.json", R"({
       "name": "Armed", "merge": true,
       "children": [ { "name": "Hand", "model": "models/hand-right.glb" },
                     { "name": "Weapon", "position": [0, 1, 0], "scale": [2, 2, 2], "model": "models/weapon-gun-1.glb" },
                     { "name": "Bullet Preview", "active": false, "model": "models/bullet-12.glb" } ] })");
+    folder.Write("templates/Banded.json", R"({
+      "name": "Banded", "mesh": { "model": "models/layer-rubber-band.glb", "color": "#46D36E80", "transparent": true },
+      "children": [ { "name": "Missing", "mesh": { "model": "models/coin.glb", "node": "Rim" } } ] })");
     ContentReport report = Load(folder.root);
     ASSERT_FALSE(Has(report, "Armed.json")) << All(report);
+    // A mesh from a model on the object itself: the template's colour, the model's resting weight.
+    EXPECT_TRUE(Has(report, "templates/Banded.json: children[0].mesh.node: the model has no mesh at \"Rim\""))
+        << All(report);
+    const SceneObject* banded = ContentLibrary::Of(engine).Template("Banded");
+    ASSERT_NE(banded, nullptr);
+    const auto* band = banded->GetComponent<MeshRenderer>();
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->GetMesh()->BlendShapeIndex("Stretch"), 0);
+    EXPECT_FLOAT_EQ(band->BlendShapeWeight(0), 100);
+    EXPECT_EQ(band->SharedMaterial()->renderMode, RenderMode::Transparent);
+    EXPECT_EQ(band->SharedMaterial()->color, Color::FromHex(0x46D36E80));
     SceneObject* armed = ContentLibrary::Of(engine).Template("Armed");
     ASSERT_NE(armed, nullptr);
     auto* merged = armed->GetComponent<MeshRenderer>();
