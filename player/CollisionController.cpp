@@ -114,6 +114,8 @@ void CollisionController::Route(SceneObject& other) {
                 gate->PortalEffectClose(0.2f);
             }
             if (auto* slider = other.GetComponent<SliderController>()) slider->SetSliderValues();
+        } else {
+            ContactTrace::Player(engine, other, "portal without a portal gate controller");
         }
     }
     // 6. A portal's filling area, handled once: it loses its name.

@@ -47,6 +47,7 @@ struct VirtualCameraDesc {
     Vec3 followOffset;
     FollowSpace followSpace = FollowSpace::Target;
     Vec3 lookAtOffset;
+    FollowSpace lookAtSpace = FollowSpace::World;
     float fieldOfView = 0;
     template <class V>
     void VisitFields(V& v) {
@@ -54,6 +55,7 @@ struct VirtualCameraDesc {
         v.Field("followOffset", followOffset);
         v.Field("followSpace", followSpace);
         v.Field("lookAtOffset", lookAtOffset);
+        v.Field("lookAtSpace", lookAtSpace);
         v.Field("fieldOfView", fieldOfView);
     }
 };
@@ -221,13 +223,14 @@ void RegisterEngineComponents(ContentLibrary& library) {
                                                 ContentReport& report, const std::string& file,
                                                 const std::string& path) {
         auto& camera = static_cast<VirtualCamera&>(component);
-        VirtualCameraDesc desc{camera.Priority(), camera.followOffset, camera.followSpace,
-                               camera.lookAtOffset, camera.fieldOfView};
+        VirtualCameraDesc desc{camera.Priority(),   camera.followOffset, camera.followSpace,
+                               camera.lookAtOffset, camera.lookAtSpace,  camera.fieldOfView};
         ContentReader::Read(source, desc, report, file, path);
         camera.SetPriority(desc.priority);
         camera.followOffset = desc.followOffset;
         camera.followSpace = desc.followSpace;
         camera.lookAtOffset = desc.lookAtOffset;
+        camera.lookAtSpace = desc.lookAtSpace;
         camera.fieldOfView = desc.fieldOfView;
     });
     library.RegisterComponent<BoxCollider>([](Component& component, const nlohmann::json& source,

@@ -4,16 +4,21 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/math/MathUtil.h"
+#include "platform/path/Path.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
+#include "player/TrackPath.h"
 
 namespace epoch {
 
@@ -68,6 +73,86 @@ void CollectLength(const SceneObject& root, const SceneObject& object, float& lo
     }
 }
 
+// The track's centre line by depth, in the layout's space: where the layout's path
+// runs, sampled once; straight down +Z for a layout without one. Before the path's
+// start and past its end the line runs on straight along the end's direction.
+class CentreLine {
+public:
+    struct Point {
+        float x = 0;
+        float z = 0;
+        float yaw = 0;  // degrees about +Y; 0 looks down +Z
+    };
+
+    explicit CentreLine(const SceneObject& layoutRoot) {
+        const auto* track = layoutRoot.GetComponent<TrackPath>();
+        const Path* path = track && track->path && track->path->IsValid() ? track->path.get() : nullptr;
+        if (!path) return;
+        const double length = path->Length();
+        const int steps = std::max(1, static_cast<int>(std::ceil(length)));
+        for (int i = 0; i <= steps; ++i) {
+            const Vec3 at = path->PositionAtPercent(static_cast<double>(i) / steps);
+            // A line by depth: a path that turns back on itself keeps its forward parts.
+            if (samples.empty() || at.z > samples.back().second + 1e-3f) samples.emplace_back(at.x, at.z);
+        }
+        if (samples.size() < 2) samples.clear();
+    }
+
+    Point At(float z) const {
+        if (samples.empty()) return {0, z, 0};
+        std::size_t hi = static_cast<std::size_t>(
+            std::upper_bound(samples.begin(), samples.end(), z,
+                             [](float value, const std::pair<float, float>& s) { return value < s.second; }) -
+            samples.begin());
+        hi = std::clamp<std::size_t>(hi, 1, samples.size() - 1);
+        const auto& [x0, z0] = samples[hi - 1];
+        const auto& [x1, z1] = samples[hi];
+        const float slope = (x1 - x0) / (z1 - z0);
+        return {x0 + slope * (z - z0), z, std::atan(slope) * math::RadToDeg};
+    }
+
+    // Pieces of the centre line from z0 to z1 that are straight to within a few
+    // centimetres: one for a straight track, short ones along its curves.
+    std::vector<std::pair<Point, Point>> Runs(float z0, float z1) const {
+        constexpr float kStep = 3.0f;
+        constexpr float kTolerance = 0.03f;
+        std::vector<Point> points;
+        for (float z = z0; z < z1; z += kStep) points.push_back(At(z));
+        points.push_back(At(z1));
+        std::vector<std::pair<Point, Point>> runs;
+        std::size_t start = 0;
+        while (start + 1 < points.size()) {
+            std::size_t end = start + 1;
+            while (end + 1 < points.size() && Straight(points, start, end + 1, kTolerance)) ++end;
+            runs.emplace_back(points[start], points[end]);
+            start = end;
+        }
+        return runs;
+    }
+
+private:
+    static bool Straight(const std::vector<Point>& points, std::size_t from, std::size_t to,
+                         float tolerance) {
+        const Point& a = points[from];
+        const Point& b = points[to];
+        for (std::size_t i = from + 1; i < to; ++i) {
+            const float t = (points[i].z - a.z) / (b.z - a.z);
+            if (std::fabs(points[i].x - (a.x + (b.x - a.x) * t)) > tolerance) return false;
+        }
+        return true;
+    }
+
+    std::vector<std::pair<float, float>> samples;  // (x, z), z rising
+};
+
+// A place on the centre line moved sideways (along its right) and along it.
+Vec3 Beside(const CentreLine::Point& at, float side, float along, float y) {
+    const float yaw = at.yaw * math::DegToRad;
+    const float right[2] = {std::cos(yaw), -std::sin(yaw)};
+    const float forward[2] = {std::sin(yaw), std::cos(yaw)};
+    return {at.x + right[0] * side + forward[0] * along, y, at.z + right[1] * side + forward[1] * along};
+}
+
 }  // namespace
 
 void AddTrackLooks(SceneObject& layoutRoot, float length) {
@@ -77,30 +162,45 @@ void AddTrackLooks(SceneObject& layoutRoot, float length) {
     SceneObject* looks = world.CreateObject(kLooksName, &layoutRoot);
     const Materials m;
 
+    const CentreLine centre(layoutRoot);
+
     const float stripLength = length + kLeadIn + kRunOut;
     const float stripCenter = (length + kRunOut - kLeadIn) * 0.5f;
     AddPiece(world, *looks, "Terrain", MeshKind::Plane, m.terrain, {0, -0.3f, stripCenter + 60},
              {180, 1, stripLength + 260});
-    // The strip's top is the track's surface, y = 0.
-    AddPiece(world, *looks, "Ground Strip", MeshKind::Box, m.track, {0, -0.15f, stripCenter},
-             {kTrackHalfWidth * 2, 0.3f, stripLength});
-    for (float side : {-1.0f, 1.0f})
-        AddPiece(world, *looks, "Track Edge", MeshKind::Box, m.edge,
-                 {side * (kTrackHalfWidth + 0.2f), 0.05f, stripCenter}, {0.4f, 0.4f, stripLength});
-    for (float z = kDashSpacing * 0.5f; z < length; z += kDashSpacing)
-        AddPiece(world, *looks, "Lane Dash", MeshKind::Box, m.stripe, {0, 0.005f, z}, {0.14f, 0.02f, 2.4f});
+    // The strip follows the track's path, one straight piece per straight run of it
+    // (a little longer, so the pieces meet without a seam); its top is the track's
+    // surface, y = 0.
+    for (const auto& [from, to] : centre.Runs(-kLeadIn, length + kRunOut)) {
+        const CentreLine::Point mid{(from.x + to.x) * 0.5f, (from.z + to.z) * 0.5f,
+                                    std::atan2(to.x - from.x, to.z - from.z) * math::RadToDeg};
+        const float run = std::hypot(to.x - from.x, to.z - from.z) + 0.1f;
+        AddPiece(world, *looks, "Ground Strip", MeshKind::Box, m.track, Beside(mid, 0, 0, -0.15f),
+                 {kTrackHalfWidth * 2, 0.3f, run}, {0, mid.yaw, 0});
+        for (float side : {-1.0f, 1.0f})
+            AddPiece(world, *looks, "Track Edge", MeshKind::Box, m.edge,
+                     Beside(mid, side * (kTrackHalfWidth + 0.2f), 0, 0.05f), {0.4f, 0.4f, run},
+                     {0, mid.yaw, 0});
+    }
+    for (float z = kDashSpacing * 0.5f; z < length; z += kDashSpacing) {
+        const CentreLine::Point at = centre.At(z);
+        AddPiece(world, *looks, "Lane Dash", MeshKind::Box, m.stripe, Beside(at, 0, 0, 0.005f),
+                 {0.14f, 0.02f, 2.4f}, {0, at.yaw, 0});
+    }
     // The start: a thin white line, read as a line painted on the road rather than a gap in it.
-    AddPiece(world, *looks, "Start Line", MeshKind::Box, m.stripe, {0, 0.01f, 0},
-             {kTrackHalfWidth * 2, 0.03f, 0.25f});
+    const CentreLine::Point start = centre.At(0);
+    AddPiece(world, *looks, "Start Line", MeshKind::Box, m.stripe, Beside(start, 0, 0, 0.01f),
+             {kTrackHalfWidth * 2, 0.03f, 0.25f}, {0, start.yaw, 0});
     // The finish: two rows of checks across the strip.
     constexpr int kChecks = 8;
     const float check = kTrackHalfWidth * 2 / kChecks;
+    const CentreLine::Point finish = centre.At(length);
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < kChecks; ++i)
             AddPiece(world, *looks, "Finish Check", MeshKind::Box, (i + row) % 2 ? m.stripe : m.line,
-                     {-kTrackHalfWidth + check * (static_cast<float>(i) + 0.5f), 0.01f,
-                      length + check * (static_cast<float>(row) + 0.5f)},
-                     {check, 0.03f, check});
+                     Beside(finish, -kTrackHalfWidth + check * (static_cast<float>(i) + 0.5f),
+                            check * (static_cast<float>(row) + 0.5f), 0.01f),
+                     {check, 0.03f, check}, {0, finish.yaw, 0});
 
     // Trees and rocks beside the track, alternating sides.
     int index = 0;
@@ -109,15 +209,16 @@ void AddTrackLooks(SceneObject& layoutRoot, float length) {
         const float x = side * (kTrackHalfWidth + 4.5f + 3.5f * (Scatter(index, 1) + 1.0f));
         const float along = z + 3.0f * Scatter(index, 2);
         const float height = 1.0f + 0.35f * Scatter(index, 3);
+        const CentreLine::Point at = centre.At(along);
         if (index % 5 == 3) {
-            AddPiece(world, *looks, "Rock", MeshKind::Box, m.rock, {x, 0.2f * height, along},
+            AddPiece(world, *looks, "Rock", MeshKind::Box, m.rock, Beside(at, x, 0, 0.2f * height),
                      {1.6f * height, 1.1f * height, 1.3f * height},
                      {12.0f * Scatter(index, 4), 45.0f * Scatter(index, 5), 8.0f});
             continue;
         }
-        AddPiece(world, *looks, "Tree Trunk", MeshKind::Cylinder, m.trunk, {x, 0.9f * height, along},
+        AddPiece(world, *looks, "Tree Trunk", MeshKind::Cylinder, m.trunk, Beside(at, x, 0, 0.9f * height),
                  {0.45f, 1.8f * height, 0.45f});
-        AddPiece(world, *looks, "Tree Crown", MeshKind::Sphere, m.foliage, {x, 2.5f * height, along},
+        AddPiece(world, *looks, "Tree Crown", MeshKind::Sphere, m.foliage, Beside(at, x, 0, 2.5f * height),
                  {2.2f * height, 2.6f * height, 2.2f * height});
     }
 }

@@ -29,7 +29,10 @@ CameraPlacement VirtualCamera::ComputePlacement(float fallbackFieldOfView) const
     }
 
     if (const SceneObject* target = lookAt.Get()) {
-        Vec3 toTarget = target->GetTransform().Position() + lookAtOffset - placement.position;
+        const Transform& t = target->GetTransform();
+        const Vec3 offset =
+            lookAtSpace == FollowSpace::Target ? t.TransformDirection(lookAtOffset) : lookAtOffset;
+        Vec3 toTarget = t.Position() + offset - placement.position;
         // Standing on the target gives no direction: keep the camera's own rotation.
         placement.rotation = toTarget.SqrLength() > 1e-10f ? Quat::LookRotation(toTarget) : own.Rotation();
     } else {

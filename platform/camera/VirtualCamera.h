@@ -43,8 +43,11 @@ public:
     FollowSpace followSpace = FollowSpace::Target;
     // No look-at target: the camera takes its own object's world rotation.
     ObjectHandle lookAt;
-    // Added to the look-at target's world position, in world axes.
+    // Added to the look-at target's world position, in lookAtSpace's axes.
     Vec3 lookAtOffset;
+    // World by default; Target turns the point looked at with the look-at target, so
+    // a camera behind a target on a curve keeps looking down its way, not down world z.
+    FollowSpace lookAtSpace = FollowSpace::World;
     // Above 0, the main camera takes this field of view while this camera is live;
     // otherwise it keeps its own.
     float fieldOfView = 0;

@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
             "age7.json"},
         Screen{"run_stickmen", "--autoplay --frames 1300",
                "a target row on level 7: two stone-age stickmen in hide clothes (a thrower and an idle one) "
-               "side by side on the road ahead, each with its red health bar above, the gates behind them, "
-               "the forked sling with its stone in the hand below",
+               "on either side of the road just ahead, each with its red health bar above, the gates behind "
+               "them, the bullet rack's '1' stones between them and the hand with the sling at the lower right",
                "level7.json"},
         Screen{"run_level_end", "--autoplay --frames 2550",
                "the level-end run on level 6: the red 'HIGH SCORE' bar over the road, behind it rows of blue "

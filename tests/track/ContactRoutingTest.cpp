@@ -4,16 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include "content/ContentLibrary.h"
+#include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "core/InGameEventController.h"
 #include "player/CollisionController.h"
 #include "player/ContactTrace.h"
+#include "progress/TeleportGateController.h"
 #include "tests/track/GateBuilders.h"
 #include "tests/track/TargetFixture.h"
+#include "track/EndGameObstacleController.h"
 #include "track/GameObstacleController.h"
 #include "track/GateController.h"
 #include "track/MoneyCollectableController.h"
 #include "track/StickmanBulletController.h"
 #include "track/StickmanController.h"
+#include "ui/LevelCompletedPanel.h"
+#include "ui/PanelManager.h"
 
 namespace epoch::test {
 namespace {
@@ -114,7 +121,7 @@ TEST_F(ContactRoutingTest, EachBranchRunsOnceForTwoContactsInOneStep) {
              gate->SetTag("Teleport");
              return gate;
          },
-         {"none"},  // the first contact untags it (it has no gate to trace); the second finds no tag
+         {"portal without a portal gate controller", "none"},  // the second contact finds no tag
          [](ContactRoutingTest&, SceneObject& o) { EXPECT_EQ(o.Tag(), "Untagged") << "passed once"; }},
         {"filling area",
          [](ContactRoutingTest&, World& w) { return w.CreateObject("TeleportArea"); },
@@ -174,6 +181,75 @@ TEST_F(ContactRoutingTest, UpgradePlayerAddsEachBuffByItsRule) {
     EXPECT_FLOAT_EQ(Game().additionalFireRate, 0.2f);
     EXPECT_EQ(raised->count, 1);
     EXPECT_EQ(log.CountErrors(), 1u) << "No buff type found";
+}
+
+// Level-end obstacles stand three abreast: the first one met ends the run and completes
+// the level; a second met in the same step completes nothing again.
+TEST_F(ContactRoutingTest, TwoLevelEndObstaclesInOneStepCompleteTheLevelOnce) {
+    StartPlaying();
+    auto* stops = engine.GetWorld().CreateObject("Counter")->AddComponent<RaiseCounter>();
+    InGameEventController::Events(engine).OnGameStop.Subscribe(stops, &RaiseCounter::Count);
+    SceneObject* left = Body("End Obstacle Left");
+    left->AddComponent<EndGameObstacleController>();
+    SceneObject* middle = Body("End Obstacle Middle");
+    middle->AddComponent<EndGameObstacleController>();
+    Frames(1);
+    log.Clear();
+    Router().Route(*left);
+    Router().Route(*middle);
+    EXPECT_EQ(Branches(),
+              (std::vector<std::string>{"level end obstacle", "level end obstacle (run already over)"}));
+    EXPECT_EQ(stops->count, 1) << "one game stop";
+    EXPECT_TRUE(PanelManager::IsPanelActive<LevelCompletedPanel>(engine));
+}
+
+// The shipped portal gate met twice in one step: the first contact takes the tag away,
+// so the portal is passed once, open or closed.
+class PortalPassTest : public ContactRoutingTest {
+protected:
+    void SetUp() override {
+        ContactRoutingTest::SetUp();
+        ContentLibrary& library = ContentLibrary::Of(engine);
+        RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
+        ContentReport report;
+        library.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
+        ASSERT_TRUE(report.Ok()) << report.Problems().front();
+    }
+};
+
+TEST_F(PortalPassTest, APortalIsPassedOnceOpenOrClosed) {
+    StartPlaying();
+    auto* acquired = engine.GetWorld().CreateObject("Acquired")->AddComponent<RaiseCounter>();
+    InGameEventController::Events(engine).OnPortalAcquired.Subscribe(acquired, &RaiseCounter::Count);
+    auto* checkpoints = engine.GetWorld().CreateObject("Checkpoints")->AddComponent<RaiseCounter>();
+    InGameEventController::Events(engine).OnCheckpointWeaponChange.Subscribe(checkpoints,
+                                                                             &RaiseCounter::Count);
+    for (const bool open : {true, false}) {
+        SceneObject* source = ContentLibrary::Of(engine).Template("PortalGate");
+        ASSERT_NE(source, nullptr);
+        SceneObject* portal = engine.GetWorld().Instantiate(*source, {0, 0, 30}, Quat::Identity());
+        Frames(1);
+        auto* gate = portal->GetComponent<TeleportGateController>();
+        gate->IsActive = open;
+        gate->CheckPointReached = true;
+        acquired->count = checkpoints->count = 0;
+        log.Clear();
+        Router().Route(*portal);
+        Router().Route(*portal);
+        Seconds(0.5f);
+        EXPECT_EQ(Branches(), (std::vector<std::string>{open ? "open portal" : "closed portal", "none"}));
+        EXPECT_EQ(portal->Tag(), "Untagged");
+        EXPECT_EQ(acquired->count, open ? 1 : 0) << (open ? "open" : "closed");
+        EXPECT_EQ(checkpoints->count, open ? 0 : 1) << (open ? "open" : "closed");
+        if (open) {
+            EXPECT_FLOAT_EQ(portal->GetTransform().LocalScale().x, 4) << "grown once, over 0.4 s";
+        } else {
+            EXPECT_FLOAT_EQ(portal->Child(1)->GetTransform().LocalScale().y, 0)
+                << "the closed picture flattens";
+        }
+        portal->SetActive(false);
+    }
 }
 
 }  // namespace

@@ -4,96 +4,255 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/physics/SphereCollider.h"
+#include "content/ContentLibrary.h"
+#include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
+#include "feedback/AudioManager.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/haptics/RecordingHapticsBackend.h"
+#include "player/CollectableBullet.h"
 #include "player/ContactTrace.h"
 #include "player/Throwable.h"
-#include "tests/track/GateBuilders.h"
+#include "player/ThrowablePoolManager.h"
+#include "progress/CalendarManager.h"
+#include "progress/CalendarPageController.h"
 #include "tests/track/TargetFixture.h"
 #include "track/GameObstacleController.h"
 #include "track/GateController.h"
+#include "track/LayerGateController.h"
 #include "track/StackableController.h"
 #include "track/StickmanController.h"
 
 namespace epoch::test {
 namespace {
 
-// A projectile of damage 7 put on a target, and the physics step that delivers the
-// contact: the first matching kind decides, and the projectile ends unless a layer
-// gate took it over or nothing matched.
+// A projectile of damage 7 from the shipped projectile's pool, put on a shipped
+// target (or one built here), and the physics step that delivers the contact: the
+// first matching kind decides; the projectile ends and goes back to its pool unless a
+// layer gate took it over or nothing matched. The scene's audio manager has no sound
+// records, so every sound asked of it is named in the log.
 class ProjectileContactTest : public TargetFixture {
 public:
     using TargetFixture::Body;
+
+    SceneObject* Place(const std::string& name) {
+        SceneObject* source = ContentLibrary::Of(engine).Template(name);
+        EXPECT_NE(source, nullptr) << name;
+        return source ? engine.GetWorld().Instantiate(*source, {0, 0, 10}, Quat::Identity()) : nullptr;
+    }
 
 protected:
     void SetUp() override {
         TargetFixture::SetUp();
         engine.Services().Add(std::make_unique<ContactTrace>());
+        ContentLibrary& library = ContentLibrary::Of(engine);
+        RegisterCoreTemplates(library);
+        RegisterGateTemplates(library);
+        ContentReport report;
+        library.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
+        ASSERT_TRUE(report.Ok()) << report.Problems().front();
+        auto build = extraBuild;
+        extraBuild = [this, build](Engine& e) {
+            build(e);
+            e.GetWorld().CreateObject("Audio")->AddComponent<AudioManager>();
+            auto* manager = e.GetWorld().CreateObject("Shooter")->AddComponent<ThrowablePoolManager>();
+            manager->ThrowablePrefab = ObjectHandle(ContentLibrary::Of(e).Template("Projectile"));
+            pool = manager;
+        };
+        haptics = &static_cast<RecordingHapticsBackend&>(engine.Services().Get<Haptics>()->Backend());
+        haptics->SetSupportsRichPresets(true);
     }
-    Throwable* Projectile() {
-        SceneObject* object = engine.GetWorld().CreateObject("Projectile");
-        object->GetTransform().SetPosition({0, 1, 10});
-        object->AddComponent<SphereCollider>(Vec3{}, 0.3f, true);
-        auto* projectile = object->AddComponent<Throwable>();
+
+    // A projectile taken from the pool, standing where the target's volume is.
+    Throwable* Projectile(const Vec3& at) {
+        Throwable* projectile = pool->Take();
+        EXPECT_NE(projectile, nullptr);
         projectile->damage = 7;
+        projectile->GetTransform().SetPosition(at);
         return projectile;
+    }
+    // Where the target's trigger box is, in the world.
+    static Vec3 VolumeCentre(SceneObject& target) {
+        auto* box = target.GetComponent<BoxCollider>();
+        return box ? target.GetTransform().TransformPoint(box->Centre()) : target.GetTransform().Position();
     }
     std::string Branch() {
         for (const auto& e : log.Entries())
             if (e.line.rfind(ContactTrace::Prefix, 0) == 0) return e.line.substr(e.line.rfind(": ") + 2);
         return "";
     }
+    std::vector<std::string> Sounds() {
+        const std::string asked = "[SoundManager] There is no Sound Info with the given id: ";
+        std::vector<std::string> ids;
+        for (const auto& e : log.Entries())
+            if (e.line.rfind(asked, 0) == 0) ids.push_back(e.line.substr(asked.size()));
+        return ids;
+    }
+    std::vector<HapticPreset> Pulses() {
+        std::vector<HapticPreset> presets;
+        for (const auto& pulse : haptics->Pulses()) presets.push_back(pulse.preset);
+        return presets;
+    }
+
+    ThrowablePoolManager* pool = nullptr;
+    RecordingHapticsBackend* haptics = nullptr;
 };
 
+struct ProjectileCase {
+    const char* what;
+    std::function<SceneObject*(ProjectileContactTest&)> build;
+    const char* branch;
+    std::vector<std::string> sounds;
+    bool ends;  // ended by this contact (or by the layer gate it met) and back in its pool
+    // The target's quantity that the contact changes, and by how much.
+    std::function<float(SceneObject&)> measure;
+    float change;
+};
+
+float None(SceneObject&) {
+    return 0;
+}
+// The health left on the calendar's pages.
+float PageHealth(SceneObject& calendar) {
+    float sum = 0;
+    if (SceneObject* pages = calendar.FindChild("Pages"))
+        for (int i = 0; i < pages->ChildCount(); ++i)
+            if (auto* page = pages->Child(i)->GetComponent<CalendarPageController>())
+                sum += std::max(0.0f, page->currentHealth);
+    return sum;
+}
+
+// One row per kind a projectile meets, each asserting the branch, the effect, the
+// sounds, the pulses and where the projectile is afterwards.
 TEST_F(ProjectileContactTest, TheFirstMatchingKindDecidesAndTheProjectileEndsOrFliesOn) {
     StartPlaying();
-    struct Case {
-        const char* what;
-        std::function<SceneObject*(ProjectileContactTest&, World&)> build;
-        const char* branch;
-        bool ends;
-    };
-    const std::vector<Case> cases = {
-        {"obstacle",
-         [](ProjectileContactTest& t, World&) {
-             SceneObject* body = t.Body("Block");
-             auto* o = body->AddComponent<GameObstacleController>();
-             o->maxHealth = o->currentHealth = 20;
-             return body;
+    const std::vector<HapticPreset> hard{HapticPreset::HeavyImpact};
+    const std::vector<HapticPreset> hardThenEnd{HapticPreset::HeavyImpact, HapticPreset::MediumImpact};
+    const std::vector<ProjectileCase> cases = {
+        {"a buff gate takes the damage",
+         [](ProjectileContactTest& t) { return t.Place("Gate Power +"); },
+         "gate",
+         {"HİT"},
+         true,
+         [](SceneObject& o) { return o.GetComponent<GateController>()->GetBuffAmount(); },
+         7},
+        {"a layer gate of planks loses a step and ends the projectile itself",
+         [](ProjectileContactTest& t) { return t.Place("Layer Gate woodLayer"); },
+         "layer gate",
+         {"HİT"},
+         true,
+         [](SceneObject& o) { return o.GetComponent<LayerGateController>()->currentStepCount; },
+         -1},
+        {"a layer gate of bullet slots takes the projectile over",
+         [](ProjectileContactTest& t) { return t.Place("Layer Gate bulletLayer"); },
+         "layer gate",
+         {"HİT"},
+         false,
+         [](SceneObject& o) { return o.GetComponent<LayerGateController>()->GetBuffAmount(); },
+         0},
+        {"a stackable stacks 1 whatever the damage, silently",
+         [](ProjectileContactTest& t) { return t.Place("Stackable"); },
+         "stackable",
+         {},
+         true,
+         [](SceneObject& o) { return o.GetComponent<StackableController>()->currentStackCount; },
+         1},
+        {"an obstacle",
+         [](ProjectileContactTest& t) {
+             SceneObject* obstacle = t.Place("Obstacle");
+             auto* o = obstacle->GetComponent<GameObstacleController>();
+             o->maxHealth = o->currentHealth = 20;  // more than one shot's damage
+             return obstacle;
          },
-         "obstacle", true},
-        {"gate tagged and an obstacle too: a gate only",
-         [](ProjectileContactTest& t, World&) {
+         "obstacle",
+         {"HİT"},
+         true,
+         [](SceneObject& o) { return o.GetComponent<GameObstacleController>()->currentHealth; },
+         -7},
+        {"tagged a gate and an obstacle too: a gate only",
+         [](ProjectileContactTest& t) {
              SceneObject* body = t.Body("Tagged Block");
              body->SetTag("Gate");
              auto* o = body->AddComponent<GameObstacleController>();
              o->maxHealth = o->currentHealth = 20;
              return body;
          },
-         "gate", true},
-        {"portal",
-         [](ProjectileContactTest& t, World&) {
-             SceneObject* body = t.Body("Portal");
-             body->SetTag("Teleport");
-             return body;
-         },
-         "portal", true},
-        {"nothing", [](ProjectileContactTest& t, World&) { return t.Body("Tree"); }, "none", false},
+         "gate",
+         {"HİT"},
+         true,
+         [](SceneObject& o) { return o.GetComponent<GameObstacleController>()->currentHealth; },
+         0},
+        {"a stickman",
+         [](ProjectileContactTest& t) { return t.Place("Stickman"); },
+         "stickman",
+         {"HİT"},
+         true,
+         [](SceneObject& o) { return o.GetComponent<StickmanController>()->currentHealth; },
+         -7},
+        {"a portal ends it silently",
+         [](ProjectileContactTest& t) { return t.Place("PortalGate"); },
+         "portal",
+         {},
+         true,
+         None,
+         0},
+        {"a calendar tears pages worth the damage",
+         [](ProjectileContactTest& t) { return t.Place("Calendar"); },
+         "calendar",
+         {"Calendar"},
+         true,
+         PageHealth,
+         -7},
+        {"a bullet pickup counts the damage",
+         [](ProjectileContactTest& t) { return t.Place("Bullet Pickup"); },
+         "pickup",
+         {"HİT"},
+         true,
+         [](SceneObject& o) { return static_cast<float>(o.GetComponent<CollectableBullet>()->health); },
+         7},
+        {"nothing that matches: flown through",
+         [](ProjectileContactTest& t) { return t.Body("Tree"); },
+         "none",
+         {},
+         false,
+         None,
+         0},
     };
-    for (const Case& c : cases) {
-        SceneObject* target = c.build(*this, engine.GetWorld());
-        Frames(1);
+    for (const ProjectileCase& c : cases) {
+        SceneObject* target = c.build(*this);
+        ASSERT_NE(target, nullptr) << c.what;
+        Frames(2);  // its first frame (a calendar makes its pages then)
+        const float before = c.measure(*target);
         log.Clear();
-        Throwable* projectile = Projectile();
+        haptics->Clear();
+        const std::size_t takenBefore = pool->ThrowablePool->CountTaken();
+        Throwable* projectile = Projectile(VolumeCentre(*target));
         Frames(1);
         EXPECT_EQ(Branch(), c.branch) << c.what;
-        EXPECT_EQ(projectile->Object().ActiveSelf(), !c.ends) << c.what;
-        if (auto* o = target->GetComponent<GameObstacleController>()) {
-            EXPECT_FLOAT_EQ(o->currentHealth, std::string(c.branch) == "obstacle" ? 13.0f : 20.0f)
-                << c.what << ": the projectile's damage, or none when handled as a gate";
-        }
+        EXPECT_FLOAT_EQ(c.measure(*target) - before, c.change) << c.what;
+        EXPECT_EQ(Sounds(), c.sounds) << c.what;
+        EXPECT_EQ(Pulses(), c.ends ? hardThenEnd : hard) << c.what << ": a hard pulse on every contact";
+        EXPECT_EQ(projectile->InPool, c.ends) << c.what;
+        EXPECT_EQ(pool->ThrowablePool->CountTaken(), c.ends ? takenBefore : takenBefore + 1) << c.what;
         target->SetActive(false);
-        projectile->Object().SetActive(false);
+        if (!projectile->InPool) projectile->DestroyThrowable();
+        Frames(1);
     }
+}
+
+// What a bullet layer does with the projectile it took over: it flies into a slot
+// and the gate, not the contact, hands it back to the pool.
+TEST_F(ProjectileContactTest, ABulletLayerHandsTheProjectileBackOnceItSitsInItsSlot) {
+    StartPlaying();
+    SceneObject* gate = Place("Layer Gate bulletLayer");
+    Frames(1);
+    Throwable* projectile = Projectile(VolumeCentre(*gate));
+    Frames(1);
+    ASSERT_FALSE(projectile->InPool);
+    EXPECT_EQ(pool->ThrowablePool->CountTaken(), 1u);
+    Seconds(0.3f);
+    EXPECT_TRUE(projectile->InPool);
+    EXPECT_EQ(pool->ThrowablePool->CountTaken(), 0u);
 }
 
 }  // namespace

@@ -205,6 +205,9 @@ struct FramingCase {
     const char* name;
     FollowSpace space;
     Vec3 expectedPosition;
+    FollowSpace lookAtSpace;
+    Vec3 lookAtOffset;
+    Vec3 expectedLookedAt;  // the point looked at while the target stands at (5, 0, 0)
 };
 void PrintTo(const FramingCase& c, std::ostream* out) {
     *out << c.name;
@@ -222,12 +225,13 @@ TEST_P(FramingTest, FollowsAndLooksAtItsTargets) {
     camera->followOffset = {0, 2, -4};
     camera->followSpace = GetParam().space;
     camera->lookAt = player;
-    camera->lookAtOffset = {0, 1, 0};
+    camera->lookAtOffset = GetParam().lookAtOffset;
+    camera->lookAtSpace = GetParam().lookAtSpace;
     engine.StepFrames(1, kDt);
 
     const Vec3 position = MainPosition();
     EXPECT_NEAR(Vec3::Distance(position, GetParam().expectedPosition), 0.0f, 1e-4f);
-    Vec3 wanted = (Vec3{5, 1, 0} - position).Normalized();
+    Vec3 wanted = (GetParam().expectedLookedAt - position).Normalized();
     EXPECT_NEAR(Vec3::Dot(main->GetTransform().Forward(), wanted), 1.0f, 1e-5f);
 
     // The camera keeps framing the target as it moves.
@@ -236,12 +240,26 @@ TEST_P(FramingTest, FollowsAndLooksAtItsTargets) {
     EXPECT_NEAR(Vec3::Distance(MainPosition(), GetParam().expectedPosition + Vec3{0, 0, 20}), 0.0f, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FramingTest,
-                         ::testing::Values(FramingCase{"TargetSpace", FollowSpace::Target, {1, 2, 0}},
-                                           FramingCase{"WorldSpace", FollowSpace::World, {5, 2, -4}}),
-                         [](const ::testing::TestParamInfo<FramingCase>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FramingTest,
+    ::testing::Values(
+        FramingCase{"TargetSpace", FollowSpace::Target, {1, 2, 0}, FollowSpace::World, {0, 1, 0}, {5, 1, 0}},
+        FramingCase{"WorldSpace", FollowSpace::World, {5, 2, -4}, FollowSpace::World, {0, 1, 0}, {5, 1, 0}},
+        // Looking ahead of a target that faces +X: the
+        // offset turns with it, or keeps to world z.
+        FramingCase{"LookAheadInTargetSpace",
+                    FollowSpace::Target,
+                    {1, 2, 0},
+                    FollowSpace::Target,
+                    {0, 1, 6},
+                    {11, 1, 0}},
+        FramingCase{"LookAheadInWorldSpace",
+                    FollowSpace::Target,
+                    {1, 2, 0},
+                    FollowSpace::World,
+                    {0, 1, 6},
+                    {5, 1, 6}}),
+    [](const ::testing::TestParamInfo<FramingCase>& param) { return std::string(param.param.name); });
 
 TEST_F(VirtualCameraTest, FieldOfViewIsTakenOnlyWhenTheCameraSetsOne) {
     main->fieldOfView = 50;
