@@ -69,6 +69,11 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             options.validate = true;
         } else if (arg == "build-level-end" && i == 0) {
             options.buildLevelEnd = true;
+        } else if (arg == "balance" && i == 0) {
+            options.balance = true;
+        } else if (arg == "--out") {
+            if (!value(options.balanceOut)) return false;
+            if (options.balanceOut.empty()) return Fail("epoch-runner: --out needs a folder");
         } else if (arg == "--levels") {
             if (!value(text)) return false;
             std::uint64_t count = 0;
@@ -139,6 +144,8 @@ bool CommandLine::Parse(const std::vector<std::string>& arguments) {
             return Fail("epoch-runner: unknown argument \"" + arg + "\" (see --help)");
         }
     }
+    if (!options.balanceOut.empty() && !options.balance)
+        return Fail("epoch-runner: --out belongs to the balance command (see --help)");
     return true;
 }
 
@@ -171,6 +178,7 @@ std::string CommandLine::HelpText() {
     return "Usage: epoch-runner [options]\n"
            "       epoch-runner validate [--content DIR]\n"
            "       epoch-runner build-level-end [--content DIR]\n"
+           "       epoch-runner balance [--content DIR] [--levels N] [--out DIR]\n"
            "\n"
            "Epoch Runner: steer your hand along the track, shoot through the ages.\n"
            "\n"
@@ -209,7 +217,12 @@ std::string CommandLine::HelpText() {
            "Commands:\n"
            "  validate                 load every content file, print every problem, exit 1 when there is "
            "one\n"
-           "  build-level-end          lay out the level-end rows of every level file and write them\n";
+           "  build-level-end          lay out the level-end rows of every level file and write them\n"
+           "  balance                  the bot plays the tutorial and every level (or the first --levels N)\n"
+           "                           headless twice: never buying, and spending all banked money in the\n"
+           "                           shop before each level; writes balance.csv and balance.png to --out\n"
+           "                           (default: the working folder), prints one summary line; exit 1 when\n"
+           "                           a level is not completed or a level's \"expected\" outcome fails\n";
 }
 
 bool RunOptions::Traces(const std::string& what) const {

@@ -20,6 +20,10 @@ struct RunOptions {
     bool validate = false;
     // "build-level-end": lay out every level's end rows into its level file (content pipeline).
     bool buildLevelEnd = false;
+    // "balance": the bot plays every level as a never-buyer and as a greedy buyer;
+    // --out names the folder for balance.csv and balance.png (default: the working folder).
+    bool balance = false;
+    std::string balanceOut;
     // How many levels the bot plays in a row before the run ends (0: until the path ends).
     int levels = 0;
     std::string contentDir;

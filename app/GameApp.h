@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 
@@ -8,6 +10,7 @@ namespace epoch {
 
 class Engine;
 class HapticsBackend;
+struct BalanceRow;
 
 // Boots the game for a command line: the engine with its services (stores in the
 // data folder, analytics, remote configuration, haptics, audio), the content and
@@ -30,6 +33,9 @@ public:
     int Validate();
     // The content pipeline's level-end builder: writes the rows into the level files.
     int BuildLevelEnd();
+    // `epoch-runner balance`: every level played by the bot as a never-buyer and as a
+    // greedy buyer; writes balance.csv and balance.png, prints one summary line.
+    int Balance();
 
     Engine& GetEngine() { return *engine; }
 
@@ -38,6 +44,8 @@ private:
     // recording the pulses.
     bool Boot(std::unique_ptr<HapticsBackend> haptics = nullptr);
     int RunFrontend(bool offscreen);
+    // Boots this app and lets the bot play the levels of `order` in a row as the named buyer.
+    std::vector<BalanceRow> PlayForBalance(const std::string& buyer, const std::vector<std::string>& order);
 
     RunOptions options;
     std::unique_ptr<Engine> engine;

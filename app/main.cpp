@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     }
     if (options.validate) return GameApp(options).Validate();
     if (options.buildLevelEnd) return GameApp(options).BuildLevelEnd();
+    if (options.balance) return GameApp(options).Balance();
     // A replay runs with the seed it was recorded with.
     if (!options.replayFile.empty()) options.seed = ReplaySeed(options.replayFile, options.seed);
 

@@ -323,7 +323,8 @@ ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& rep
         return {};
     }
     for (auto it = json.begin(); it != json.end(); ++it)
-        if (it.key() != "name" && it.key() != "objects" && it.key() != "portalGates" && it.key() != "track")
+        if (it.key() != "name" && it.key() != "objects" && it.key() != "portalGates" && it.key() != "track" &&
+            it.key() != "expected")
             report.Add(file, it.key(), "unknown field");
     if (!json.contains("name") || !json["name"].is_string())
         report.Add(file, "name", "missing: a text is required");
@@ -419,6 +420,20 @@ ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& rep
         }
     }
     if (json.contains("track")) LoadTrack(json["track"], *layout, file, report);
+    expectations.erase(id);
+    if (json.contains("expected")) {
+        ExpectedOutcome expected;
+        const std::size_t before = report.Problems().size();
+        ContentReader::Read(json["expected"], expected, report, file, "expected");
+        if (expected.minPortals < 0)
+            report.Add(file, "expected.minPortals", "must be 0 or more");
+        else if (static_cast<std::size_t>(expected.minPortals) > holder->PortalGates.size())
+            report.Add(file, "expected.minPortals",
+                       std::to_string(expected.minPortals) + " is more than the layout's " +
+                           std::to_string(holder->PortalGates.size()) + " portal gate" +
+                           (holder->PortalGates.size() == 1 ? "" : "s"));
+        if (report.Problems().size() == before) expectations[id] = expected;
+    }
     return ObjectHandle(layout);
 }
 

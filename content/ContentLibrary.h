@@ -9,6 +9,7 @@
 
 #include "content/AgeConfig.h"
 #include "content/ContentReader.h"
+#include "content/ExpectedOutcome.h"
 #include "content/GameConfig.h"
 #include "content/WorldConfig.h"
 #include "core/UpgradeVariable.h"
@@ -107,6 +108,8 @@ public:
     SceneObject* Template(const std::string& name) const;
     const std::vector<ObjectHandle>& Levels() const { return levels; }
     const ObjectHandle& Tutorial() const { return tutorial; }
+    // The bot's expected outcome of each level file that names one ("expected"), by file id.
+    const std::map<std::string, ExpectedOutcome>& Expectations() const { return expectations; }
 
     // Reads levels/<id>.json under the loaded root into a layout template (the
     // level fuzz target feeds it one file at a time).
@@ -139,6 +142,7 @@ private:
     std::map<std::string, FieldReader> fieldReaders;
     std::map<std::string, ComponentFactory> factories;
     std::map<std::string, ObjectHandle> layoutsById;
+    std::map<std::string, ExpectedOutcome> expectations;
     struct LoadedModel {
         std::shared_ptr<const Model> model;
         std::string problem;

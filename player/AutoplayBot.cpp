@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/Constants.h"
 #include "core/LevelHolder.h"
 #include "core/LevelManager.h"
 #include "platform/input/Input.h"
@@ -21,6 +22,8 @@
 #include "track/MoneyCollectableController.h"
 #include "ui/LevelCompletedPanel.h"
 #include "ui/PanelManager.h"
+#include "ui/UpgradeButtonController.h"
+#include "ui/UpgradePanel.h"
 
 namespace epoch {
 
@@ -35,10 +38,11 @@ constexpr float kLimitTolerance = 1e-4f;
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(Engine& owningEngine, int levels)
+AutoplayBot::AutoplayBot(Engine& owningEngine, int levels, Buyer kind)
     : engine(owningEngine),
       pointer(&Input::Of(owningEngine).AddSource(std::make_unique<ProgrammableInputSource>())) {
     levelsToPlay = levels;
+    buyer = kind;
     pointerX = static_cast<float>(engine.Device().ScreenWidth()) / 2;
     pointerY = static_cast<float>(engine.Device().ScreenHeight()) / 3;
 }
@@ -52,12 +56,24 @@ bool AutoplayBot::Frame(std::int64_t frame) {
             // Wait until the player has been prepared for its first frame.
             if (!controller || !controller->GetFollower()) return true;
             player = ComponentHandle<PlayerController>(controller);
+            if (buyer == Buyer::Greedy) {
+                shopSince = engine.GetTime().GameTime();
+                stage = Stage::Shopping;
+                return true;
+            }
             pointerX = static_cast<float>(engine.Device().ScreenWidth()) / 2;
             pointer->Press(pointerX, pointerY);
             pressed = true;
             stage = Stage::PressingStart;
             return true;
         }
+        case Stage::Shopping:
+            if (Shop()) return true;
+            pointerX = static_cast<float>(engine.Device().ScreenWidth()) / 2;
+            pointer->Press(pointerX, pointerY);
+            pressed = true;
+            stage = Stage::PressingStart;
+            return true;
         case Stage::PressingStart:
             // The start press shows the play screen; the finger stays down.
             if (!PlayScreen::IsCurrent(engine)) {
@@ -169,6 +185,49 @@ void AutoplayBot::Steer(PlayerController& controller) {
     }
     pointerX = next;
     pointer->MoveTo(pointerX, pointerY);
+}
+
+bool AutoplayBot::Shop() {
+    const double now = engine.GetTime().GameTime();
+    if (now - shopSince < kShopPause) return true;
+    auto* shop = PanelManager::GetPanel<UpgradePanel>(engine);
+    if (!shop || !shop->Object().ActiveInHierarchy()) return false;
+    // The shop's buttons, enabled only while the banked money covers their price.
+    UpgradeButtonController* dearest = nullptr;
+    UpgradeButtonController* startingAge = nullptr;
+    std::vector<SceneObject*> open{&shop->Object()};
+    while (!open.empty()) {
+        SceneObject* object = open.back();
+        open.pop_back();
+        if (!object->ActiveInHierarchy()) continue;
+        if (auto* card = object->GetComponent<UpgradeButtonController>()) {
+            Button* button = card->button.Get();
+            if (button && button->Interactable()) {
+                if (card->upgradeVar && card->upgradeVar->UpgradeName == Constants::INITIAL_YEAR)
+                    startingAge = card;
+                if (!dearest || card->currentUpgradePrice > dearest->currentUpgradePrice) dearest = card;
+            }
+        }
+        for (int i = 0; i < object->ChildCount(); ++i) open.push_back(object->Child(i));
+    }
+    // The starting age first: it is the shop's biggest step, and buying it sets the
+    // fire-rate and range bases back, so what was bought for them before would be lost.
+    if (startingAge) dearest = startingAge;
+    if (!dearest || !Click(dearest->button.Get()->Object())) return false;
+    ++purchases;
+    shopSince = now;
+    return true;
+}
+
+bool AutoplayBot::Click(SceneObject& object) {
+    auto* rect = object.GetComponent<RectTransform>();
+    if (!rect) return false;
+    const PixelRect area = rect->ScreenRect();
+    const float x = area.x + area.width * 0.5f;
+    const float y = area.y + area.height * 0.5f;
+    pointer->Press(x, y);
+    pointer->ReleaseAt(x, y);
+    return true;
 }
 
 bool AutoplayBot::LevelCompleted(std::int64_t frame) {

@@ -11,6 +11,7 @@ namespace epoch {
 class Engine;
 class PlayerController;
 class ProgrammableInputSource;
+class SceneObject;
 
 // A player for headless runs. Once the level is loaded it presses start and holds the
 // finger down while the play screen comes up, then steers by dragging, lifting and
@@ -19,10 +20,15 @@ class ProgrammableInputSource;
 // bullet pickups, keeps away from negative gates, and weaves while nothing is near.
 // When the level is completed it presses the next-level button; after the number of
 // levels it was asked to play it stops. It reports how far it got and how far the
-// player strayed sideways.
+// player strayed sideways. As a greedy buyer it first spends the banked money in the
+// shop on the start screen of every level, pressing the shop's buttons as a player
+// would: the starting age whenever it is affordable, else the dearest affordable
+// upgrade, again and again until none is affordable.
 class AutoplayBot {
 public:
-    enum class Stage { WaitingForPlayer, PressingStart, Running, LevelDone, Leaving, Finished };
+    enum class Stage { WaitingForPlayer, Shopping, PressingStart, Running, LevelDone, Leaving, Finished };
+    // "none" never buys; "greedy" spends all banked money before each level.
+    enum class Buyer { None, Greedy };
 
     struct Summary {
         bool started = false;
@@ -53,16 +59,21 @@ public:
     static constexpr double kNextLevelDelay = 1.5;
     // How far ahead along the track the bot looks for gates and pickups.
     static constexpr float kLookAhead = 28;
+    // Game seconds between two purchases: the shop's buttons take in the new money, and
+    // the starting age's bar fill (0.2 s) ends before the next press.
+    static constexpr double kShopPause = 0.5;
 
     // Adds the bot's pointer to the engine's input. levelsToPlay 0 plays one level
     // without pressing next; N plays N levels, pressing next after each.
-    explicit AutoplayBot(Engine& engine, int levelsToPlay = 0);
+    explicit AutoplayBot(Engine& engine, int levelsToPlay = 0, Buyer buyer = Buyer::None);
 
     // Called before each frame is ticked; false once the run is over.
     bool Frame(std::int64_t frame);
 
     Stage CurrentStage() const { return stage; }
     const Summary& Result() const { return summary; }
+    // Purchases made in the shop so far.
+    int Purchases() const { return purchases; }
     // True when the run started, stayed within the limits and reached the end of the path.
     bool Succeeded() const { return summary.started && summary.pathEnded && summary.withinLimits; }
 
@@ -75,6 +86,11 @@ private:
     float ChooseTarget(PlayerController& player, float weave) const;
     // The level-completed screen: wait, then press next (or stop when done).
     bool LevelCompleted(std::int64_t frame);
+    // The start screen of a greedy buyer: one press on the starting age's button, or
+    // else the dearest affordable one, every kShopPause; false once nothing is affordable.
+    bool Shop();
+    // Presses and releases the pointer on the middle of a button.
+    bool Click(SceneObject& button);
 
     struct LaneTarget {
         ObjectHandle object;
@@ -82,6 +98,9 @@ private:
     };
     std::vector<LaneTarget> laneTargets;
     int levelsToPlay = 0;
+    Buyer buyer = Buyer::None;
+    int purchases = 0;
+    double shopSince = -1;
     static constexpr int kLeavingFrames = 10;
     int leavingFrames = 0;
     double completedSince = -1;

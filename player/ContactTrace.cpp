@@ -27,13 +27,17 @@ void Line(Engine& engine, const std::string& text) {
 
 void ContactTrace::Projectile(Engine& engine, const SceneObject& projectile, const SceneObject& other,
                               std::string_view branch) {
-    if (!engine.Services().Get<ContactTrace>()) return;
+    ContactTrace* trace = engine.Services().Get<ContactTrace>();
+    if (!trace) return;
+    if (branch != "portal" && branch != "none") ++trace->targetHits;
+    if (!trace->printLines) return;
     Line(engine, "projectile " + std::to_string(projectile.Id().index) + " met " + Quoted(other) + ": " +
                      std::string(branch));
 }
 
 void ContactTrace::Player(Engine& engine, const SceneObject& other, std::string_view branch) {
-    if (!engine.Services().Get<ContactTrace>()) return;
+    const ContactTrace* trace = engine.Services().Get<ContactTrace>();
+    if (!trace || !trace->printLines) return;
     Line(engine, "player met " + Quoted(other) + ": " + std::string(branch));
 }
 

@@ -21,6 +21,12 @@ public:
                            std::string_view branch);
     // The player's trigger routed a contact with `other` through `branch`.
     static void Player(Engine& engine, const SceneObject& other, std::string_view branch);
+
+    // Projectile contacts that hit a target (every branch but "portal" and "none"),
+    // counted whether or not lines are printed; the balance run reads them.
+    long long targetHits = 0;
+    // False: count only, print nothing.
+    bool printLines = true;
 };
 
 }  // namespace epoch

@@ -192,6 +192,11 @@ void SliderController::FillSlider() {
     } else if (GameController* game = GameController::Instance(engine)) {
         game->playerData.sliderValue = end;
         game->SaveData();
+        // The shop's bar and the year gauge's bar are both main sliders; the game
+        // controller's one (the gauge) is what the primary gate copies at game start, so
+        // it shows every purchase too, else the gate would start short of its booking.
+        if (SliderController* shown = game->mainSlider.Get(); shown && shown != this)
+            shown->FillAreaFiller(end);
         if (::epoch::LevelManager* levels = LevelManager.Get())
             if (LevelHolder* layout = levels->CurrentLevel())
                 if (!layout->PortalGates.empty())

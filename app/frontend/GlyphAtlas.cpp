@@ -36,25 +36,41 @@ constexpr Range kRanges[] = {{0x20, 0x7F - 0x20}, {0xA0, 0x180 - 0xA0}};
 
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(Log& log, const std::vector<unsigned char>& fontData)
+GlyphAtlas::GlyphAtlas(Log& log, const std::vector<unsigned char>& regularData,
+                       const std::vector<unsigned char>& boldData)
     : pixels(static_cast<std::size_t>(kWidth) * kHeight * 4, 0) {
     BakeShapes();
-    if (fontData.empty()) {
+    if (regularData.empty()) {
         log.Error("GlyphAtlas: no font data; text is not drawn");
         return;
     }
-    stbtt_fontinfo info{};
-    const int offset = stbtt_GetFontOffsetForIndex(fontData.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&info, fontData.data(), offset)) {
-        log.Error("GlyphAtlas: the font data cannot be read; text is not drawn");
-        return;
-    }
-
     const int glyphRows = kHeight - kShapeRows;
     std::vector<unsigned char> coverage(static_cast<std::size_t>(kWidth) * glyphRows, 0);
     stbtt_pack_context pack{};
     if (!stbtt_PackBegin(&pack, coverage.data(), kWidth, glyphRows, kWidth, kPadding, nullptr)) {
         log.Error("GlyphAtlas: cannot start packing the font; text is not drawn");
+        return;
+    }
+    // Both faces pack into the one coverage picture, regular first.
+    const std::vector<unsigned char>* data[2] = {&regularData, &boldData};
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        if (!data[f]->empty()) BakeFace(log, pack, *data[f], faces[f]);
+    stbtt_PackEnd(&pack);
+
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        std::uint8_t* texel = &pixels[i * 4];
+        texel[0] = texel[1] = texel[2] = 255;
+        texel[3] = coverage[i];
+    }
+    baked = faces[0].baked;
+}
+
+void GlyphAtlas::BakeFace(Log& log, stbtt_pack_context& pack, const std::vector<unsigned char>& fontData,
+                          Face& face) {
+    stbtt_fontinfo info{};
+    const int offset = stbtt_GetFontOffsetForIndex(fontData.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, fontData.data(), offset)) {
+        log.Error("GlyphAtlas: the font data cannot be read; its text is not drawn");
         return;
     }
     std::vector<int> sparse(std::begin(kSparseCodePoints), std::end(kSparseCodePoints));
@@ -76,14 +92,7 @@ GlyphAtlas::GlyphAtlas(Log& log, const std::vector<unsigned char>& fontData)
     sparseRange.num_chars = static_cast<int>(sparse.size());
     sparseRange.chardata_for_range = packed.back().data();
     const bool fitted = stbtt_PackFontRanges(&pack, fontData.data(), 0, ranges.data(), kRangeCount + 1) != 0;
-    stbtt_PackEnd(&pack);
     if (!fitted) log.Error("GlyphAtlas: the font does not fit the atlas; some glyphs are missing");
-
-    for (std::size_t i = 0; i < coverage.size(); ++i) {
-        std::uint8_t* texel = &pixels[i * 4];
-        texel[0] = texel[1] = texel[2] = 255;
-        texel[3] = coverage[i];
-    }
 
     const float em = static_cast<float>(kEmPixels);
     auto toGlyph = [&](const stbtt_packedchar& c) {
@@ -96,15 +105,16 @@ GlyphAtlas::GlyphAtlas(Log& log, const std::vector<unsigned char>& fontData)
         g.uvBottomRight = {static_cast<float>(c.x1) / kWidth, static_cast<float>(c.y1) / kHeight};
         return g;
     };
+    int kept = 0;
     auto keep = [&](char32_t codePoint, const stbtt_packedchar& c) {
         // A code point the font lacks packs as its placeholder glyph; draw '?' instead.
         if (stbtt_FindGlyphIndex(&info, static_cast<int>(codePoint)) == 0) return;
-        ++glyphCount;
-        if (codePoint < ascii.size()) {
-            ascii[codePoint] = toGlyph(c);
-            asciiBaked[codePoint] = true;
+        ++kept;
+        if (codePoint < face.ascii.size()) {
+            face.ascii[codePoint] = toGlyph(c);
+            face.asciiBaked[codePoint] = true;
         } else {
-            others.push_back({codePoint, toGlyph(c)});
+            face.others.push_back({codePoint, toGlyph(c)});
         }
     };
     for (int r = 0; r < kRangeCount; ++r)
@@ -112,9 +122,10 @@ GlyphAtlas::GlyphAtlas(Log& log, const std::vector<unsigned char>& fontData)
             keep(kRanges[r].first + static_cast<char32_t>(i),
                  packed[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)]);
     for (std::size_t i = 0; i < sparse.size(); ++i) keep(static_cast<char32_t>(sparse[i]), packed.back()[i]);
-    std::sort(others.begin(), others.end(),
+    std::sort(face.others.begin(), face.others.end(),
               [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; });
-    baked = glyphCount > 0;
+    glyphCount += kept;
+    face.baked = kept > 0;
 }
 
 void GlyphAtlas::BakeShapes() {
@@ -140,22 +151,24 @@ void GlyphAtlas::BakeShapes() {
                       static_cast<float>(top + kDotSize) / kHeight};
 }
 
-bool GlyphAtlas::Contains(char32_t codePoint) const {
-    if (codePoint < ascii.size()) return asciiBaked[codePoint];
-    auto found = std::lower_bound(others.begin(), others.end(), codePoint,
+bool GlyphAtlas::Contains(char32_t codePoint, FontWeight weight) const {
+    const Face& face = FaceOf(weight);
+    if (codePoint < face.ascii.size()) return face.asciiBaked[codePoint];
+    auto found = std::lower_bound(face.others.begin(), face.others.end(), codePoint,
                                   [](const Entry& e, char32_t c) { return e.codePoint < c; });
-    return found != others.end() && found->codePoint == codePoint;
+    return found != face.others.end() && found->codePoint == codePoint;
 }
 
-const GlyphAtlas::Glyph& GlyphAtlas::Find(char32_t codePoint) const {
-    if (codePoint < ascii.size()) {
-        if (asciiBaked[codePoint]) return ascii[codePoint];
+const GlyphAtlas::Glyph& GlyphAtlas::Find(char32_t codePoint, FontWeight weight) const {
+    const Face& face = FaceOf(weight);
+    if (codePoint < face.ascii.size()) {
+        if (face.asciiBaked[codePoint]) return face.ascii[codePoint];
     } else {
-        auto found = std::lower_bound(others.begin(), others.end(), codePoint,
+        auto found = std::lower_bound(face.others.begin(), face.others.end(), codePoint,
                                       [](const Entry& e, char32_t c) { return e.codePoint < c; });
-        if (found != others.end() && found->codePoint == codePoint) return found->glyph;
+        if (found != face.others.end() && found->codePoint == codePoint) return found->glyph;
     }
-    return asciiBaked['?'] ? ascii['?'] : empty;
+    return face.asciiBaked['?'] ? face.ascii['?'] : empty;
 }
 
 }  // namespace epoch

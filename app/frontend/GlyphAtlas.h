@@ -6,22 +6,26 @@
 
 #include "platform/base/Log.h"
 #include "platform/math/Vec2.h"
+#include "platform/ui/FontWeight.h"
+
+struct stbtt_pack_context;
 
 namespace epoch {
 
-// The interface font baked into one RGBA picture, plus the round dot that
-// particles and screen bursts are drawn with, so that text and sprites draw from
-// one texture (one batch; flat pictures need no texture at all). Colour channels
-// are white everywhere and alpha is the coverage, so filtering never darkens
-// glyph edges.
+// The interface font in both its weights baked into one RGBA picture, plus the
+// round dot that particles and screen bursts are drawn with, so that text and
+// sprites draw from one texture (one batch; flat pictures need no texture at
+// all). Colour channels are white everywhere and alpha is the coverage, so
+// filtering never darkens glyph edges.
 //
 // Glyphs are baked from the same font bytes that the engine measures text with
-// (FontMetrics::FontData), at kEmPixels to the em. Their boxes are given in em
-// units from the pen on the baseline (y up), so a caller scales them by the font
-// size and advances the pen with the engine's own metrics. Baked: ASCII, Latin-1,
+// (FontMetrics::FontData of each face of the FontFamily), at kEmPixels to the em.
+// Their boxes are given in em units from the pen on the baseline (y up), so a
+// caller scales them by the font size and advances the pen with the engine's own
+// metrics. Baked: ASCII, Latin-1,
 // Latin Extended-A (Turkish and the other European letters), typographic quotes,
 // dashes, the ellipsis, the euro sign, arrows, stars and the check mark. Any other
-// code point draws as '?'.
+// code point draws as '?'. Without a bold face of its own, bold draws regular.
 class GlyphAtlas {
 public:
     static constexpr int kWidth = 1024;
@@ -40,17 +44,21 @@ public:
         bool Empty() const { return right <= left || top <= bottom; }
     };
 
-    // Bakes the font (empty bytes give an atlas without glyphs); problems are logged once.
-    GlyphAtlas(Log& log, const std::vector<unsigned char>& fontData);
+    // Bakes the faces (empty regular bytes give an atlas without glyphs; empty bold
+    // bytes, bold drawn with the regular glyphs); problems are logged once.
+    GlyphAtlas(Log& log, const std::vector<unsigned char>& regularData,
+               const std::vector<unsigned char>& boldData = {});
 
     const std::vector<std::uint8_t>& Pixels() const { return pixels; }
     int GlyphCount() const { return glyphCount; }
     bool HasGlyphs() const { return baked; }
 
     // The glyph of a code point ('?' for one that was not baked, an empty box when nothing was).
-    const Glyph& Find(char32_t codePoint) const;
+    const Glyph& Find(char32_t codePoint, FontWeight weight = FontWeight::Regular) const;
     // Whether the code point has its own glyph in the atlas.
-    bool Contains(char32_t codePoint) const;
+    bool Contains(char32_t codePoint, FontWeight weight = FontWeight::Regular) const;
+    // Whether bold has glyphs of its own.
+    bool HasBold() const { return faces[1].baked; }
     // The round dot's corners (top left, bottom right).
     Vec2 DotUvTopLeft() const { return dotTopLeft; }
     Vec2 DotUvBottomRight() const { return dotBottomRight; }
@@ -61,14 +69,23 @@ private:
         Glyph glyph;
     };
 
+    struct Face {
+        std::array<Glyph, 128> ascii{};
+        std::array<bool, 128> asciiBaked{};
+        // Sorted by code point, for a binary search that allocates nothing.
+        std::vector<Entry> others;
+        bool baked = false;
+    };
+
     void BakeShapes();
+    void BakeFace(Log& log, stbtt_pack_context& pack, const std::vector<unsigned char>& fontData, Face& face);
+    const Face& FaceOf(FontWeight weight) const {
+        return weight == FontWeight::Bold && faces[1].baked ? faces[1] : faces[0];
+    }
 
     std::vector<std::uint8_t> pixels;
-    std::array<Glyph, 128> ascii{};
-    std::array<bool, 128> asciiBaked{};
+    std::array<Face, 2> faces;
     int glyphCount = 0;
-    // Sorted by code point, for a binary search that allocates nothing.
-    std::vector<Entry> others;
     Glyph empty;
     bool baked = false;
     Vec2 dotTopLeft;

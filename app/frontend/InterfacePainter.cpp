@@ -299,6 +299,10 @@ void InterfacePainter::PaintIcon(QuadBatch& batch, const Mat4& toWorld, const Ui
             pen.Arc(0, 0, 0.62f, 60, 330, 9, 0.22f, color);
             pen.Quad({0.12f, 0.32f}, {0.2f, 0.98f}, {0.2f, 0.98f}, {0.72f, 0.56f}, color);
             return;
+        case Icon::LevelUp:
+            pen.Bar(-0.22f, 0.02f, 0.24f, 0.72f, -45, kIconWhite.WithAlpha(a), 0.5f);
+            pen.Bar(0.22f, 0.02f, 0.24f, 0.72f, 45, kIconWhite.WithAlpha(a), 0.5f);
+            return;
         case Icon::Home:
             pen.Quad({-0.95f, 0.05f}, {0, 0.9f}, {0, 0.9f}, {0.95f, 0.05f}, color);
             pen.Bar(0, -0.4f, 1.2f, 0.95f, 0, color, 0.1f);
@@ -357,7 +361,8 @@ void InterfacePainter::PaintObject(SceneObject& object, bool root, QuadBatch& ba
             } else if (auto* label = dynamic_cast<const Text*>(element)) {
                 TextMesher::Frame frame{toWorld.Translation(), toWorld.Column(0), toWorld.Column(1)};
                 text.Add(batch, label->GetText(), label->FontSize(), rect->LocalRect(),
-                         AlignmentFractions(label->Alignment()), ToColor(label->Color()), frame);
+                         AlignmentFractions(label->Alignment()), ToColor(label->Color()), frame,
+                         label->Weight());
             }
         }
     }

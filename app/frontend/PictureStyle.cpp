@@ -44,6 +44,9 @@ constexpr Rule kRules[] = {
     {"icon_range", {Shape::None, kInk, Icon::Range}},
     {"icon_power", {Shape::None, kInk, Icon::Power}},
     {"icon_age", {Shape::None, kInk, Icon::Age}},
+    {"icon_year", {Shape::None, kInk, Icon::Age}},
+    // A checkpoint on the year gauge: the next weapon level, a gold badge with a chevron.
+    {"icon_weapon", {Shape::Disc, kGold, Icon::LevelUp}},
     {"icon_income", {Shape::None, kInk, Icon::Income}},
     {"icon_play", {Shape::None, kInk, Icon::Play}},
     {"icon_continue", {Shape::None, kInk, Icon::Play}},

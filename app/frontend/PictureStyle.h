@@ -36,6 +36,8 @@ public:
         Play,
         Restart,
         Home,
+        // An upward chevron in white (a weapon level to reach).
+        LevelUp,
         // A switch: a pill track with a knob; ToggleOn has the knob on the right.
         ToggleOn,
         ToggleOff,

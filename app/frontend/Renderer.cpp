@@ -9,7 +9,7 @@
 #include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/ui/FontMetrics.h"
+#include "platform/ui/FontFamily.h"
 #include "platform/ui/UiSystem.h"
 
 namespace epoch {
@@ -36,6 +36,12 @@ void ToFloats(const Mat4& m, float out[16]) {
         for (int r = 0; r < 4; ++r) out[c * 4 + r] = m.m[c][r];
 }
 
+// The bold face's bytes, or none when the family draws bold with its regular face.
+const std::vector<unsigned char>& BoldFontData(const FontFamily& family) {
+    static const std::vector<unsigned char> none;
+    return family.HasBold() ? family.Bold().FontData() : none;
+}
+
 bool DrawsToTexture(const Camera& camera) {
     return camera.TargetTexture() != nullptr;
 }
@@ -47,8 +53,9 @@ Renderer::Renderer(Engine& owningEngine) : Renderer(owningEngine, Settings{}) {}
 Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     : engine(owningEngine),
       settings(rendererSettings),
-      atlas(owningEngine.GetLog(), FontMetrics::Of(owningEngine).FontData()),
-      text(FontMetrics::Of(owningEngine), atlas),
+      atlas(owningEngine.GetLog(), FontFamily::Of(owningEngine).Regular().FontData(),
+            BoldFontData(FontFamily::Of(owningEngine))),
+      text(FontFamily::Of(owningEngine), atlas),
       interfacePainter(text),
       effectPainter(text),
       targets(owningEngine.GetLog()),

@@ -5,7 +5,8 @@
 namespace epoch {
 
 void TextMesher::Add(QuadBatch& batch, std::string_view utf8, float fontSize, const UiRect& box, Vec2 align,
-                     const Color& color, const Frame& frame) const {
+                     const Color& color, const Frame& frame, FontWeight weight) const {
+    const FontMetrics& font = Font(weight);
     if (utf8.empty() || fontSize <= 0 || color.a <= 0) return;
     int lines = 1;
     for (char c : utf8)
@@ -20,14 +21,15 @@ void TextMesher::Add(QuadBatch& batch, std::string_view utf8, float fontSize, co
         if (end == std::string_view::npos) end = utf8.size();
         const std::string_view line = utf8.substr(start, end - start);
         const float width = font.MeasureWidth(line, fontSize);
-        AddLine(batch, line, fontSize, box.x + align.x * (box.width - width), baseline, color, frame);
+        AddLine(batch, line, fontSize, box.x + align.x * (box.width - width), baseline, color, frame, weight);
         baseline -= lineHeight;
         start = end + 1;
     }
 }
 
 void TextMesher::AddLine(QuadBatch& batch, std::string_view line, float fontSize, float x, float baseline,
-                         const Color& color, const Frame& frame) const {
+                         const Color& color, const Frame& frame, FontWeight weight) const {
+    const FontMetrics& font = Font(weight);
     Utf8Decoder decoder(line);
     char32_t codePoint = 0;
     char32_t previous = 0;
@@ -36,7 +38,7 @@ void TextMesher::AddLine(QuadBatch& batch, std::string_view line, float fontSize
     while (decoder.Next(codePoint)) {
         if (codePoint == U'\r') continue;
         if (!first) pen += font.Kerning(previous, codePoint, fontSize);
-        const GlyphAtlas::Glyph& glyph = atlas.Find(codePoint);
+        const GlyphAtlas::Glyph& glyph = atlas.Find(codePoint, weight);
         if (!glyph.Empty()) {
             const float left = pen + glyph.left * fontSize;
             const float right = pen + glyph.right * fontSize;

@@ -64,6 +64,11 @@ struct EnumNames<TextAlignment> {
     };
 };
 template <>
+struct EnumNames<FontWeight> {
+    static constexpr std::pair<const char*, FontWeight> values[] = {{"Regular", FontWeight::Regular},
+                                                                    {"Bold", FontWeight::Bold}};
+};
+template <>
 struct EnumNames<LevelCompletedPanel::LevelCompleteExplosion> {
     static constexpr std::pair<const char*, LevelCompletedPanel::LevelCompleteExplosion> values[] = {
         {"Money", LevelCompletedPanel::LevelCompleteExplosion::Money},
@@ -125,6 +130,8 @@ struct TextDesc {
     std::string text;
     float fontSize = Text::DefaultFontSize;
     std::vector<float> color;
+    // Titles, buttons and numbers are bold; body text regular.
+    FontWeight weight = FontWeight::Regular;
     TextAlignment alignment = TextAlignment::MiddleCenter;
     // Labels do not count as interface under the finger unless asked to.
     bool raycastTarget = false;
@@ -133,6 +140,7 @@ struct TextDesc {
     void VisitFields(V& v) {
         v.Field("text", text);
         v.Field("fontSize", fontSize);
+        v.Field("weight", weight);
         v.Field("color", color);
         v.Field("alignment", alignment);
         v.Field("raycastTarget", raycastTarget);
@@ -357,6 +365,7 @@ private:
             text->SetFontSize(desc.fontSize);
         else
             report.Add(kLayoutFile, At(path, "fontSize"), "must be greater than 0");
+        text->SetWeight(desc.weight);
         text->SetAlignment(desc.alignment);
         text->SetRaycastTarget(desc.raycastTarget);
     }

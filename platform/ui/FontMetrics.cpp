@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/base/RegularFile.h"
-#include "platform/scene/Engine.h"
+#include "platform/ui/FontFamily.h"
 #include "platform/ui/Utf8Decoder.h"
 
 // The font reader is compiled into this file only, with internal linkage, so
@@ -49,9 +49,8 @@ FontMetrics::FontMetrics(Log& log, std::string fontPath) : path(std::move(fontPa
 
 FontMetrics::~FontMetrics() = default;
 
-FontMetrics& FontMetrics::Of(Engine& engine) {
-    if (FontMetrics* metrics = engine.Services().Get<FontMetrics>()) return *metrics;
-    return engine.Services().Add(std::make_unique<FontMetrics>(engine.GetLog()));
+const FontMetrics& FontMetrics::Of(Engine& engine, FontWeight weight) {
+    return FontFamily::Of(engine).Get(weight);
 }
 
 int FontMetrics::GlyphIndex(char32_t codePoint) const {

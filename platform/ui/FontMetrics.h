@@ -8,15 +8,16 @@
 
 #include "platform/base/Log.h"
 #include "platform/math/Vec2.h"
+#include "platform/ui/FontWeight.h"
 
 namespace epoch {
 
 class Engine;
 
-// Glyph measurements of the interface font, so that labels know their preferred
-// size before anything is drawn. One per engine (a service): the front-end bakes
-// its glyph atlas from FontData(), the same bytes that measure here, so what is
-// measured is what is drawn.
+// Glyph measurements of one face of the interface font, so that labels know their
+// preferred size before anything is drawn. The engine keeps one per weight in its
+// FontFamily (a service): the front-end bakes its glyph atlas from FontData(), the
+// same bytes that measure here, so what is measured is what is drawn.
 //
 // Sizes are em sizes in interface units: a font size of 40 maps the font's em
 // square to 40 units. When the font cannot be loaded, one error is logged and
@@ -33,9 +34,8 @@ public:
     FontMetrics(const FontMetrics&) = delete;
     FontMetrics& operator=(const FontMetrics&) = delete;
 
-    // The engine's font, loaded from DefaultFontPath on first use. Install a
-    // FontMetrics with another path in the services before that to change it.
-    static FontMetrics& Of(Engine& engine);
+    // The engine's face of a weight (its FontFamily's, loaded on first use).
+    static const FontMetrics& Of(Engine& engine, FontWeight weight = FontWeight::Regular);
 
     bool IsLoaded() const { return face != nullptr; }
     const std::string& Path() const { return path; }

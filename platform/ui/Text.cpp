@@ -16,11 +16,11 @@ void Text::SetFontSize(float size) {
 }
 
 float Text::PreferredWidth() const {
-    return FontMetrics::Of(GetEngine()).Measure(text, fontSize).x;
+    return FontMetrics::Of(GetEngine(), weight).Measure(text, fontSize).x;
 }
 
 float Text::PreferredHeight() const {
-    return FontMetrics::Of(GetEngine()).Measure(text, fontSize).y;
+    return FontMetrics::Of(GetEngine(), weight).Measure(text, fontSize).y;
 }
 
 }  // namespace epoch

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ui/FontWeight.h"
 #include "platform/ui/UiColor.h"
 #include "platform/ui/UiElement.h"
 
@@ -21,8 +22,9 @@ enum class TextAlignment {
 };
 
 // A label on an interface rectangle: UTF-8 text, colour, font size (an em size
-// in interface units) and alignment. Its preferred size is what the text needs
-// with the engine's font (FontMetrics), one line per '\n'; nothing wraps.
+// in interface units), weight and alignment. Its preferred size is what the text
+// needs with the engine's face of that weight (FontFamily), one line per '\n';
+// nothing wraps.
 class Text : public UiElement {
 public:
     EPOCH_COMPONENT(Text)
@@ -39,6 +41,8 @@ public:
     float FontSize() const { return fontSize; }
     // Must be positive; anything else is logged and ignored.
     void SetFontSize(float size);
+    FontWeight Weight() const { return weight; }
+    void SetWeight(FontWeight value) { weight = value; }
     TextAlignment Alignment() const { return alignment; }
     void SetAlignment(TextAlignment value) { alignment = value; }
 
@@ -51,6 +55,7 @@ private:
     std::string text;
     UiColor color = UiColor::Black();
     float fontSize = DefaultFontSize;
+    FontWeight weight = FontWeight::Regular;
     TextAlignment alignment = TextAlignment::MiddleCenter;
 };
 

@@ -31,6 +31,17 @@ TEST(CommandLineTest, ParsesEveryOption) {
     EXPECT_FALSE(cl.Options().frames.has_value()) << "a second parse starts from the defaults";
 }
 
+TEST(CommandLineTest, BalanceTakesTheContentTheLevelsAndTheOutputFolder) {
+    CommandLine cl;
+    ASSERT_TRUE(cl.Parse({"balance", "--content", "c", "--levels", "3", "--out", "figures"})) << cl.Error();
+    EXPECT_TRUE(cl.Options().balance);
+    EXPECT_EQ(cl.Options().contentDir, "c");
+    EXPECT_EQ(cl.Options().levels, 3);
+    EXPECT_EQ(cl.Options().balanceOut, "figures");
+    EXPECT_NE(CommandLine::HelpText().find("balance [--content DIR] [--levels N] [--out DIR]"),
+              std::string::npos);
+}
+
 TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
     struct Case {
         std::vector<std::string> args;
@@ -47,6 +58,9 @@ TEST(CommandLineTest, BadArgumentsGiveOneClearLine) {
         {{"--script", ""}, "--script needs a file"},
         {{"--audio-out", ""}, "--audio-out needs a file name"},
         {{"--replay", ""}, "--replay needs a file name"},
+        {{"balance", "--out", ""}, "--out needs a folder"},
+        {{"--out", "figures"}, "--out belongs to the balance command"},
+        {{"--headless", "balance"}, "unknown argument \"balance\""},
         {{"--trace", "gates,walls"},
          "--trace takes panels, haptics, gates, shots, targets, progress and/or contacts (got \"walls\")"},
     };

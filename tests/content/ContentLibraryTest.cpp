@@ -124,6 +124,39 @@ TEST_F(ContentLibraryTest, ProblemsNameTheFileAndTheJsonPath) {
     EXPECT_TRUE(Has(report, "config/upgrades.json: upgrades[1].UpgradeName: missing")) << all;
 }
 
+// The bot's expected outcome: read with the level, its problems named like any other,
+// and no more portals than the layout has.
+TEST_F(ContentLibraryTest, ExpectedOutcomeIsReadAndChecked) {
+    ContentFolder folder;
+    const auto level = [](const std::string& expected) {
+        return R"({ "name": "L", "objects": [ { "id": "p", "template": "Marker" } ], "portalGates": ["p"],
+                   "expected": )" +
+               expected + " }";
+    };
+    folder.Write("levels/level01.json", level(R"({"completed": false, "minPortals": 1})"));
+    folder.Write("levels/level02.json", level(R"({"completed": "yes", "portals": 1})"));
+    folder.Write("levels/level03.json", level(R"({"minPortals": 2})"));
+    folder.Write("levels/level04.json", level(R"({"minPortals": -1})"));
+    folder.Write("levels/level05.json", level("true"));
+    ContentReport report = Load(folder.root);
+    const std::string all = All(report);
+    EXPECT_TRUE(Has(report, "levels/level02.json: expected.completed: wrong type")) << all;
+    EXPECT_TRUE(Has(report, "levels/level02.json: expected.portals: unknown field")) << all;
+    EXPECT_TRUE(
+        Has(report, "levels/level03.json: expected.minPortals: 2 is more than the layout's 1 portal gate"))
+        << all;
+    EXPECT_TRUE(Has(report, "levels/level04.json: expected.minPortals: must be 0 or more")) << all;
+    EXPECT_TRUE(Has(report, "levels/level05.json: expected: expected an object")) << all;
+    EXPECT_FALSE(Has(report, "levels/level01.json")) << all;
+    // Only the well-formed one is kept.
+    const auto& kept = ContentLibrary::Of(engine).Expectations();
+    for (const char* broken : {"level02", "level03", "level04", "level05"})
+        EXPECT_FALSE(kept.count(broken)) << broken;
+    ASSERT_TRUE(kept.count("level01"));
+    EXPECT_FALSE(kept.at("level01").completed);
+    EXPECT_EQ(kept.at("level01").minPortals, 1);
+}
+
 TEST_F(ContentLibraryTest, AgeTablesMustCoverTheHighestAgeTheShopAndThePortalsReach) {
     ContentFolder folder;
     // Two ages; the shop sells starting age 2 and the layout has one portal: age 3 is reachable.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -30,15 +31,15 @@ struct Shot {
     std::string output;
 };
 
-// Runs the game as a player starts it (fresh data folder, shipped content) in its
-// screenshot mode at a quarter of a phone's size, and compares the picture. A record
-// (a file under records/) starts the game from that player's level and age instead.
+// Runs the game as a player starts it (a fresh data folder, or one holding the
+// given record; shipped content) in its screenshot mode at a quarter of a phone's
+// size, and compares the picture.
 Shot RunGame(const std::string& name, const std::string& arguments, const char* record = nullptr) {
     const fs::path folder =
         fs::temp_directory_path() / ("epoch-screens-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(folder);
     fs::create_directories(folder / "data");
-    if (record) fs::copy_file(fs::path(EPOCH_RECORDS_DIR) / record, folder / "data" / "PlayerData.json");
+    if (record) std::ofstream(folder / "data" / "PlayerData.json") << record;
     const fs::path picture = folder / "shot.png";
     const std::string command = std::string("DISPLAY= WAYLAND_DISPLAY= '") + EPOCH_RUNNER_PATH +
                                 "' --size 270x480 " + arguments + " --data-dir '" +
@@ -67,7 +68,7 @@ struct Screen {
     const char* arguments;
     // What the picture must show, for whoever redraws it.
     const char* shows;
-    // The player record the game starts from, under records/; none for a new player.
+    // The stored record the game starts from (none: a first start).
     const char* record = nullptr;
 };
 
@@ -91,56 +92,82 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{
             "game_start", "--frames 40",
             "the start screen: the coin counter with a gold coin, 'Level 1', a gear on the white settings "
-            "button, the title, 'TAP TO PLAY' with the white hand hint, the track with a thin white start "
+            "button, the grey 'START AGE' bar, the title, 'TAP TO PLAY' with the white hand hint, the track "
+            "with a thin white start "
             "line, the first rows of gates ahead, the runner's hand in a blue sleeve holding the sling with "
-            "its stone, the left hand beside it, the bullet rack's '1' slots and the year gauge at the left, "
+            "its stone, the left hand beside it, the bullet rack's '1' slots, at the left the 'YEAR' gauge "
+            "(an empty "
+            "bar with a gold chevron badge and the dark '-10000' tag at its foot, clear of 'TAP TO PLAY'), "
             "and along the bottom the shop's five upgrade cards (fire rate, range, power, start age, income) "
-            "with their icons, levels and prices"},
+            "with their icons (the start age's an hourglass), levels and prices"},
         Screen{"game_run", "--autoplay --frames 150",
                "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
                "rows of gates (a wood and a glass layer gate close by), and in the lower half the hand in a "
                "blue sleeve holding the forked sling, the left hand, the bullet rack's '1' slots and the "
-               "year gauge at the left"},
+               "'YEAR' gauge at the left with its '-10000' tag"},
         Screen{"game_pause", "--script " EPOCH_SCRIPTS_DIR "/pause.json --frames 96",
-               "the pause screen: the game dimmed behind 'PAUSED' and 'TAP TO CONTINUE', and below two white "
-               "round buttons, a circular arrow over 'RESTART' and a house over 'HOME'"},
+               "the pause screen: the game (the year gauge too) dimmed behind 'PAUSED' and 'TAP TO "
+               "CONTINUE' in bold, and below two white round buttons, a circular arrow over 'RESTART' and a "
+               "house over 'HOME'"},
         Screen{"game_settings", "--script " EPOCH_SCRIPTS_DIR "/settings.json --frames 60",
                "the settings card with its shadow: 'SETTINGS', a red close button with a white cross, the "
                "sound row with the crossed-out speaker and its switch off (grey, knob left), the vibration "
-               "row with the phone icon and its switch on (green, knob right)"}),
+               "row with the phone icon and its switch on (green, knob right)"},
+        // From 1,000 banked, the script buys the fire rate twice, the power and the income.
+        Screen{"game_shop", "--script " EPOCH_SCRIPTS_DIR "/shop.json --frames 200",
+               "the shop on the start screen after four purchases: the counter at 770, the empty 'START AGE' "
+               "bar, and the five upgrade cards bright and opaque in their colours (green fire rate at "
+               "'LEVEL 3' for 120, blue range at 'LEVEL 1' for 50, red power at 'LEVEL 2' for 100, purple "
+               "start age with its hourglass at 'LEVEL 1' for 150, yellow income at 'LEVEL 2' for 70), each "
+               "with its bold name, a dark icon on a pale disc, a white shine along its top and its bold "
+               "price beside a gold coin",
+               R"({ "totalCollectable": 1000 })"},
+        // The bot plays the tutorial from a first start to its level end (completed at frame 1644
+        // with seed 7); 76 frames later the level-completed screen has faded in.
+        Screen{"game_level_completed", "--autoplay --levels 1 --seed 7 --frames 1720",
+               "the level-completed screen over the darkened level end: the top bar with the coin counter "
+               "at the level's money and 'Level 1', 'LEVEL COMPLETED' in gold, a big gold coin, and the "
+               "green 'NEXT LEVEL' button; behind the dimmer the level end's rows of numbered obstacles "
+               "and the high-score sign"}),
     [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
 
-// The run in later ages, from records that start there, with the bot playing.
+// The run in later ages, from records that start there (the starting age bought and its
+// weapon level), with the bot playing.
 INSTANTIATE_TEST_SUITE_P(
     Runs, GameScreens,
     ::testing::Values(
-        Screen{"run_bow", "--autoplay --frames 150",
-               "a run in the castle age: the hand in a blue sleeve holding a wide light-metal bow level "
-               "across the view, its string, nocked arrow and orange tips, '5' arrows standing in the bullet "
-               "rack's slots, and beside the road grey stone towers with blue roofs and castle walls behind "
-               "the trees",
-               "age4.json"},
-        Screen{"run_gun", "--autoplay --frames 150",
-               "a run in the town age: the hand in a blue sleeve holding a light-metal gun with its barrel "
-               "down the road, '6' gold bullets in the rack's slots, houses with red roofs and towers beside "
-               "the road",
-               "age5.json"},
+        Screen{
+            "run_bow", "--autoplay --frames 150",
+            "a run in the castle age: the hand in a blue sleeve holding a wide light-metal bow level "
+            "across the view, its string, nocked arrow and orange tips, '5' arrows standing in the bullet "
+            "rack's slots, and beside the road grey stone towers with blue roofs and castle walls behind "
+            "the trees",
+            R"({"level": 2, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 4, "ActiveGunLevel": 9, "upgrades": [{"name": "InitialYear", "level": 5}]})"},
+        Screen{
+            "run_gun", "--autoplay --frames 90",
+            "a run in the town age: the hand in a blue sleeve holding a light-metal gun with its barrel "
+            "down the road toward a green '+21 Power' gate, '6' gold bullets in the rack's slots, houses "
+            "with red roofs and towers beside the road",
+            R"({"level": 2, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 5, "ActiveGunLevel": 11, "upgrades": [{"name": "InitialYear", "level": 6}]})"},
         Screen{
             "run_gun_city", "--autoplay --frames 150",
             "a run in the city age: the hand holding a gold gun with a cyan laser sight and a dark barrel, "
             "'8' cyan laser slugs in the rack, grey skyscrapers with blue windows standing back on both "
             "sides of the road",
-            "age7.json"},
-        Screen{"run_stickmen", "--autoplay --frames 1300",
-               "a target row on level 7: two stone-age stickmen in hide clothes (a thrower and an idle one) "
-               "on either side of the road just ahead, each with its red health bar above, the gates behind "
-               "them, the bullet rack's '1' stones between them and the hand with the sling at the lower right",
-               "level7.json"},
-        Screen{"run_level_end", "--autoplay --frames 2550",
-               "the level-end run on level 6: the red 'HIGH SCORE' bar over the road, behind it rows of blue "
-               "level-end blocks with their numbers ('2' in front) across the road, the sling in the hand "
-               "and the left hand below",
-               "level6.json"}),
+            R"({"level": 2, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 7, "ActiveGunLevel": 16, "upgrades": [{"name": "InitialYear", "level": 8}]})"},
+        Screen{
+            "run_stickmen", "--autoplay --frames 1020",
+            "the stickman row on level 7: a stone-age thrower in hide clothes with its red health bar close "
+            "at the left of the road, beside it a bullet pickup (a blue drum with its stone) under the big "
+            "'13' of its count, gates and the portal ahead, the pages in the left hand and the sling at the "
+            "right",
+            R"({"level": 7, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 0, "ActiveGunLevel": 0, "upgrades": [{"name": "InitialYear", "level": 1}]})"},
+        Screen{
+            "run_level_end", "--autoplay --frames 3080",
+            "the level-end run on level 6 in the bronze age: the red 'HIGH SCORE' bar across the road, "
+            "behind it rising rows of blue level-end blocks with their numbers (7, 9, 11, 26 and on), straw "
+            "huts and sand pyramids beside the road at the left",
+            R"({"level": 6, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 0, "ActiveGunLevel": 0, "upgrades": [{"name": "InitialYear", "level": 1}]})"}),
     [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
 
 }  // namespace

@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
-#include <algorithm>
-#include <string>
+#include <nlohmann/json.hpp>
 
 #include "app/frontend/GlyphAtlas.h"
 #include "app/frontend/PictureStyle.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/FontMetrics.h"
+#include "platform/ui/FontFamily.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
@@ -38,8 +41,9 @@ class InterfacePainterTest : public ::testing::Test {
 protected:
     InterfacePainterTest()
         : scene(1080, 1920),
-          atlas(scene.engine.GetLog(), FontMetrics::Of(scene.engine).FontData()),
-          mesher(FontMetrics::Of(scene.engine), atlas),
+          atlas(scene.engine.GetLog(), FontFamily::Of(scene.engine).Regular().FontData(),
+                FontFamily::Of(scene.engine).Bold().FontData()),
+          mesher(FontFamily::Of(scene.engine), atlas),
           painter(mesher) {}
 
     SceneObject* AddCanvas(int sortOrder = 0, CanvasRenderMode mode = CanvasRenderMode::ScreenSpace) {
@@ -203,7 +207,8 @@ TEST_F(InterfacePainterTest, IconsAreDrawnInsideTheirPictureAndNamedIconsDiffer)
     const char* icons[] = {"ui/icon_settings",  "ui/icon_pause",   "ui/icon_sound_on", "ui/icon_sound_off",
                            "ui/icon_vibration", "ui/button_close", "ui/money_icon",    "ui/hand",
                            "ui/icon_fire_rate", "ui/icon_range",   "ui/icon_power",    "ui/icon_age",
-                           "ui/icon_income",    "ui/icon_restart", "ui/icon_home",     "ui/icon_play"};
+                           "ui/icon_income",    "ui/icon_restart", "ui/icon_home",     "ui/icon_play",
+                           "ui/icon_weapon"};
     std::set<std::vector<float>> shapes;
     for (const char* icon : icons) {
         SceneObject* canvas = AddCanvas();
@@ -254,6 +259,33 @@ TEST(PictureStyle, SpecificWordsWinOverGeneralOnes) {
     const PictureStyle unknown = PictureStyle::For("art/mystery");
     EXPECT_EQ(unknown.shape, PictureStyle::Shape::Rectangle);
     EXPECT_EQ(unknown.tint, Color::White());
+}
+
+// Every icon the shipped content names gets a drawing of its own, never the plain
+// ink disc that stands in for an unknown icon.
+TEST(PictureStyle, EveryIconTheContentNamesIsDrawn) {
+    std::vector<std::string> names;
+    std::function<void(const nlohmann::json&, const std::string&)> collect = [&](const nlohmann::json& j,
+                                                                                 const std::string& key) {
+        if (j.is_string() && (key == "picture" || key == "upgradeImage" || key == "gunSprites"))
+            names.push_back(j.get<std::string>());
+        else if (j.is_object())
+            for (const auto& [k, v] : j.items()) collect(v, k);
+        else if (j.is_array())
+            for (const auto& v : j) collect(v, key);
+    };
+    for (const char* file : {"ui/layout.json", "config/upgrades.json", "config/ages.json"}) {
+        std::ifstream in(std::string(EPOCH_SHIPPED_CONTENT_DIR) + "/" + file);
+        ASSERT_TRUE(in) << file;
+        collect(nlohmann::json::parse(in), "");
+    }
+    int icons = 0;
+    for (const std::string& name : names) {
+        if (name.find("icon") == std::string::npos) continue;
+        ++icons;
+        EXPECT_NE(PictureStyle::For(name).icon, PictureStyle::Icon::None) << name << " draws as a blank disc";
+    }
+    EXPECT_GT(icons, 20);
 }
 
 TEST_F(InterfacePainterTest, TextIsLaidOutInItsRectangle) {

@@ -7,6 +7,7 @@
 #include "app/frontend/QuadBatch.h"
 #include "app/frontend/TextMesher.h"
 #include "platform/base/Log.h"
+#include "platform/ui/FontFamily.h"
 #include "platform/ui/FontMetrics.h"
 
 namespace epoch {
@@ -14,7 +15,11 @@ namespace {
 
 class TextTest : public ::testing::Test {
 protected:
-    TextTest() : font(log), atlas(log, font.FontData()), mesher(font, atlas) {}
+    TextTest()
+        : family(log),
+          font(family.Regular()),
+          atlas(log, font.FontData(), family.Bold().FontData()),
+          mesher(family, atlas) {}
 
     std::uint8_t AlphaAt(Vec2 uv) const { return AlphaAt(atlas, uv); }
     static std::uint8_t AlphaAt(const GlyphAtlas& of, Vec2 uv) {
@@ -40,7 +45,8 @@ protected:
     }
 
     Log log;
-    FontMetrics font;
+    FontFamily family;
+    const FontMetrics& font;
     GlyphAtlas atlas;
     TextMesher mesher;
 };
@@ -59,6 +65,45 @@ TEST_F(TextTest, AtlasBakesTheGameAlphabetAndItsShapes) {
     EXPECT_TRUE(atlas.Find(U' ').Empty());
     EXPECT_EQ(AlphaAt((atlas.DotUvTopLeft() + atlas.DotUvBottomRight()) * 0.5f), 255);
     EXPECT_EQ(AlphaAt(atlas.DotUvTopLeft()), 0) << "the dot is round, not a square";
+}
+
+TEST_F(TextTest, BoldHasGlyphsOfItsOwnLaidOutWithItsOwnAdvances) {
+    ASSERT_TRUE(family.HasBold());
+    ASSERT_TRUE(atlas.HasBold());
+    {
+        // Both faces fit the one picture.
+        CapturingLogSink sink;
+        Log checked;
+        checked.SetSink(&sink);
+        const GlyphAtlas both(checked, font.FontData(), family.Bold().FontData());
+        EXPECT_EQ(sink.CountErrors(), 0u);
+        EXPECT_GT(both.GlyphCount(), 600);
+    }
+    for (char32_t c : {U'0', U'A', U'\u0130', U'\u2605'})
+        EXPECT_TRUE(atlas.Contains(c, FontWeight::Bold)) << "U+" << std::hex << static_cast<unsigned>(c);
+    // Every regular and bold glyph has a place of its own in the picture.
+    const GlyphAtlas::Glyph& regular = atlas.Find(U'M');
+    const GlyphAtlas::Glyph& bold = atlas.Find(U'M', FontWeight::Bold);
+    EXPECT_NE(regular.uvTopLeft, bold.uvTopLeft);
+    EXPECT_GT(bold.right - bold.left, regular.right - regular.left) << "the bold M is wider";
+
+    QuadBatch thin;
+    QuadBatch thick;
+    const float size = 40;
+    mesher.Add(thin, "MM", size, {0, 0, 0, 0}, {0, 0.5f}, Color::White(), {});
+    mesher.Add(thick, "MM", size, {0, 0, 0, 0}, {0, 0.5f}, Color::White(), {}, FontWeight::Bold);
+    ASSERT_EQ(thick.QuadCount(), 2u);
+    // The second M starts one bold advance after the first.
+    const Bounds second = BoundsOf(thick, 1, 1);
+    EXPECT_NEAR(second.left, family.Bold().Advance(U'M', size) + bold.left * size, 1e-3f);
+    EXPECT_GT(BoundsOf(thick).right, BoundsOf(thin).right);
+}
+
+TEST_F(TextTest, AnAtlasWithoutBoldDrawsBoldWithTheRegularGlyphs) {
+    const GlyphAtlas regularOnly(log, font.FontData());
+    EXPECT_FALSE(regularOnly.HasBold());
+    EXPECT_EQ(regularOnly.Find(U'M', FontWeight::Bold).uvTopLeft, regularOnly.Find(U'M').uvTopLeft);
+    EXPECT_TRUE(regularOnly.Contains(U'M', FontWeight::Bold));
 }
 
 TEST_F(TextTest, CodePointsThatWereNotBakedDrawAsQuestionMarks) {

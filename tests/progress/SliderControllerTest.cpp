@@ -289,6 +289,30 @@ TEST_F(SliderTest, PrimaryGateTakesTheMainSliderFillAtGameStart) {
     EXPECT_FLOAT_EQ(GateSlider().CurrentFillAmount(), 0.1f) << "only the first game start";
 }
 
+// The shop fills the slider bar's own bar, a main slider as well: the year gauge's bar
+// (the game controller's main slider) follows it, so the primary gate, which takes the
+// main slider's fill at game start, keeps what the purchase gave it and can still fill up.
+TEST_F(SliderTest, TheShopsBarKeepsTheGameControllersMainSliderInStep) {
+    moreBuild = [this](Engine& e) {
+        World& world = e.GetWorld();
+        SceneObject* shopBar = Make(world, "ShopSlider", nullptr);
+        AddBar(world, *shopBar);
+        auto* shop = shopBar->AddComponent<SliderController>();
+        shop->isMainSlider = true;
+        Costs(*shop);
+    };
+    Load(0);
+    SliderController& shop = *Find("ShopSlider")->GetComponent<SliderController>();
+    shop.Fill(1, 0.1f);
+    Seconds(0.5f);
+    const float bought = shop.CurrentFillAmount();
+    ASSERT_GT(bought, 0.0f);
+    EXPECT_FLOAT_EQ(MainSlider().CurrentFillAmount(), bought);
+    GateSlider().FillAreaFiller(bought);
+    StartGame();
+    EXPECT_FLOAT_EQ(GateSlider().CurrentFillAmount(), bought) << "the purchase's step is lost at game start";
+}
+
 // Read literally, a double checkpoint on a bar that starts empty would have only its
 // second checkpoint ahead: the first marker would pay nothing.
 TEST_F(SliderTest, ADoubleCheckpointOnABarStartedPastTheFirstWaitsForTheSecond) {

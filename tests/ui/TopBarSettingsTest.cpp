@@ -326,6 +326,32 @@ INSTANTIATE_TEST_SUITE_P(
         SafeAreaCase{"Landscape", 2340, 1080, {132, 0, 2076, 1080}, {132.0f / 2340, 0}, {2208.0f / 2340, 1}}),
     [](const ::testing::TestParamInfo<SafeAreaCase>& testCase) { return std::string(testCase.param.name); });
 
+// A window resized or a phone turned after the fit: the next frame fits the new safe area.
+TEST(SafeAreaFitterTest, FollowsTheSafeAreaWhenTheScreenChanges) {
+    Engine engine;
+    engine.Device().SetScreenSize(1080, 2340);
+    engine.Device().SetSafeArea({0, 90, 1080, 2160});
+    engine.Scenes().RegisterScene("S", [](Engine&) {});
+    engine.Scenes().LoadScene("S");
+    SceneObject* canvas = engine.GetWorld().CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* area = engine.GetWorld().CreateObject("Safe Area", canvas);
+    auto* rect = area->AddComponent<RectTransform>();
+    rect->SetSizeDelta({0, 0});
+    area->AddComponent<SafeAreaFitter>();
+    engine.StepFrames(1);
+    EXPECT_NEAR(rect->AnchorMin().y, 90.0f / 2340, 1e-6f);
+
+    engine.Device().SetScreenSize(720, 1280);
+    engine.Device().SetSafeArea({0, 0, 720, 1200});
+    engine.StepFrames(1);
+    EXPECT_NEAR(rect->AnchorMin().y, 0.0f, 1e-6f);
+    EXPECT_NEAR(rect->AnchorMax().y, 1200.0f / 1280, 1e-6f);
+    const PixelRect onScreen = rect->ScreenRect();
+    EXPECT_NEAR(onScreen.height, 1200, 0.01f);
+    EXPECT_NEAR(onScreen.width, 720, 0.01f);
+}
+
 TEST(SafeAreaFitterTest, AnObjectWithoutARectangleIsLogged) {
     CapturingLogSink sink;
     Engine engine;

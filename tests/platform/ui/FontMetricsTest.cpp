@@ -6,6 +6,7 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/FontFamily.h"
 #include "platform/ui/FontMetrics.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Utf8Decoder.h"
@@ -74,7 +75,8 @@ TEST_F(FontMetricsTest, KerningPullsPairsTogether) {
 }
 
 TEST_F(FontMetricsTest, AMissingFontIsLoggedOnceAndFixedMetricsStandIn) {
-    engine.Services().Add(std::make_unique<FontMetrics>(engine.GetLog(), "/nonexistent/Font.ttf"));
+    engine.Services().Add(
+        std::make_unique<FontFamily>(engine.GetLog(), "/nonexistent/Font.ttf", "/nonexistent/Font-Bold.ttf"));
     const FontMetrics& font = FontMetrics::Of(engine);
     EXPECT_FALSE(font.IsLoaded());
     EXPECT_TRUE(font.FontData().empty());
@@ -82,9 +84,38 @@ TEST_F(FontMetricsTest, AMissingFontIsLoggedOnceAndFixedMetricsStandIn) {
     EXPECT_FLOAT_EQ(label->PreferredWidth(), 3 * FontMetrics::FallbackAdvanceEm * 40);
     EXPECT_FLOAT_EQ(Label("ab\nc")->PreferredHeight(),
                     2 * (FontMetrics::FallbackAscentEm - FontMetrics::FallbackDescentEm) * 40);
-    label->PreferredWidth();
-    EXPECT_EQ(sink.CountErrors(), 1u);
+    label->SetWeight(FontWeight::Bold);
+    EXPECT_FLOAT_EQ(label->PreferredWidth(), 3 * FontMetrics::FallbackAdvanceEm * 40);
+    EXPECT_EQ(sink.CountErrors(), 2u) << "one line per face";
     EXPECT_TRUE(sink.ContainsError("cannot load the font '/nonexistent/Font.ttf'"));
+    EXPECT_TRUE(sink.ContainsError("cannot load the font '/nonexistent/Font-Bold.ttf'"));
+}
+
+TEST_F(FontMetricsTest, BoldIsAFaceOfItsOwnThatMeasuresWider) {
+    const FontFamily& family = FontFamily::Of(engine);
+    ASSERT_TRUE(family.HasBold()) << "the bold face should come with the font package";
+    EXPECT_NE(&family.Bold(), &family.Regular());
+    EXPECT_EQ(&FontMetrics::Of(engine, FontWeight::Bold), &family.Bold());
+    Text* label = Label("LEVEL 12");
+    const float regular = label->PreferredWidth();
+    EXPECT_FLOAT_EQ(regular, family.Regular().MeasureWidth("LEVEL 12", 40));
+    label->SetWeight(FontWeight::Bold);
+    EXPECT_FLOAT_EQ(label->PreferredWidth(), family.Bold().MeasureWidth("LEVEL 12", 40));
+    EXPECT_GT(label->PreferredWidth(), regular * 1.05f);
+    EXPECT_EQ(sink.CountErrors(), 0u);
+}
+
+TEST_F(FontMetricsTest, WithoutABoldFaceBoldMeasuresAsRegular) {
+    engine.Services().Add(std::make_unique<FontFamily>(engine.GetLog(), FontMetrics::DefaultFontPath,
+                                                       "/nonexistent/Font-Bold.ttf"));
+    const FontFamily& family = FontFamily::Of(engine);
+    EXPECT_FALSE(family.HasBold());
+    EXPECT_EQ(&family.Bold(), &family.Regular());
+    Text* label = Label("LEVEL 12");
+    const float regular = label->PreferredWidth();
+    label->SetWeight(FontWeight::Bold);
+    EXPECT_FLOAT_EQ(label->PreferredWidth(), regular);
+    EXPECT_EQ(sink.CountErrors(), 1u);
 }
 
 TEST_F(FontMetricsTest, ANonPositiveFontSizeIsLoggedAndIgnored) {
