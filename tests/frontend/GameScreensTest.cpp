@@ -150,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
             "with red roofs and towers beside the road",
             R"({"level": 2, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 5, "ActiveGunLevel": 11, "upgrades": [{"name": "InitialYear", "level": 6}]})"},
         Screen{
-            "run_gun_city", "--autoplay --frames 150",
-            "a run in the city age: the hand holding a gold gun with a cyan laser sight and a dark barrel, "
-            "'8' cyan laser slugs in the rack, grey skyscrapers with blue windows standing back on both "
-            "sides of the road",
+            "run_gun_city", "--autoplay --frames 90",
+            "a run in the city age: the hand holding a gold gun with a cyan laser sight and a dark barrel "
+            "toward a green '+27 Power' gate, '8' cyan laser slugs in the rack, grey skyscrapers with blue "
+            "windows standing back on both sides of the road",
             R"({"level": 2, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 7, "ActiveGunLevel": 16, "upgrades": [{"name": "InitialYear", "level": 8}]})"},
         Screen{
             "run_stickmen", "--autoplay --frames 1020",
