@@ -15,6 +15,7 @@
 #include "core/Constants.h"
 #include "feedback/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundCache.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
 #include "platform/scene/Engine.h"
@@ -44,6 +45,10 @@ constexpr std::int64_t kDefaultHeadlessFrames = 600;
 constexpr int kCannotRender = 3;
 // Ten minutes of play: the longest a self-ending session may run without --frames.
 constexpr std::int64_t kDriverFrameLimit = 60 * 60 * 10;
+// The run's saves on disk before it reports: the store writes them behind the game.
+void FlushSaves(Engine& engine) {
+    if (auto* store = dynamic_cast<FileSaveStore*>(engine.Services().Get<SaveStore>())) store->Flush();
+}
 }  // namespace
 
 GameApp::GameApp(RunOptions runOptions)
@@ -57,7 +62,10 @@ bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
     Engine& e = *engine;
     Log& log = e.GetLog();
     const std::filesystem::path data(options.dataDir);
-    e.Services().Add<SaveStore>(std::make_unique<FileSaveStore>(data, log));
+    // Saves are written behind the game, so that a frame never waits for the disk's
+    // syncs; the store waits for them before it reads and when the run ends.
+    e.Services().Add<SaveStore>(
+        std::make_unique<FileSaveStore>(data, log, nullptr, FileSaveStore::Writes::Behind));
     e.Services().Add<PreferenceStore>(std::make_unique<FilePreferenceStore>(data, log));
     if (options.analyticsOff) {
         e.Services().Add<AnalyticsClient>(std::make_unique<NullAnalyticsClient>());
@@ -75,6 +83,8 @@ bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
     if (!haptics) haptics = std::make_unique<RecordingHapticsBackend>(log);
     e.Services().Add(std::make_unique<Haptics>(log, std::move(haptics)));
     AudioSystem::Of(e);
+    // Synthesised sounds are kept here so that only the first heard start makes them.
+    e.Services().Add(std::make_unique<SoundCache>(data / "sound-cache", log));
 
     ContentLibrary& content = ContentLibrary::Of(e);
     RegisterCoreTemplates(content);
@@ -111,6 +121,7 @@ int GameApp::RunHeadless() {
     }
     bool ok = true;
     for (auto& driver : drivers) ok = driver->End(e) && ok;
+    FlushSaves(e);
     std::printf("epoch-runner: ran %lld frames headless (scene \"%s\", %.2f s of game time)\n",
                 static_cast<long long>(ran), e.Scenes().ActiveSceneName().c_str(), e.GetTime().GameTime());
     return ok ? 0 : 1;
@@ -186,6 +197,7 @@ int GameApp::RunFrontend(bool offscreen) {
     const int code = frontend.Run();
     bool ok = true;
     for (auto& driver : drivers) ok = driver->End(e) && ok;
+    FlushSaves(e);
     return code != 0 ? code : (ok ? 0 : 1);
 #else
     (void)offscreen;

@@ -1,6 +1,9 @@
 #include "app/frontend/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/frontend/RendererShaders.h"
 #include "platform/camera/Camera.h"
@@ -15,6 +18,38 @@
 namespace epoch {
 
 namespace {
+
+// Uploads an RGBA picture with its whole mipmap chain, each level the 2x2 box
+// average of the one above. glGenerateMipmap does the same on the device, but a
+// software renderer compiles a blit shader for it: most of a screenshot's start.
+void UploadWithMipmaps(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::uint8_t* above = rgba.data();
+    std::vector<std::uint8_t> levels[2];
+    for (int mip = 1; width > 1 || height > 1; ++mip) {
+        const int w = std::max(1, width / 2);
+        const int h = std::max(1, height / 2);
+        std::vector<std::uint8_t>& level = levels[mip % 2];
+        level.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        // A side of one texel keeps it (a 1xN level halves one way only).
+        const std::size_t stepX = width > 1 ? 4 : 0;
+        const std::size_t stepY = height > 1 ? static_cast<std::size_t>(width) * 4 : 0;
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* top =
+                above + static_cast<std::size_t>(2 * y) * static_cast<std::size_t>(width) * 4;
+            const std::uint8_t* bottom = top + stepY;
+            std::uint8_t* out = &level[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4];
+            for (int x = 0; x < w; ++x, top += 2 * stepX, bottom += 2 * stepX, out += 4)
+                for (int c = 0; c < 4; ++c)
+                    out[c] = static_cast<std::uint8_t>(
+                        (top[c] + top[stepX + c] + bottom[c] + bottom[stepX + c] + 2) / 4);
+        }
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        above = level.data();
+        width = w;
+        height = h;
+    }
+}
 
 constexpr GLsizei kInstanceStride = sizeof(MeshBatcher::Instance);
 // Caches drop what is gone about once a second.
@@ -60,15 +95,11 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
       effectPainter(text),
       targets(owningEngine.GetLog()),
       meshProgram(owningEngine.GetLog(), "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
-      quadProgram(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment),
-      vignetteProgram(owningEngine.GetLog(), "vignette", shaders::kVignetteVertex,
-                      shaders::kVignetteFragment) {
+      quadProgram(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment) {
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GlyphAtlas::kWidth, GlyphAtlas::kHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, atlas.Pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadWithMipmaps(GlyphAtlas::kWidth, GlyphAtlas::kHeight, atlas.Pixels());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -93,10 +124,6 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     meshFog = meshProgram.Uniform("uFog");
     quadMatrix = quadProgram.Uniform("uMatrix");
     quadTexture = quadProgram.Uniform("uTexture");
-    vignetteColor = vignetteProgram.Uniform("uColor");
-    vignetteCenter = vignetteProgram.Uniform("uCenter");
-    vignetteIntensity = vignetteProgram.Uniform("uIntensity");
-    vignetteSmoothness = vignetteProgram.Uniform("uSmoothness");
     if (mesh) {
         glUseProgram(mesh);
         glUniform1i(meshTexture, 0);
@@ -126,7 +153,7 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Ready() const {
-    return meshProgram.Valid() && quadProgram.Valid() && vignetteProgram.Valid();
+    return meshProgram.Valid() && quadProgram.Valid();
 }
 
 void Renderer::SetupQuadArray() {
@@ -412,7 +439,16 @@ void Renderer::DrawVignette() {
     const Vignette& vignette = volume->vignette;
     const float intensity = vignette.EffectiveIntensity();
     if (intensity <= 0) return;
-    glUseProgram(vignetteProgram.Id());
+    if (!vignetteProgram) {
+        vignetteProgram = std::make_unique<ShaderProgram>(
+            engine.GetLog(), "vignette", shaders::kVignetteVertex, shaders::kVignetteFragment);
+        vignetteColor = vignetteProgram->Uniform("uColor");
+        vignetteCenter = vignetteProgram->Uniform("uCenter");
+        vignetteIntensity = vignetteProgram->Uniform("uIntensity");
+        vignetteSmoothness = vignetteProgram->Uniform("uSmoothness");
+    }
+    if (!vignetteProgram->Valid()) return;
+    glUseProgram(vignetteProgram->Id());
     glUniform4f(vignetteColor, vignette.color.r, vignette.color.g, vignette.color.b, vignette.color.a);
     glUniform2f(vignetteCenter, vignette.center.x, vignette.center.y);
     glUniform1f(vignetteIntensity, intensity);

@@ -105,7 +105,9 @@ private:
     RenderTargetCache targets;
     ShaderProgram meshProgram;
     ShaderProgram quadProgram;
-    ShaderProgram vignetteProgram;
+    // Compiled on the first frame that shows a vignette: a software renderer spends
+    // milliseconds on each program, and most frames (and screenshots) have none.
+    std::unique_ptr<ShaderProgram> vignetteProgram;
 
     GLuint atlasTexture = 0;
     GLuint instanceBuffer = 0;

@@ -6,6 +6,35 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef EPOCH_HAS_ZLIB
+#include <zlib.h>
+
+#include <cstdlib>
+
+namespace {
+// The encoder's own deflate, even at its lowest level, stores the rows almost as
+// they are (a 1.5 MB file for 540x960); zlib's fastest level makes a file of a
+// few dozen kilobytes in less time. Returns memory the encoder frees with free().
+unsigned char* DeflateFast(unsigned char* data, int length, int* outLength, int /*quality*/) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+    const uLong bound = deflateBound(&stream, static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(bound));
+    stream.next_in = data;
+    stream.avail_in = static_cast<uInt>(length);
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(bound);
+    const bool done = out && deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    *outLength = static_cast<int>(stream.total_out);
+    deflateEnd(&stream);
+    if (done) return out;
+    std::free(out);
+    return nullptr;
+}
+}  // namespace
+#define STBIW_ZLIB_COMPRESS DeflateFast
+#endif
+
 // The PNG encoder is compiled into this file only, with internal linkage. It lives
 // under the system include path, which keeps its warnings out of ours.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -50,9 +79,11 @@ bool ScreenshotWriter::WritePng(const Picture& picture, const std::string& path,
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
-    // Fast deflate: the file is a fifth larger, the pixels the same, and writing it no
-    // longer weighs on a screenshot run's start-to-file time.
+    // Fast deflate, and every row filtered against the row above instead of trying
+    // all five filters on each (two thirds of the encoder's time): the pixels are the
+    // same, and writing the file no longer weighs on a screenshot run's start-to-file time.
     stbi_write_png_compression_level = 1;
+    stbi_write_force_png_filter = 2;
     if (!stbi_write_png(path.c_str(), picture.width, picture.height, 3, picture.rgb.data(),
                         picture.width * 3)) {
         log.Error("Screenshot: cannot write " + path);

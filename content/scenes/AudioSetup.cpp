@@ -11,6 +11,7 @@
 #include "content/ContentReader.h"
 #include "feedback/AudioManager.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundCache.h"
 #include "platform/audio/SoundSynth.h"
 #include "platform/audio/SynthPatch.h"
 #include "platform/base/Log.h"
@@ -113,11 +114,15 @@ public:
                 report.Add(file, "", std::string(line));
             }
             // A run nobody hears needs only each clip's length: synthesis is most of a
-            // headless start otherwise.
+            // headless start otherwise. A heard run synthesises each clip once into the
+            // data folder's cache, when the run has one, and reads it on later starts.
             AudioSystem& audio = AudioSystem::Of(engine);
+            const int rate = audio.Mixer().SampleRate();
             const SoundSynth synth(engine.GetLog());
-            AudioClip rendered = audio.Unheard() ? synth.RenderSilent(patch, audio.Mixer().SampleRate())
-                                                 : synth.Render(patch, audio.Mixer().SampleRate());
+            SoundCache* cache = engine.Services().Get<SoundCache>();
+            AudioClip rendered = audio.Unheard() ? synth.RenderSilent(patch, rate)
+                                 : cache         ? cache->Clip(patch, json.dump(), rate)
+                                                 : synth.Render(patch, rate);
             clip = std::make_shared<const AudioClip>(std::move(rendered));
         }
         clips[entry.patch] = clip;

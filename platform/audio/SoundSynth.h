@@ -17,6 +17,9 @@ public:
     // Clips longer than this are cut, so that a typo in a patch cannot ask for
     // minutes of audio.
     static constexpr float kMaxLength = 60.0f;
+    // Raised with every change that alters a rendered sample: clips cached by an
+    // older version are then synthesised again.
+    static constexpr int kVersion = 1;
 
     explicit SoundSynth(Log& logTo) : log(logTo) {}
 
@@ -26,10 +29,12 @@ public:
     // lines, but silent: for runs that nobody hears, where only lengths matter.
     AudioClip RenderSilent(const SynthPatch& patch, int sampleRate = AudioClip::kDefaultSampleRate) const;
 
-private:
+    // The rate Render uses for `sampleRate` and the length of its clip in frames,
+    // with the same log lines.
     int CheckedRate(const SynthPatch& patch, int sampleRate) const;
     std::size_t FrameCount(const SynthPatch& patch, int sampleRate) const;
 
+private:
     Log& log;
 };
 

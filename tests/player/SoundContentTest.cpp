@@ -16,6 +16,7 @@
 #include "feedback/AudioManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundCache.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -80,6 +81,41 @@ TEST_F(SoundContentTest, ShippedSoundsCarryEveryIdOnceWithAClip) {
             EXPECT_EQ(s.soundType, AudioManager::SoundType::Music);
         }
     EXPECT_EQ(loops, 1) << "one music loop";
+}
+
+// With a cache in the data folder the first heard start synthesises every clip and
+// later starts read them all, with the same samples as a start without the cache.
+TEST_F(SoundContentTest, LaterStartsReadEveryClipFromTheCacheUnchanged) {
+    AudioManager plain;
+    ContentReport report;
+    ASSERT_TRUE(LoadSounds(engine, EPOCH_SHIPPED_CONTENT_DIR, plain, report)) << All(report);
+
+    const fs::path data = fs::temp_directory_path() / ("epoch-sound-cache-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    int clips = 0;
+    for (const int start : {1, 2}) {
+        Engine launch;
+        launch.GetLog().SetSink(&log);
+        auto& cache = launch.Services().Add(std::make_unique<SoundCache>(data, launch.GetLog()));
+        AudioManager cached;
+        ASSERT_TRUE(LoadSounds(launch, EPOCH_SHIPPED_CONTENT_DIR, cached, report)) << All(report);
+        if (start == 1) {
+            clips = cache.ClipsSynthesised();
+            EXPECT_GT(clips, 0);
+            EXPECT_EQ(cache.ClipsRead(), 0);
+        } else {
+            EXPECT_EQ(cache.ClipsSynthesised(), 0) << "no synthesis on a later start";
+            EXPECT_EQ(cache.ClipsRead(), clips);
+        }
+        ASSERT_EQ(cached.simpleSounds.size(), plain.simpleSounds.size());
+        for (std::size_t i = 0; i < plain.simpleSounds.size(); ++i)
+            EXPECT_EQ(cached.simpleSounds[i].clip->Samples(), plain.simpleSounds[i].clip->Samples()) << i;
+        ASSERT_EQ(cached.pitchingSounds.size(), plain.pitchingSounds.size());
+        for (std::size_t i = 0; i < plain.pitchingSounds.size(); ++i)
+            EXPECT_EQ(cached.pitchingSounds[i].clip->Samples(), plain.pitchingSounds[i].clip->Samples()) << i;
+    }
+    EXPECT_EQ(log.CountErrors(), 0u);
+    fs::remove_all(data);
 }
 
 // What each sound must sound like, measured on its clip.

@@ -121,20 +121,26 @@ void PlantFile(SaveStore&, const std::filesystem::path& directory, const std::st
     TemporaryDirectory::WriteFile(directory / (key + ".json"), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SaveStoreContract,
-                         ::testing::Values(StoreKind{"Memory",
-                                                     [](const std::filesystem::path&,
-                                                        Log& log) -> std::unique_ptr<SaveStore> {
-                                                         return std::make_unique<MemorySaveStore>(log);
-                                                     },
-                                                     PlantInMemory},
-                                           StoreKind{"File",
-                                                     [](const std::filesystem::path& path,
-                                                        Log& log) -> std::unique_ptr<SaveStore> {
-                                                         return std::make_unique<FileSaveStore>(path, log);
-                                                     },
-                                                     PlantFile}),
-                         [](const ::testing::TestParamInfo<StoreKind>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SaveStoreContract,
+    ::testing::Values(
+        StoreKind{"Memory",
+                  [](const std::filesystem::path&, Log& log) -> std::unique_ptr<SaveStore> {
+                      return std::make_unique<MemorySaveStore>(log);
+                  },
+                  PlantInMemory},
+        StoreKind{"File",
+                  [](const std::filesystem::path& path, Log& log) -> std::unique_ptr<SaveStore> {
+                      return std::make_unique<FileSaveStore>(path, log);
+                  },
+                  PlantFile},
+        StoreKind{"FileWrittenBehind",
+                  [](const std::filesystem::path& path, Log& log) -> std::unique_ptr<SaveStore> {
+                      return std::make_unique<FileSaveStore>(path, log, nullptr,
+                                                             FileSaveStore::Writes::Behind);
+                  },
+                  PlantFile}),
+    [](const ::testing::TestParamInfo<StoreKind>& param) { return param.param.name; });
 
 class FileSaveStoreTest : public ::testing::Test {
 protected:
@@ -324,6 +330,47 @@ TEST_F(FileSaveStoreTest, FolderThatCannotBeCreatedFailsTheSave) {
     EXPECT_FALSE(store.Save("PlayerData", Small{}));
     EXPECT_TRUE(sink.ContainsError("Save store: could not create the folder"));
     EXPECT_FALSE(store.HasKey("PlayerData"));
+    EXPECT_EQ(TemporaryDirectory::ReadFile(blocker), "x");
+}
+
+// Written behind: the newest of a burst of saves reaches the disk whole, a load
+// sees it at once, and Flush (or the store's end) leaves nothing unwritten.
+TEST_F(FileSaveStoreTest, SavesWrittenBehindLandWholeAndTheNewestWins) {
+    Profile last;
+    {
+        FileSaveStore store(Data(), log, nullptr, FileSaveStore::Writes::Behind);
+        for (int level = 1; level <= 200; ++level) {
+            Profile profile = SampleProfile();
+            profile.level = level;
+            ASSERT_TRUE(store.Save("PlayerData", profile));
+            if (level == 100) {
+                Profile loaded;
+                ASSERT_TRUE(store.Load("PlayerData", loaded));
+                EXPECT_EQ(loaded.level, 100) << "a load waits for the queued save";
+            }
+            last = profile;
+        }
+        store.Flush();
+        Profile onDisk;
+        ASSERT_TRUE(FileSaveStore(Data(), log).Load("PlayerData", onDisk));
+        EXPECT_EQ(onDisk, last);
+        Small small;
+        ASSERT_TRUE(store.Save("Other", small));
+    }
+    EXPECT_THAT(DataFiles(), ElementsAre("Other.json", "PlayerData.json")) << "no temporary file left";
+    Small other{0, 0};
+    EXPECT_TRUE(FileSaveStore(Data(), log).Load("Other", other)) << "the store's end writes what is queued";
+    EXPECT_EQ(other.count, 1);
+    EXPECT_EQ(sink.CountErrors(), 0u);
+}
+
+TEST_F(FileSaveStoreTest, AFailedWriteBehindIsLoggedOnTheCallersThread) {
+    const std::filesystem::path blocker = directory.Path() / "blocker";
+    TemporaryDirectory::WriteFile(blocker, "x");
+    FileSaveStore store(blocker / "data", log, nullptr, FileSaveStore::Writes::Behind);
+    EXPECT_TRUE(store.Save("PlayerData", Small{})) << "queued";
+    store.Flush();
+    EXPECT_TRUE(sink.ContainsError("Save store: could not create the folder"));
     EXPECT_EQ(TemporaryDirectory::ReadFile(blocker), "x");
 }
 
