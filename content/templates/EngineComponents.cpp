@@ -1,4 +1,5 @@
 #include "content/templates/EngineComponents.h"
+#include "content/FontWeightNames.h"
 
 #include <map>
 #include <memory>
@@ -107,6 +108,7 @@ struct LabelDesc {
         v.Field("size", label.size);
         v.Field("alignment", label.alignment);
         v.Field("faceCamera", label.faceCamera);
+        v.Field("weight", label.weight);
     }
 };
 
