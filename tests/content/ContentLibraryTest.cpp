@@ -242,7 +242,7 @@ TEST_F(ContentLibraryTest, TemplateFilesBuildTreesWithComponentsChildrenAndCopie
                       { "type": "TrackMarker", "fields": { "label": "arch" } } ],
       "children": [
         { "name": "Label", "position": [0, 2, 0],
-          "components": [ { "type": "TextLabel3D", "fields": { "text": "+5", "size": 2, "color": [0, 1, 0, 1] } } ] },
+          "components": [ { "type": "TextLabel3D", "fields": { "text": "+5", "size": 2, "color": [0, 1, 0, 1], "weight": "Regular" } } ] },
         { "name": "Hidden", "active": false },
         { "template": "Post", "name": "Left Post", "position": [-1, 0, 0],
           "fields": { "TrackMarker": { "label": "left" } } },
@@ -268,6 +268,7 @@ TEST_F(ContentLibraryTest, TemplateFilesBuildTreesWithComponentsChildrenAndCopie
     EXPECT_EQ(arch->Child(0)->Name(), "Label");
     EXPECT_EQ(arch->Child(0)->GetComponent<TextLabel3D>()->text, "+5");
     EXPECT_EQ(arch->Child(0)->GetComponent<TextLabel3D>()->color.g, 1.0f);
+    EXPECT_EQ(arch->Child(0)->GetComponent<TextLabel3D>()->weight, FontWeight::Regular);  // bold unless asked
     EXPECT_FALSE(arch->Child(1)->ActiveSelf());
     EXPECT_EQ(arch->Child(2)->Name(), "Left Post");
     EXPECT_EQ(arch->Child(2)->GetComponent<TrackMarker>()->label, "left");
