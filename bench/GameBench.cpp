@@ -6,6 +6,9 @@
 //  - boot_ms: the boot and the first frame;
 //  - frame_us: the mean frame of the level (goal at most 20 us);
 //  - the *_cpu factors: the same from processor time, steadier on a shared machine.
+// BM_LevelFrameAllocations plays the same level and counts the heap allocations of
+// frames 600 to 800, well after the level's load and the bot's first shots and gates:
+//  - allocations_per_frame: their mean (goal 0; the counting allocator is linked in).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -19,6 +22,7 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "platform/scene/Engine.h"
+#include "testing/AllocationCounter.h"
 
 namespace epoch {
 namespace {
@@ -108,6 +112,59 @@ void BM_ShippedLevelHeadless(benchmark::State& state) {
     state.SetLabel("one iteration = a boot alone and a whole level");
 }
 BENCHMARK(BM_ShippedLevelHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Reads the program's allocation count at the start of two frames of the run.
+class AllocationWindow : public FrameSystem {
+public:
+    AllocationWindow(Engine& watched, std::uint64_t first, std::uint64_t last)
+        : engine(watched), firstFrame(first), lastFrame(last) {}
+    void Step(Phase phase) override {
+        if (phase != Phase::Input) return;
+        const std::uint64_t frame = engine.GetTime().FrameCount();
+        if (frame == firstFrame) atFirst = AllocationCounter::Count();
+        if (frame == lastFrame) atLast = AllocationCounter::Count();
+    }
+    bool Complete() const { return atLast >= atFirst && engine.GetTime().FrameCount() >= lastFrame; }
+    std::size_t Allocations() const { return atLast - atFirst; }
+    std::uint64_t Frames() const { return lastFrame - firstFrame; }
+
+private:
+    Engine& engine;
+    std::uint64_t firstFrame;
+    std::uint64_t lastFrame;
+    std::size_t atFirst = 0;
+    std::size_t atLast = 0;
+};
+
+void BM_LevelFrameAllocations(benchmark::State& state) {
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("epoch-bench-alloc-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dataDir);
+    std::size_t allocations = 0;
+    std::uint64_t frames = 0;
+    bool complete = true;
+    {
+        QuietStdout quiet;
+        for (auto _ : state) {
+            GameApp app(LevelOptions(dataDir, 900));
+            AllocationWindow window(app.GetEngine(), 600, 800);
+            app.GetEngine().AddSystem(&window);
+            app.RunHeadless();
+            app.GetEngine().RemoveSystem(&window);
+            complete = complete && window.Complete();
+            allocations += window.Allocations();
+            frames += window.Frames();
+        }
+    }
+    std::filesystem::remove_all(dataDir);
+    if (!complete) state.SkipWithError("the level ended before frame 800");
+    state.counters["allocations_per_frame"] =
+        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    state.counters["allocations"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.SetLabel("frames 600-800 of the first level with the bot");
+}
+BENCHMARK(BM_LevelFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace epoch
