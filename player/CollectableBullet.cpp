@@ -81,9 +81,11 @@ void CollectableBullet::GetCurrentAgeMesh() {
 }
 
 void CollectableBullet::SwitchOffVolumes() {
-    std::vector<Collider*> volumes;
-    Object().GetComponents<Collider>(volumes);
-    for (Collider* volume : volumes) volume->SetEnabled(false);
+    // Walked in place: a pickup in play gathers no list.
+    const auto& components = Object().Components();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (!components[i]->IsDestroyed())
+            if (auto* volume = dynamic_cast<Collider*>(components[i].get())) volume->SetEnabled(false);
 }
 
 void CollectableBullet::DisActive() {

@@ -117,8 +117,10 @@ float SliderController::GetNeededAmount(std::int32_t level) const {
     return CalculateNeededAmount(level);
 }
 
-std::vector<float> SliderController::GetFillPercentages(float total) {
-    std::vector<float> steps;
+const std::vector<float>& SliderController::GetFillPercentages(float total) {
+    // A kept list: a booking in play (a gate taken) then allocates nothing.
+    std::vector<float>& steps = fillSteps;
+    steps.clear();
     float missing = GetNeededAmount(achievedLevel) * (1 - achievedPercentage);
     while (total >= missing) {
         steps.push_back(1 - achievedPercentage);
@@ -146,7 +148,7 @@ void SliderController::Fill(float totalAmount, float time, CompleteAction comple
         return;
     }
     if (achievedLevelMax) return;
-    const std::vector<float> steps = GetFillPercentages(totalAmount);
+    const std::vector<float>& steps = GetFillPercentages(totalAmount);
     float sum = 0;
     for (float s : steps) sum += s;
     for (float s : steps) sliderValues.emplace_back(s, sum > 0 ? time / sum * s : 0, completeAction);

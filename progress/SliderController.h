@@ -121,8 +121,8 @@ protected:
 
 private:
     float CalculateNeededAmount(std::int32_t level) const;
-    // Books `total` and returns the bar movements it makes.
-    std::vector<float> GetFillPercentages(float total);
+    // Books `total` and returns the bar movements it makes (valid until the next booking).
+    const std::vector<float>& GetFillPercentages(float total);
     void FillSlider();
     void CheckNextValue(float finalValue, const CompleteAction& completeAction);
     void HandleCheckpointOpen();
@@ -133,6 +133,7 @@ private:
 
     // The completion action of the step being animated (one at a time).
     CompleteAction runningAction;
+    std::vector<float> fillSteps;  // the last booking's bar movements, kept for reuse
 };
 
 }  // namespace epoch

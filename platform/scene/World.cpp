@@ -1,6 +1,7 @@
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <iterator>
 #include <typeinfo>
 
 #include "platform/base/Log.h"
@@ -283,7 +284,10 @@ void World::RunStartPhase() {
     while (!startQueue.empty()) {
         startBatch.swap(startQueue);
         startQueue.clear();
-        std::stable_sort(startBatch.begin(), startBatch.end(), [this](ObjectId a, ObjectId b) {
+        // Creation serials are unique, so the order of the live components is total
+        // (the gone ones, skipped below, come last): a plain sort gives the stable
+        // order without the buffer a stable sort allocates.
+        std::sort(startBatch.begin(), startBatch.end(), [this](ObjectId a, ObjectId b) {
             auto* ca = static_cast<Component*>(handles.components.Get(a));
             auto* cb = static_cast<Component*>(handles.components.Get(b));
             if (!ca || !cb) return ca != nullptr && cb == nullptr;
@@ -308,19 +312,20 @@ void World::RunUpdatePhase() {
             int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
             return oa != ob ? oa < ob : a->creationSerial < b->creationSerial;
         };
-        std::stable_sort(frameAdds.begin(), frameAdds.end(), before);
-        std::size_t middle = frameList.size();
-        frameList.insert(frameList.end(), frameAdds.begin(), frameAdds.end());
+        // The order is total (unique serials): plain sorts, and a merge into a kept
+        // room, give the stable order without the buffers the stable forms allocate.
+        std::sort(frameAdds.begin(), frameAdds.end(), before);
         for (Component* component : frameAdds) component->inFrameListFlag = true;
-        frameAdds.clear();
         if (frameListHasHoles) {
             frameList.erase(std::remove(frameList.begin(), frameList.end(), nullptr), frameList.end());
             frameListHasHoles = false;
-            std::stable_sort(frameList.begin(), frameList.end(), before);
-        } else {
-            std::inplace_merge(frameList.begin(), frameList.begin() + static_cast<std::ptrdiff_t>(middle),
-                               frameList.end(), before);
         }
+        frameMerge.clear();
+        frameMerge.reserve(frameList.size() + frameAdds.size());
+        std::merge(frameList.begin(), frameList.end(), frameAdds.begin(), frameAdds.end(),
+                   std::back_inserter(frameMerge), before);
+        frameList.swap(frameMerge);
+        frameAdds.clear();
     }
     const std::size_t count = frameList.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -564,7 +569,9 @@ void World::IndexRemove(Index& index, const std::string& key, SceneObject* objec
     // the object (a common tag lists thousands, and a load or tear-down frees them all).
     auto it = std::lower_bound(list.begin(), list.end(), object, serialBefore);
     if (it != list.end() && *it == object) list.erase(it);
-    if (list.empty()) index.erase(found);
+    // An emptied list stays: a name that comes and goes in play (an object renamed,
+    // a pooled copy made again) would otherwise allocate its entry each time.
+    // A large removal (a scene's tear-down) drops the empty ones.
 }
 
 void World::IndexDropUnindexed(Index& index) {

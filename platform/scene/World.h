@@ -149,8 +149,9 @@ private:
     bool building = false;
     std::vector<Component*> buildBatch;
 
-    std::vector<Component*> frameList;  // sorted by (execution order, serial)
-    std::vector<Component*> frameAdds;  // created this frame, merged before the update phase
+    std::vector<Component*> frameList;   // sorted by (execution order, serial)
+    std::vector<Component*> frameAdds;   // created this frame, merged before the update phase
+    std::vector<Component*> frameMerge;  // the merge's room, kept so a merge does not allocate
     bool frameListHasHoles = false;
     std::vector<ObjectId> startQueue;  // component ids
     std::vector<ObjectId> startBatch;
