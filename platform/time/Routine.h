@@ -5,6 +5,8 @@
 #include <exception>
 #include <functional>
 
+#include "platform/time/RoutineFrames.h"
+
 namespace epoch {
 
 // What a suspended routine waits for.
@@ -22,6 +24,13 @@ public:
         WaitKind waitKind = WaitKind::NextFrame;
         float waitSeconds = 0;
         std::exception_ptr error;
+
+        // Frames come from the kept free lists: starting a routine in play allocates
+        // nothing once one of its size has ended.
+        static void* operator new(std::size_t size) { return RoutineFrames::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            RoutineFrames::Release(frame, size);
+        }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

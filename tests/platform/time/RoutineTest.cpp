@@ -3,6 +3,7 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "testing/AllocationCounter.h"
 
 namespace epoch {
 namespace {
@@ -29,6 +30,11 @@ public:
             ++calls;
             co_await WaitFrame{};
         }
+    }
+    Routine Waits(float seconds) {
+        ++calls;
+        co_await WaitSeconds{seconds};
+        ++calls;
     }
     Routine StopsItself(RoutineHandle* self) {
         co_await WaitFrame{};
@@ -127,6 +133,27 @@ TEST_F(RoutineTest, RoutinesAndCallsDieSilentlyWithTheirOwner) {
     EXPECT_EQ(engine.Routines().CountRoutines(), 0u);
     EXPECT_EQ(engine.Routines().CountCalls(), 0u);
     EXPECT_EQ(log.CountErrors(), 0u);
+}
+
+// A routine started in play (a pitch climb on every hit) reuses the frame of one
+// that ended, whether it ran out or was stopped: a later start allocates nothing.
+TEST_F(RoutineTest, StartingAgainAfterOneEndedAllocatesNothing) {
+    runner->StartRoutine(runner->Waits(0.1f));
+    RoutineHandle stopped = runner->StartRoutine(runner->Waits(5));
+    engine.StepFrames(3, 0.1f);
+    runner->StopRoutine(stopped);
+    engine.StepFrames(1, 0.1f);
+    EXPECT_EQ(runner->calls, 3);
+
+    const std::size_t before = AllocationCounter::Count();
+    for (int i = 0; i < 20; ++i) {
+        RoutineHandle handle = runner->StartRoutine(runner->Waits(i % 2 ? 0.1f : 5));
+        engine.StepFrames(2, 0.1f);
+        if (runner->IsRoutineRunning(handle)) runner->StopRoutine(handle);
+        engine.StepFrames(1, 0.1f);
+    }
+    EXPECT_EQ(AllocationCounter::Count() - before, 0u);
+    EXPECT_EQ(runner->calls, 3 + 20 + 10);
 }
 
 }  // namespace
