@@ -55,11 +55,12 @@ SceneObject* World::CreateTemplate(std::string name) {
 // ----------------------------------------------------------------------------
 // Copies
 
-SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm,
-                                 std::unordered_map<ObjectId, ObjectId>& objectMap,
-                                 std::unordered_map<ObjectId, ObjectId>& componentMap) {
+SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm, CopyMap& objectMap,
+                                 CopyMap& componentMap) {
     SceneObject* copy = NewObject(source.name, realm);
-    objectMap[source.id] = copy->id;
+    objectMap.emplace_back(source.id, copy->id);
+    copy->components.reserve(source.components.size());
+    copy->children.reserve(source.children.size());
     copy->SetTag(source.tag);
     copy->layer = source.layer;
     copy->activeSelf = source.activeSelf;
@@ -80,7 +81,7 @@ SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm,
         raw->ownerObject = copy;
         raw->componentId = handles.components.Allocate(raw);
         raw->creationSerial = nextSerial++;
-        componentMap[component->componentId] = raw->componentId;
+        componentMap.emplace_back(component->componentId, raw->componentId);
         copy->components.push_back(std::move(clone));
     }
     for (const SceneObject* child : source.children) {
@@ -93,8 +94,12 @@ SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm,
 }
 
 SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent) {
-    std::unordered_map<ObjectId, ObjectId> objectMap;
-    std::unordered_map<ObjectId, ObjectId> componentMap;
+    // Flat maps: a copy made in play (a pooled projectile, a whole model's subtree)
+    // then costs two lists instead of a node per object and per component.
+    CopyMap objectMap;
+    CopyMap componentMap;
+    objectMap.reserve(32);
+    componentMap.reserve(64);
     HandleCopyTracker tracker;
     HandleCopyTracker* outer = handles.copyInProgress;
     handles.copyInProgress = &tracker;
@@ -103,10 +108,17 @@ SceneObject* World::Instantiate(const SceneObject& source, SceneObject* parent) 
     handles.copyInProgress = outer;
 
     // Point references into the copied subtree at the copies; others stay.
+    auto bySource = [](const std::pair<ObjectId, ObjectId>& a, const std::pair<ObjectId, ObjectId>& b) {
+        return a.first.index != b.first.index ? a.first.index < b.first.index
+                                              : a.first.generation < b.first.generation;
+    };
+    std::sort(objectMap.begin(), objectMap.end(), bySource);
+    std::sort(componentMap.begin(), componentMap.end(), bySource);
     for (HandleBase* handle : tracker.Handles()) {
-        auto& map = handle->GetKind() == HandleBase::Kind::Object ? objectMap : componentMap;
-        auto found = map.find(handle->Id());
-        if (found != map.end()) handle->Redirect(found->second);
+        const CopyMap& map = handle->GetKind() == HandleBase::Kind::Object ? objectMap : componentMap;
+        const std::pair<ObjectId, ObjectId> key{handle->Id(), ObjectId{}};
+        auto found = std::lower_bound(map.begin(), map.end(), key, bySource);
+        if (found != map.end() && found->first == handle->Id()) handle->Redirect(found->second);
     }
 
     if (parent) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Quat.h"
@@ -112,9 +113,10 @@ private:
     void Refresh(Component& component);
     void SetRealm(SceneObject& object, std::uint32_t realm);
 
-    SceneObject* CloneSubtree(const SceneObject& source, std::uint32_t realm,
-                              std::unordered_map<ObjectId, ObjectId>& objectMap,
-                              std::unordered_map<ObjectId, ObjectId>& componentMap);
+    // Source id to copy id, in copying order; sorted by source id before the lookups.
+    using CopyMap = std::vector<std::pair<ObjectId, ObjectId>>;
+    SceneObject* CloneSubtree(const SceneObject& source, std::uint32_t realm, CopyMap& objectMap,
+                              CopyMap& componentMap);
     SceneObject* FinishInstantiate(SceneObject* copy);
 
     void DestroyNow(std::vector<SceneObject*>& objects, std::vector<Component*>& components);
