@@ -306,19 +306,20 @@ GameController::EraSliderValues GameController::GetNextEraSliderValues(bool IsVe
     return {*slider, *fill, *checkPoints};
 }
 
-std::string GameController::CheckpointSprite(std::int32_t offset, const char* caller) const {
+const std::string& GameController::CheckpointSprite(std::int32_t offset, const char* caller) const {
+    static const std::string none;
     const std::int32_t age = CurrentAgeIndex();
     const std::int32_t* level = At(GunLevels, age);
     const std::string* sprite = level ? At(gunSprites, *level + offset) : nullptr;
     if (!sprite) {
         GetEngine().GetLog().Error(std::string(caller) + ": no weapon icon for age " + std::to_string(age) +
                                    " and checkpoint " + std::to_string(offset));
-        return {};
+        return none;
     }
     return *sprite;
 }
 
-std::string GameController::GetSingleCheckpoint() const {
+const std::string& GameController::GetSingleCheckpoint() const {
     return CheckpointSprite(1, "GetSingleCheckpoint");
 }
 

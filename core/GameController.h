@@ -33,7 +33,9 @@ public:
     static constexpr int kExecutionOrder = -1000;
     int ExecutionOrder() const override { return kExecutionOrder; }
 
-    static GameControllerChannels& Events(Engine& engine) { return ChannelsOf<GameControllerChannels>(engine); }
+    static GameControllerChannels& Events(Engine& engine) {
+        return ChannelsOf<GameControllerChannels>(engine);
+    }
 
     // How pickups are credited: by a money image flying to the counter, or at once.
     enum class MoneyCollectSelection { onGameObject = 0, onUI = 1 };
@@ -100,8 +102,9 @@ public:
 
     // The pictures and checkpoint count of the current age's progress slider.
     struct EraSliderValues {
-        std::string slider;
-        std::string fillArea;
+        // The tables' own names (empty when the tables do not cover the age).
+        std::string_view slider;
+        std::string_view fillArea;
         std::int32_t checkPoints = 0;
     };
     // The current age, or 0 without an age controller.
@@ -112,7 +115,7 @@ public:
     // Lookups for the current age; an index outside a table is logged and yields
     // empty pictures and 0 checkpoints.
     EraSliderValues GetNextEraSliderValues(bool IsVertical) const;
-    std::string GetSingleCheckpoint() const;
+    const std::string& GetSingleCheckpoint() const;
     std::pair<std::string, std::string> GetDoubleCheckpoint() const;
 
     // High score and developer reset.
@@ -143,7 +146,7 @@ private:
     void ApplySettings();
     float ClampedUpgradeValue(std::string_view name, float bonus);
     // gunSprites[GunLevels[CurrentAge] + offset], or empty (logged) when either index is outside.
-    std::string CheckpointSprite(std::int32_t offset, const char* caller) const;
+    const std::string& CheckpointSprite(std::int32_t offset, const char* caller) const;
     void VignatteEffect();
     void FireRateRangeToDefault();
     void FireRateRangeToDefaultRuntime();

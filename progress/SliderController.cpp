@@ -300,7 +300,7 @@ void SliderController::GetNewSlider() {
     ChangeImage();
     const float amount = CurrentFillAmount();
     if (CheckPoint == 1) {
-        const std::string picture = game->GetSingleCheckpoint();
+        const std::string& picture = game->GetSingleCheckpoint();
         SetMarker(0, true, &picture);
         SetMarker(1, false, nullptr);
         SetMarker(2, false, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/ui/UiColor.h"
 #include "platform/ui/UiElement.h"
@@ -25,7 +26,8 @@ public:
     explicit Image(std::string pictureName) : picture(std::move(pictureName)) {}
 
     const std::string& Picture() const { return picture; }
-    void SetPicture(std::string name) { picture = std::move(name); }
+    // Assigned in place: a picture changed in play (a slider's new age) reuses the room.
+    void SetPicture(std::string_view name) { picture.assign(name); }
     const UiColor& Color() const { return color; }
     void SetColor(const UiColor& value) { color = value; }
 
