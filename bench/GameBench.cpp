@@ -6,8 +6,8 @@
 //  - boot_ms: the boot and the first frame;
 //  - frame_us: the mean frame of the level (goal at most 20 us);
 //  - the *_cpu factors: the same from processor time, steadier on a shared machine.
-// BM_LevelFrameAllocations plays the same level and counts the heap allocations of
-// frames 600 to 800, well after the level's load and the bot's first shots and gates:
+// BM_LevelFrameAllocations plays the same level and counts the heap allocations of a
+// window of frames (600 to 800, 1000 to 1600), well after the level's load:
 //  - allocations_per_frame: their mean (goal 0; the counting allocator is linked in).
 #include <benchmark/benchmark.h>
 
@@ -146,8 +146,9 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
     {
         QuietStdout quiet;
         for (auto _ : state) {
-            GameApp app(LevelOptions(dataDir, 900));
-            AllocationWindow window(app.GetEngine(), 600, 800);
+            GameApp app(LevelOptions(dataDir, state.range(1) + 100));
+            AllocationWindow window(app.GetEngine(), static_cast<std::uint64_t>(state.range(0)),
+                                    static_cast<std::uint64_t>(state.range(1)));
             app.GetEngine().AddSystem(&window);
             app.RunHeadless();
             app.GetEngine().RemoveSystem(&window);
@@ -157,14 +158,18 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
         }
     }
     std::filesystem::remove_all(dataDir);
-    if (!complete) state.SkipWithError("the level ended before frame 800");
+    if (!complete) state.SkipWithError("the level ended before the window's last frame");
     state.counters["allocations_per_frame"] =
         frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["allocations"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.SetLabel("frames 600-800 of the first level with the bot");
+    state.SetLabel("frames [first, last) of the first level with the bot");
 }
-BENCHMARK(BM_LevelFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LevelFrameAllocations)
+    ->Args({600, 800})
+    ->Args({1000, 1600})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace epoch

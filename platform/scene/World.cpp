@@ -392,17 +392,34 @@ void World::CollectSubtree(SceneObject& object, std::vector<SceneObject*>& out) 
 
 void World::RunEndOfFrame() {
     // Steps run here may destroy more; keep going until nothing is left.
+    // The batches are kept lists swapped with the pending ones, so a destroy in play
+    // (a pickup's flight ending) allocates nothing; a nested call uses its own.
+    const bool nested = endOfFrameDepth > 0;
+    ++endOfFrameDepth;
     while (!destroyObjects.empty() || !destroyComponents.empty()) {
-        std::vector<SceneObject*> objectBatch;
-        std::vector<Component*> componentBatch;
+        std::vector<SceneObject*> nestedObjects;
+        std::vector<Component*> nestedComponents;
+        std::vector<SceneObject*>& objectBatch = nested ? nestedObjects : endObjects;
+        std::vector<Component*>& componentBatch = nested ? nestedComponents : endComponents;
         objectBatch.swap(destroyObjects);
         componentBatch.swap(destroyComponents);
         DestroyNow(objectBatch, componentBatch);
+        objectBatch.clear();
+        componentBatch.clear();
     }
+    --endOfFrameDepth;
 }
 
 void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>& loose) {
-    std::vector<SceneObject*> doomed;
+    // Kept lists (a nested call, should a step tear down at once, uses its own).
+    const bool nested = destroyDepth > 0;
+    ++destroyDepth;
+    std::vector<SceneObject*> nestedDoomed;
+    std::vector<SceneObject*> nestedFreeing;
+    std::vector<SceneObject*>& doomed = nested ? nestedDoomed : destroyDoomed;
+    std::vector<SceneObject*>& freeing = nested ? nestedFreeing : destroyFreeing;
+    doomed.clear();
+    freeing.clear();
     for (SceneObject* root : roots) {
         // A descendant of another doomed root is handled with that root.
         bool covered = false;
@@ -412,7 +429,7 @@ void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>
     }
     for (SceneObject* object : doomed) object->destroyPending = true;
 
-    std::vector<Component*> components;
+    std::vector<Component*>& components = AcquireScratch();
     for (SceneObject* object : doomed)
         for (auto& component : object->components) {
             component->destroyPendingFlag = true;
@@ -432,9 +449,9 @@ void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>
             Guard(*component, "destroy step", [&] { component->OnDestroy(); });
         }
 
+    ReleaseScratch();
     for (Component* component : loose)
         if (!component->ownerObject->destroyPending) FreeComponent(component);
-    std::vector<SceneObject*> freeing;
     for (SceneObject* root : roots) {
         bool covered = false;
         for (SceneObject* p = root->parent; p; p = p->parent)
@@ -451,6 +468,9 @@ void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>
         IndexDropUnindexed(byTag);
     }
     for (SceneObject* root : freeing) FreeObject(root);
+    doomed.clear();
+    freeing.clear();
+    --destroyDepth;
 }
 
 void World::FreeComponent(Component* component) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,16 +152,23 @@ private:
     bool building = false;
     std::vector<Component*> buildBatch;
 
-    std::vector<Component*> frameList;   // sorted by (execution order, serial)
-    std::vector<Component*> frameAdds;   // created this frame, merged before the update phase
-    std::vector<Component*> frameMerge;  // the merge's room, kept so a merge does not allocate
+    std::vector<Component*> frameList;  // sorted by (execution order, serial)
+    std::vector<Component*> frameAdds;  // created this frame, merged before the update phase
+    std::vector<Component*> frameMerge;
+    // The end of frame's destroy batches and their working lists, kept for reuse.
+    std::vector<SceneObject*> endObjects;
+    std::vector<Component*> endComponents;
+    std::vector<SceneObject*> destroyDoomed;
+    std::vector<SceneObject*> destroyFreeing;
+    int endOfFrameDepth = 0;
+    int destroyDepth = 0;  // the merge's room, kept so a merge does not allocate
     bool frameListHasHoles = false;
     std::vector<ObjectId> startQueue;  // component ids
     std::vector<ObjectId> startBatch;
     std::vector<SceneObject*> destroyObjects;
     std::vector<Component*> destroyComponents;
 
-    std::vector<std::vector<Component*>> scratch;
+    std::deque<std::vector<Component*>> scratch;  // a deque: a nested take keeps the outer lists in place
     std::size_t scratchDepth = 0;
     std::vector<SceneObject*> objectScratch;
 
