@@ -19,9 +19,10 @@ namespace epoch {
 
 namespace {
 
-// Uploads an RGBA picture with its whole mipmap chain, each level the 2x2 box
-// average of the one above. glGenerateMipmap does the same on the device, but a
-// software renderer compiles a blit shader for it: most of a screenshot's start.
+// Uploads the atlas with its whole mipmap chain, each level the 2x2 box average of
+// the one above with the corner disc redrawn at its size. glGenerateMipmap would
+// box-filter on the device, but a software renderer compiles a blit shader for it:
+// most of a screenshot's start.
 void UploadWithMipmaps(int width, int height, const std::vector<std::uint8_t>& rgba) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     const std::uint8_t* above = rgba.data();
@@ -44,6 +45,7 @@ void UploadWithMipmaps(int width, int height, const std::vector<std::uint8_t>& r
                     out[c] = static_cast<std::uint8_t>(
                         (top[c] + top[stepX + c] + bottom[c] + bottom[stepX + c] + 2) / 4);
         }
+        GlyphAtlas::RedrawDisc(mip, level.data(), w, h);
         glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
         above = level.data();
         width = w;
@@ -170,8 +172,6 @@ void Renderer::SetupQuadArray() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(5 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer);
     glBindVertexArray(0);
 }
