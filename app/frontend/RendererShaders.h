@@ -59,19 +59,32 @@ void main() {
 }
 )";
 
+// Two fragment programs for meshes: a software renderer runs both sides of a
+// branch, even on a uniform, so one program with "if (uTextured)" paid for the
+// picture's fetch on every mesh pixel. Meshes in their colours:
 inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in float vFog;
+uniform mediump vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a);
+}
+)";
+
+// ...and meshes that show a camera's picture (the vertex program's uTextured set).
+inline constexpr const char* kMeshPictureFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
 in vec3 vEmission;
 in vec2 vUv;
 in float vFog;
 uniform sampler2D uTexture;
-uniform bool uTextured;
 uniform mediump vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec3 rgb = vColor.rgb;
-    if (uTextured) rgb = texture(uTexture, vUv).rgb * rgb + vEmission;
+    vec3 rgb = texture(uTexture, vUv).rgb * vColor.rgb + vEmission;
     fragColor = vec4(mix(rgb, uFogColor, vFog), vColor.a);
 }
 )";
