@@ -2,7 +2,8 @@
 // waited for (glFinish), so the figure is what the device does, not what it queued:
 //  - a stress frame: 500 meshes of four shapes and colours, 300 interface pictures
 //    with 100 labels;
-//  - the shipped first level as the game shows it at the start of a run.
+//  - the shipped first level as the game shows it at the start of a run, and the
+//    same in the worlds of later ages.
 // Counters: frames per second and draw calls per frame. Goals on the machine's
 // software renderer: 120 fps or more, and a level's frame within 20 draw calls.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "content/templates/GateTemplates.h"
 #include "content/templates/Looks.h"
 #include "core/Constants.h"
+#include "core/GameController.h"
 #include "platform/camera/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
@@ -28,6 +30,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "player/AgeController.h"
+#include "progress/EnvManager.h"
 
 namespace epoch {
 namespace {
@@ -129,10 +133,8 @@ BENCHMARK(BM_StressFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_ShippedLevelFrame(benchmark::State& state) {
-    OffscreenFrame offscreen(state);
-    if (!offscreen.Ready()) return;
-    Engine& engine = offscreen.engine;
+// The shipped Level Base at its start screen, its first layout loaded and the camera placed.
+void LoadShippedLevel(Engine& engine) {
     ContentLibrary& content = ContentLibrary::Of(engine);
     RegisterCoreTemplates(content);
     RegisterGateTemplates(content);
@@ -149,9 +151,42 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
     }
     // The level scene has loaded by now; it has no camera of its own yet.
     EnsureMainCamera(engine);
+}
+
+void BM_ShippedLevelFrame(benchmark::State& state) {
+    OffscreenFrame offscreen(state);
+    if (!offscreen.Ready()) return;
+    LoadShippedLevel(offscreen.engine);
     offscreen.Run(state);
 }
 BENCHMARK(BM_ShippedLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with the track dressed in a later age's world (config/worlds.json):
+// 2 castles, 5 towns, 7 cities, their props beside the road as one merged mesh.
+void BM_ShippedLevelFrameInAge(benchmark::State& state) {
+    OffscreenFrame offscreen(state);
+    if (!offscreen.Ready()) return;
+    Engine& engine = offscreen.engine;
+    LoadShippedLevel(engine);
+    GameController* game = GameController::Instance(engine);
+    AgeController* ages = game ? game->AgeController.Get() : nullptr;
+    SceneObject* environments = engine.GetWorld().FindByName("EnvironmentsManager");
+    EnvManager* manager = environments ? environments->GetComponent<EnvManager>() : nullptr;
+    if (!ages || !manager) {
+        state.SkipWithError("no age controller or environments in Level Base");
+        return;
+    }
+    ages->CurrentAge = static_cast<std::int32_t>(state.range(0));
+    manager->CreateCurrentEnv();
+    offscreen.Run(state);
+}
+BENCHMARK(BM_ShippedLevelFrameInAge)
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(7)
+    ->ArgName("age")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace epoch

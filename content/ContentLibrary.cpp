@@ -125,6 +125,7 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
     LoadConfig(report);
     LoadUpgrades(report);
     LoadAges(report);
+    LoadWorlds(report);
     for (std::size_t i = 0; i < config.remoteUpgradeSlots.size(); ++i)
         if (!Upgrade(config.remoteUpgradeSlots[i]))
             report.Add("config/game.json", "remoteUpgradeSlots[" + std::to_string(i) + "]",
@@ -203,7 +204,8 @@ void ContentLibrary::ValidateAges(ContentReport& report) const {
     } lists[] = {{"Weapon", "Level ", "weapon models"},
                  {"Projectile", "Bullet ", "bullet models"},
                  {"Rack Slot", "Bullet ", "bullet models"},
-                 {"Bullet Pickup", "Bullet ", "bullet models"}};
+                 {"Bullet Pickup", "Bullet ", "bullet models"},
+                 {"Gun Previews", "Level ", "gun previews"}};
     for (const auto& list : lists) {
         const SceneObject* source = Template(list.templateName);
         if (!source) continue;
@@ -289,6 +291,26 @@ void ContentLibrary::LoadAges(ContentReport& report) {
     AgeConfig loaded;
     ContentReader::Read(json, loaded, report, file, "");
     ageConfig = loaded;
+}
+
+void ContentLibrary::LoadWorlds(ContentReport& report) {
+    worldConfig = {};
+    const std::string file = "config/worlds.json";
+    if (!std::filesystem::exists(root / "config" / "worlds.json")) return;
+    nlohmann::json json;
+    if (!ContentReader::ReadFile(root / "config" / "worlds.json", file, json, report)) return;
+    WorldConfig loaded;
+    ContentReader::Read(json, loaded, report, file, "");
+    loaded.Validate(report, file, ageConfig.GunLevels.size());
+    for (std::size_t i = 0; i < loaded.worlds.size(); ++i)
+        for (std::size_t j = 0; j < loaded.worlds[i].props.size(); ++j) {
+            std::string problem;
+            const std::string& model = loaded.worlds[i].props[j];
+            if (!LoadModel(model, problem))
+                report.Add(file, "worlds[" + std::to_string(i) + "].props[" + std::to_string(j) + "]",
+                           model + " " + problem);
+        }
+    worldConfig = std::move(loaded);
 }
 
 ObjectHandle ContentLibrary::LoadLevel(const std::string& id, ContentReport& report) {

@@ -11,6 +11,7 @@
 #include "content/ContentReader.h"
 #include "content/ExpectedOutcome.h"
 #include "content/GameConfig.h"
+#include "content/WorldConfig.h"
 #include "core/UpgradeVariable.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
@@ -97,6 +98,8 @@ public:
     const std::filesystem::path& Root() const { return root; }
     const GameConfig& Config() const { return config; }
     const AgeConfig& Ages() const { return ageConfig; }
+    // How each age dresses the track (config/worlds.json; empty without the file).
+    const WorldConfig& Worlds() const { return worldConfig; }
     const std::vector<std::shared_ptr<UpgradeVariable>>& Upgrades() const { return upgrades; }
     // The definition with that UpgradeName, or none.
     std::shared_ptr<UpgradeVariable> Upgrade(const std::string& name) const;
@@ -116,6 +119,8 @@ private:
     void LoadConfig(ContentReport& report);
     void LoadUpgrades(ContentReport& report);
     void LoadAges(ContentReport& report);
+    // Reads config/worlds.json when present and loads every prop model it names.
+    void LoadWorlds(ContentReport& report);
     // Checks the per-age tables against the highest age the shop and the layouts reach.
     void ValidateAges(ContentReport& report) const;
     static void ValidateLayers(const std::vector<PhysicsLayer>& layers, ContentReport& report);
@@ -127,6 +132,7 @@ private:
     std::filesystem::path root;
     GameConfig config;
     AgeConfig ageConfig;
+    WorldConfig worldConfig;
     std::vector<std::shared_ptr<UpgradeVariable>> upgrades;
     std::shared_ptr<RemoteVariablesSO> remotes = std::make_shared<RemoteVariablesSO>();
     std::shared_ptr<ClampVariable> platformLimits = std::make_shared<ClampVariable>();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "content/ContentLibrary.h"
 #include "content/Model.h"
+#include "content/ModelBatch.h"
 #include "platform/math/Quat.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -47,15 +49,20 @@ struct NodeDesc {
     }
 };
 
-// "mesh": a built-in shape with a flat look.
+// "mesh": a built-in shape with a flat look, or the mesh of one node of a model file
+// drawn by the object itself (with the model's material and resting weights).
 struct MeshDesc {
     MeshKind primitive = MeshKind::Box;
     Color color = Color::White();
     Color emission = Color::Black();
     bool transparent = false;
+    std::string model;
+    std::string node;
 
     template <class V>
     void VisitFields(V& v) {
+        v.Field("model", model);
+        v.Field("node", node);
         v.Field("primitive", primitive);
         v.Field("color", color);
         v.Field("emission", emission);
@@ -131,6 +138,8 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
     reader.Allow("model");
     reader.Allow("components");
     reader.Allow("children");
+    bool merge = false;
+    reader.Field("merge", merge);
     desc.VisitFields(reader);
     reader.ReportUnknownKeys();
     const std::string at = path.empty() ? "" : path + ".";
@@ -145,8 +154,42 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
     if (const auto list = node.find("components"); list != node.end())
         ReadComponents(*list, object, file, at + "components", report);
     ReadChildren(node, object, file, at, report);
+    if (merge) MergeStillMeshes(object);
     // The active flag last, so the children are complete before anything could run.
     object.SetActive(desc.active);
+}
+
+void TemplateLoader::MergeStillMeshes(SceneObject& top) {
+    ModelBatch batch;
+    const std::function<void(SceneObject&, const Mat4&)> gather = [&](SceneObject& at,
+                                                                      const Mat4& placement) {
+        for (int i = 0; i < at.ChildCount(); ++i) {
+            SceneObject* child = at.Child(i);
+            // Hidden parts (a readied bullet) are shown and hidden on their own.
+            if (!child || !child->ActiveSelf()) continue;
+            const Transform& t = child->GetTransform();
+            const Mat4 childPlacement =
+                placement * Mat4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+            if (MeshRenderer* renderer = child->GetComponent<MeshRenderer>()) {
+                const Mesh* mesh = renderer->GetMesh().get();
+                const Material* material = renderer->DrawnMaterial();
+                bool weighted = false;
+                for (float weight : renderer->BlendShapeWeights()) weighted = weighted || weight != 0;
+                if (renderer->Enabled() && mesh && mesh->Kind() == MeshKind::Custom && material &&
+                    material->renderMode == RenderMode::Opaque && material->emission == Color::Black() &&
+                    !material->renderTexture && !weighted) {
+                    batch.AddMesh(*mesh, material->color, childPlacement);
+                    renderer->SetEnabled(false);
+                }
+            }
+            gather(*child, childPlacement);
+        }
+    };
+    gather(top, Mat4::Identity());
+    if (batch.Empty()) return;
+    Material look;
+    look.color = Color::White();
+    top.AddComponent<MeshRenderer>(batch.Build(), SharedMaterial(look));
 }
 
 void TemplateLoader::ReadChildren(const nlohmann::json& node, SceneObject& object, const std::string& file,
@@ -167,10 +210,12 @@ void TemplateLoader::ReadChildren(const nlohmann::json& node, SceneObject& objec
                     ReadModelNode(child, object, file, childPath, report);
                     continue;
                 }
-                // A "name" that is not a text is reported by the node's own reader; the object starts unnamed.
+                // A "name" that is not a text is reported by the node's own reader; the object starts
+                // unnamed.
                 const auto named = child.find("name");
                 SceneObject* made = world.CreateObject(
-                    named != child.end() && named->is_string() ? named->get<std::string>() : std::string(), &object);
+                    named != child.end() && named->is_string() ? named->get<std::string>() : std::string(),
+                    &object);
                 ReadNode(child, *made, file, childPath, report);
                 if (made->Name().empty()) report.Add(file, childPath + ".name", "missing: required");
             }
@@ -293,6 +338,38 @@ void TemplateLoader::ReadMesh(const nlohmann::json& mesh, SceneObject& object, c
     const std::size_t before = report.Problems().size();
     ContentReader::Read(mesh, desc, report, file, path);
     if (report.Problems().size() != before && !mesh.is_object()) return;
+    if (!desc.model.empty()) {
+        std::string problem;
+        const std::shared_ptr<const Model> loaded = library.LoadModel(desc.model, problem);
+        if (!loaded) {
+            report.Add(file, path + ".model", desc.model + " " + problem);
+            return;
+        }
+        int index = desc.node.empty() ? -1 : loaded->FindNode(desc.node);
+        if (desc.node.empty())
+            for (std::size_t i = 0; i < loaded->nodes.size() && index < 0; ++i)
+                if (loaded->nodes[i].mesh >= 0) index = static_cast<int>(i);
+        const Model::Node* found = index >= 0 ? &loaded->nodes[static_cast<std::size_t>(index)] : nullptr;
+        if (!found || found->mesh < 0 || found->mesh >= static_cast<int>(loaded->meshes.size())) {
+            report.Add(file, path + ".node", "the model has no mesh at \"" + desc.node + "\"");
+            return;
+        }
+        const Model::Part& part = loaded->meshes[static_cast<std::size_t>(found->mesh)];
+        // A colour of the template's own replaces the model's material.
+        std::shared_ptr<const Material> material = part.material;
+        if (mesh.contains("color") || mesh.contains("emission") || mesh.contains("transparent")) {
+            Material look;
+            look.color = desc.color;
+            look.emission = desc.emission;
+            look.renderMode = desc.transparent ? RenderMode::Transparent : RenderMode::Opaque;
+            material = SharedMaterial(look);
+        }
+        auto* renderer = object.AddComponent<MeshRenderer>(part.mesh, material);
+        const int weights = std::min(renderer->BlendShapeCount(), static_cast<int>(found->weights.size()));
+        for (int i = 0; i < weights; ++i)
+            renderer->SetBlendShapeWeight(i, found->weights[static_cast<std::size_t>(i)]);
+        return;
+    }
     Material look;
     look.color = desc.color;
     look.emission = desc.emission;

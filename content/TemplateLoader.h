@@ -31,6 +31,12 @@ class World;
 // authored "children". A child with "node": "Coin/Rim" adds components, children or a
 // new placement to that node of the model (its path of names below the object)
 // instead of making an object; a node the model lacks is reported.
+// "mesh": {"model": "models/x.glb", "node": "Band"} draws that node's mesh (the first
+// mesh of the model without "node") on the object itself, with its blend shapes at
+// the model's weights, and with the model's material unless a "color" is given.
+// "merge": true on an object bakes the still model meshes below it (active, opaque,
+// unweighted) into one mesh on the object, so a hand with its weapon draws in one
+// call; the objects stay, so names and child indexes hold, with their renderers off.
 // Children keep their order, so child-index conventions hold. A child naming
 // "template" is a copy of that template (built first, whatever file it is in) with
 // the child's own placement, name, active flag and "fields" overrides. Components
@@ -73,6 +79,8 @@ private:
     // "fields": {"Type": {...}} on the components an object already has (template copies).
     void ReadFieldOverrides(const nlohmann::json& fields, SceneObject& object, const std::string& what,
                             const std::string& file, const std::string& path, ContentReport& report);
+    // "merge": the still model meshes below `top` become one mesh on it.
+    void MergeStillMeshes(SceneObject& top);
     // One shared material per distinct look, so copies draw in instanced batches.
     std::shared_ptr<const Material> SharedMaterial(const Material& look);
 

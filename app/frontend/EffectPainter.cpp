@@ -43,10 +43,10 @@ void EffectPainter::PaintWorld(const RenderWorld& world, const View& view, doubl
 }
 
 void EffectPainter::PaintLabels(const RenderWorld& world, const View& view, QuadBatch& batch) const {
-    const float unitLineHeight = text.Font().LineHeight(1);
-    if (unitLineHeight <= 0) return;
     for (const TextLabel3D* label : world.TextLabels()) {
         if (!label || label->text.empty() || !OnLayer(label->Object(), view.cullingMask)) continue;
+        const float unitLineHeight = text.Font(label->weight).LineHeight(1);
+        if (unitLineHeight <= 0) continue;
         const Transform& transform = label->GetTransform();
         TextMesher::Frame frame;
         if (label->faceCamera) {
@@ -58,7 +58,7 @@ void EffectPainter::PaintLabels(const RenderWorld& world, const View& view, Quad
         }
         // The label's size is its line height; the font size is an em size.
         text.Add(batch, label->text, label->size / unitLineHeight, UiRect{},
-                 {AlignmentFraction(label->alignment), 0.5f}, label->color, frame);
+                 {AlignmentFraction(label->alignment), 0.5f}, label->color, frame, label->weight);
     }
 }
 

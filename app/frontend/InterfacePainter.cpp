@@ -32,30 +32,6 @@ std::array<Vec3, 4> Corners(const Mat4& toWorld, const UiRect& r) {
             toWorld.MultiplyPoint({r.x + r.width, r.y, 0})};
 }
 
-Vec2 AlignmentFractions(TextAlignment alignment) {
-    switch (alignment) {
-        case TextAlignment::UpperLeft:
-            return {0, 1};
-        case TextAlignment::UpperCenter:
-            return {0.5f, 1};
-        case TextAlignment::UpperRight:
-            return {1, 1};
-        case TextAlignment::MiddleLeft:
-            return {0, 0.5f};
-        case TextAlignment::MiddleCenter:
-            return {0.5f, 0.5f};
-        case TextAlignment::MiddleRight:
-            return {1, 0.5f};
-        case TextAlignment::LowerLeft:
-            return {0, 0};
-        case TextAlignment::LowerCenter:
-            return {0.5f, 0};
-        case TextAlignment::LowerRight:
-            return {1, 0};
-    }
-    return {0.5f, 0.5f};
-}
-
 // Draws shapes in an icon's own square: coordinates from -1 to 1 across the shorter
 // side of the picture, y up, angles in degrees counter-clockwise.
 class IconPen {

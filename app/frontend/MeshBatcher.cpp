@@ -100,8 +100,11 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
         const Vec3 center = model.Translation();
         const float depth = Vec3::Dot(center - view.position, view.forward);
         MeshGeometry::Detail detail = MeshGeometry::Detail::Full;
-        if (mesh->Kind() != MeshKind::Custom) {
-            const float scale = std::sqrt(std::max({a.SqrLength(), b.SqrLength(), c.SqrLength()}));
+        const float scale = std::sqrt(std::max({a.SqrLength(), b.SqrLength(), c.SqrLength()}));
+        if (mesh->Kind() == MeshKind::Custom) {
+            // Models are culled by the sphere round their origin that holds every vertex.
+            if (!SphereVisible(planes, center, mesh->BoundingRadius() * scale)) continue;
+        } else {
             const float radius = PrimitiveRadius(mesh->Kind()) * scale;
             if (!SphereVisible(planes, center, radius)) continue;
             const bool round = mesh->Kind() == MeshKind::Sphere || mesh->Kind() == MeshKind::Cylinder ||

@@ -25,8 +25,9 @@ class RenderWorld;
 // are sorted far to near along the camera's view axis, and only neighbours in
 // that order share a draw, so blending stays correct. Renderers whose blend
 // shapes are weighted draw alone (their vertices are morphed per renderer).
-// Renderers on layers outside the camera's mask, with zero scale, or (built-in
-// shapes) outside the view frustum are skipped. Nothing allocates once the lists
+// Renderers on layers outside the camera's mask, with zero scale, or outside the
+// view frustum (built-in shapes by their unit size, models by their bounding radius)
+// are skipped. Nothing allocates once the lists
 // have grown to the scene's size.
 class MeshBatcher {
 public:

@@ -1,11 +1,16 @@
 #include "content/scenes/AgeEnvironments.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
-#include "content/scenes/WeaponRig.h"
-#include "content/templates/WeaponLooks.h"
+#include "content/ContentLibrary.h"
+#include "content/Model.h"
+#include "content/SceneryBatch.h"
 #include "core/LevelManager.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -18,117 +23,66 @@ namespace epoch {
 
 namespace {
 
-constexpr int kAges = 8;
-// How far along the track the scenery reaches, and its spacing.
-constexpr float kReach = 420;
-constexpr float kStep = 24;
-
-struct Era {
-    const char* name;
-    Color ground;
-    Color main;
-    Color accent;
-    Color sky;
-};
-
-constexpr Era kEras[kAges] = {
-    {"Stone", Color::FromHex(0x8DBF7AFF), Color::FromHex(0x8D6448FF), Color::FromHex(0x4F9A6BFF),
-     Color::FromHex(0x9ED2EAFF)},
-    {"Bronze", Color::FromHex(0xE3C58AFF), Color::FromHex(0xD8B46AFF), Color::FromHex(0xB98C3EFF),
-     Color::FromHex(0xF6D9A0FF)},
-    {"Iron", Color::FromHex(0xB9A27AFF), Color::FromHex(0x9C7B52FF), Color::FromHex(0xC9A35BFF),
-     Color::FromHex(0xE9C9A8FF)},
-    {"Classical", Color::FromHex(0xD9D2B5FF), Color::FromHex(0xF4F1E6FF), Color::FromHex(0xC2573FFF),
-     Color::FromHex(0xA9D8F5FF)},
-    {"Medieval", Color::FromHex(0x7FA36AFF), Color::FromHex(0x8F8F94FF), Color::FromHex(0x5C6E8CFF),
-     Color::FromHex(0xB8C6D9FF)},
-    {"Renaissance", Color::FromHex(0xA8B77AFF), Color::FromHex(0xC8815AFF), Color::FromHex(0xE8D9B0FF),
-     Color::FromHex(0xF2C9A0FF)},
-    {"Industrial", Color::FromHex(0x8A8A80FF), Color::FromHex(0x8B4A3AFF), Color::FromHex(0x4A4A4FFF),
-     Color::FromHex(0xB5B0A8FF)},
-    {"Modern", Color::FromHex(0x9AA3A8FF), Color::FromHex(0x6FA8DCFF), Color::FromHex(0xDDE3E8FF),
-     Color::FromHex(0x8FC3F0FF)},
-};
-
-using Piece = WeaponLooks;
-
-// One building of the era at a place beside the track; `side` is -1 or 1.
-void AddProp(SceneObject& parent, int age, Vec3 at, int index) {
-    const Era& era = kEras[age];
-    SceneObject* prop = parent.GetWorld().CreateObject(std::string(era.name) + " Prop", &parent);
-    prop->GetTransform().SetLocalPosition(at);
-    const float vary = 0.8f + 0.4f * static_cast<float>((index * 7) % 5) / 4.0f;
-    switch (age) {
-        case 0:  // trees and rocks
-            Piece::AddPiece(*prop, "Trunk", MeshKind::Cylinder, era.main, {0, 1.2f, 0}, {0.4f, 2.4f, 0.4f});
-            Piece::AddPiece(*prop, "Crown", MeshKind::Sphere, era.accent, {0, 3, 0},
-                            Vec3::One() * 2.4f * vary);
-            break;
-        case 1:  // pyramids
-            for (int step = 0; step < 4; ++step) {
-                const float w = (5 - static_cast<float>(step) * 1.2f) * vary;
-                Piece::AddPiece(*prop, "Step", MeshKind::Box, step % 2 ? era.accent : era.main,
-                                {0, 0.6f + 1.2f * static_cast<float>(step) * vary, 0}, {w, 1.2f * vary, w});
-            }
-            break;
-        case 2:  // huts
-            Piece::AddPiece(*prop, "Wall", MeshKind::Cylinder, era.main, {0, 1, 0}, {3 * vary, 2, 3 * vary});
-            Piece::AddPiece(*prop, "Roof", MeshKind::Box, era.accent, {0, 2.6f, 0},
-                            {2.6f * vary, 1.4f, 2.6f * vary}, {0, 45, 0});
-            break;
-        case 3:  // temples
-            Piece::AddPiece(*prop, "Base", MeshKind::Box, era.main, {0, 0.3f, 0}, {5, 0.6f, 3});
-            for (int c = 0; c < 4; ++c)
-                Piece::AddPiece(*prop, "Column", MeshKind::Cylinder, era.main,
-                                {-1.8f + 1.2f * static_cast<float>(c), 2, 0}, {0.5f, 2.8f * vary, 0.5f});
-            Piece::AddPiece(*prop, "Roof", MeshKind::Box, era.accent, {0, 3.5f * vary + 0.2f, 0},
-                            {5.4f, 0.6f, 3.4f});
-            break;
-        case 4:  // castle towers
-            Piece::AddPiece(*prop, "Tower", MeshKind::Cylinder, era.main, {0, 3 * vary, 0},
-                            {2.4f, 6 * vary, 2.4f});
-            for (int c = 0; c < 4; ++c) {
-                const float a = 1.5708f * static_cast<float>(c);
-                Piece::AddPiece(*prop, "Crenel", MeshKind::Box, era.main,
-                                {std::cos(a) * 1.0f, 6 * vary + 0.4f, std::sin(a) * 1.0f},
-                                {0.6f, 0.8f, 0.6f});
-            }
-            Piece::AddPiece(*prop, "Flag", MeshKind::Box, era.accent, {0, 6 * vary + 1.4f, 0},
-                            {0.1f, 1.6f, 0.1f});
-            break;
-        case 5:  // domes
-            Piece::AddPiece(*prop, "Drum", MeshKind::Cylinder, era.main, {0, 1.5f * vary, 0},
-                            {3.5f, 3 * vary, 3.5f});
-            Piece::AddPiece(*prop, "Dome", MeshKind::Sphere, era.accent, {0, 3 * vary, 0},
-                            {3.4f, 2.8f, 3.4f});
-            break;
-        case 6:  // factories
-            Piece::AddPiece(*prop, "Hall", MeshKind::Box, era.main, {0, 1.5f, 0}, {5, 3, 3.5f});
-            Piece::AddPiece(*prop, "Chimney", MeshKind::Cylinder, era.accent, {1.6f, 4 * vary, 0.8f},
-                            {0.7f, 6 * vary, 0.7f});
-            break;
-        default:  // towers of glass
-            Piece::AddPiece(*prop, "Tower", MeshKind::Box, era.main, {0, 6 * vary, 0}, {3, 12 * vary, 3});
-            Piece::AddPiece(*prop, "Top", MeshKind::Box, era.accent, {0, 12 * vary + 0.3f, 0},
-                            {3.2f, 0.6f, 3.2f});
-            break;
-    }
+// A repeatable scatter in 0..1 from an index, so every world looks the same each time.
+float Scatter(int index, int salt) {
+    const float value =
+        std::sin(static_cast<float>(index) * 12.9898f + static_cast<float>(salt) * 78.233f) * 43758.547f;
+    return value - std::floor(value);
 }
 
-// The ground of the era on both sides of the track and its buildings along it.
-SceneObject* BuildWorld(World& world, SceneObject& parent, int age, Vec3 origin, const char* set) {
-    const Era& era = kEras[age];
+// The props of an era in two rows a side along the road, in the world's own space.
+// They draw as one merged mesh (a whole world in one call), made when the world is
+// first shown and shared by the age's track world and its portal-view world.
+std::shared_ptr<SceneryBatch::Plan> PlanProps(ContentLibrary& content, const AgeWorld& era,
+                                              const WorldLayout& layout) {
+    auto plan = std::make_shared<SceneryBatch::Plan>();
+    plan->center = {0, 0, (layout.start + layout.reach) * 0.5f};
+    int index = 0;
+    for (float z = layout.start; z < layout.reach; z += layout.step)
+        for (const float side : {-1.0f, 1.0f})
+            for (int row = 0; row < 2; ++row, ++index) {
+                const std::string& file = era.props[static_cast<std::size_t>(index) % era.props.size()];
+                std::string problem;  // reported when the content loaded
+                const std::shared_ptr<const Model> model = content.LoadModel(file, problem);
+                if (!model) continue;
+                // The far row stands between the near row's props; both keep clear of
+                // the road by their distance from its centre line.
+                const float across = row ? layout.farSide : layout.nearSide;
+                const float x = side * (across + 3.0f * Scatter(index, 1));
+                const float along = z + (row ? layout.step * 0.5f : 0) + (side > 0 ? layout.step * 0.25f : 0);
+                const float size = 0.85f + 0.3f * Scatter(index, 2);
+                // Props show their fronts to the runner, turned a little toward the road.
+                const float turn = side * 35.0f + 20.0f * (Scatter(index, 3) - 0.5f);
+                plan->pieces.emplace_back(
+                    model, Mat4::TRS({x, 0, along}, Quat::Euler(0, turn, 0), Vec3::One() * size));
+            }
+    return plan;
+}
+
+// The ground of the era on both sides of the road and its props.
+SceneObject* BuildWorld(SceneObject& parent, const AgeWorld& era, const WorldLayout& layout,
+                        const std::shared_ptr<SceneryBatch::Plan>& props, Vec3 origin, const char* set) {
+    World& world = parent.GetWorld();
     SceneObject* root = world.CreateObject(std::string(set) + " " + era.name, &parent);
     root->GetTransform().SetPosition(origin);
-    for (const float side : {-1.0f, 1.0f})
-        Piece::AddPiece(*root, "Ground", MeshKind::Box, era.ground, {side * 26, -0.05f, kReach * 0.5f - 20},
-                        {40, 0.1f, kReach + 60});
-    int index = 0;
-    for (float z = 0; z < kReach; z += kStep, ++index)
-        for (const float side : {-1.0f, 1.0f})
-            AddProp(*root, age,
-                    {side * (12 + 3 * static_cast<float>(index % 3)), 0, z + (side > 0 ? kStep * 0.5f : 0)},
-                    index);
+
+    auto ground = std::make_shared<Material>();
+    ground->name = era.name + " Ground";
+    ground->color = era.ground;
+    const float length = layout.reach - layout.start + 60;
+    for (const float side : {-1.0f, 1.0f}) {
+        SceneObject* strip = world.CreateObject("Ground", root);
+        strip->GetTransform().SetLocal({side * (layout.groundFrom + layout.groundWidth * 0.5f), -0.05f,
+                                        layout.start + length * 0.5f - 30},
+                                       Quat::Identity(), {layout.groundWidth, 0.1f, length});
+        strip->AddComponent<MeshRenderer>(Mesh::Primitive(MeshKind::Box), ground);
+    }
+    auto white = std::make_shared<Material>();
+    white->name = era.name + " Props";
+    SceneObject* scenery = world.CreateObject("Props", root);
+    scenery->GetTransform().SetLocalPosition(props->center);
+    scenery->AddComponent<MeshRenderer>(nullptr, white);
+    scenery->AddComponent<SceneryBatch>(props);
     // The track's world sets the sky; the portal view's camera keeps its own.
     if (std::string(set) == "Track") root->AddComponent<AgeSky>(era.sky);
     root->SetActive(false);
@@ -138,21 +92,26 @@ SceneObject* BuildWorld(World& world, SceneObject& parent, int age, Vec3 origin,
 }  // namespace
 
 void BuildAgeEnvironments(Engine& engine, EnvManager& manager, EffectEnvironmets& effects) {
+    ContentLibrary& content = ContentLibrary::Of(engine);
     World& world = engine.GetWorld();
     SceneObject& root = manager.Object();
-    for (int age = 0; age < kAges; ++age) {
+    const WorldConfig& worlds = content.Worlds();
+    const int ages = static_cast<int>(worlds.worlds.size());
+    for (int age = 0; age < ages; ++age) {
+        const AgeWorld& era = worlds.worlds[static_cast<std::size_t>(age)];
+        const std::shared_ptr<SceneryBatch::Plan> props = PlanProps(content, era, worlds.layout);
         // What the portal camera sees: around the level manager's offset copy of the layout.
-        SceneObject* portalWorld = BuildWorld(world, root, age, LevelManager::kOffsetCopyPosition, "Portal");
-        manager.allEnvironmentsForRenderer.push_back(ObjectHandle(portalWorld));
+        manager.allEnvironmentsForRenderer.push_back(ObjectHandle(
+            BuildWorld(root, era, worlds.layout, props, LevelManager::kOffsetCopyPosition, "Portal")));
         if (age == 0) continue;  // the first age is the level's own look
         manager.allEnvironmentsForMainCam.push_back(
-            ObjectHandle(BuildWorld(world, root, age, Vec3::Zero(), "Track")));
-        // A burst of the era's colours where the new world begins.
-        SceneObject* effect = world.CreateObject(std::string(kEras[age].name) + " Effect", &root);
+            ObjectHandle(BuildWorld(root, era, worlds.layout, props, Vec3::Zero(), "Track")));
+        // A burst of the era's colour where the new world begins.
+        SceneObject* effect = world.CreateObject(era.name + " Effect", &root);
         effect->GetTransform().SetPosition({0, 3, 6});
         ParticleBurst burst;
         burst.count = 60;
-        burst.color = kEras[age].accent;
+        burst.color = era.effect;
         burst.speed = 6;
         burst.lifetime = 1.2f;
         burst.spreadAngle = 360;
@@ -162,13 +121,14 @@ void BuildAgeEnvironments(Engine& engine, EnvManager& manager, EffectEnvironmets
         effects.effectsForEnvironments.push_back(ObjectHandle(effect));
     }
     // The gun previews wait behind the portal gate, one per weapon level.
-    SceneObject* previews = world.CreateObject("Gun Previews", &root);
-    previews->GetTransform().SetLocal({0, 2.2f, 0}, Quat::Euler({0, 180, 0}), Vec3::One() * 2.5f);
-    for (int level = 0; level < kWeaponLevelCount; ++level) {
-        SceneObject* preview = WeaponLooks::AddWeaponModel(*previews, level, false);
-        if (SceneObject* bullet = preview->FindChild("Bullet Preview")) bullet->SetActive(true);
-        preview->SetActive(false);
-        manager.TempGunPreview.push_back(ObjectHandle(preview));
+    if (SceneObject* source = content.Template("Gun Previews")) {
+        SceneObject* previews = world.Instantiate(*source, &root);
+        previews->SetName("Gun Previews");
+        for (int i = 0; i < previews->ChildCount(); ++i)
+            if (SceneObject* preview = previews->Child(i)) {
+                preview->SetActive(false);
+                manager.TempGunPreview.push_back(ObjectHandle(preview));
+            }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "content/scenes/InterfaceSetup.h"
+#include "content/FontWeightNames.h"
 
 #include <fstream>
 #include <memory>
@@ -62,11 +63,6 @@ struct EnumNames<TextAlignment> {
         {"LowerLeft", TextAlignment::LowerLeft},       {"LowerCenter", TextAlignment::LowerCenter},
         {"LowerRight", TextAlignment::LowerRight},
     };
-};
-template <>
-struct EnumNames<FontWeight> {
-    static constexpr std::pair<const char*, FontWeight> values[] = {{"Regular", FontWeight::Regular},
-                                                                    {"Bold", FontWeight::Bold}};
 };
 template <>
 struct EnumNames<LevelCompletedPanel::LevelCompleteExplosion> {

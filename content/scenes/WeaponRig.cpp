@@ -6,7 +6,6 @@
 #include <string>
 
 #include "content/ContentLibrary.h"
-#include "content/templates/WeaponLooks.h"
 #include "core/GameController.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -37,28 +36,6 @@ namespace epoch {
 
 namespace {
 
-void RegisterModelTemplates(ContentLibrary& library) {
-    for (int level = 0; level < kWeaponLevelCount; ++level) {
-        const std::string n = std::to_string(level);
-        library.RegisterTemplate("Weapon Model " + n, [level, n](World& world) {
-            SceneObject* model = world.CreateTemplate("Weapon Model " + n);
-            WeaponLooks::FillWeaponModel(*model, level, true);
-            model->AddComponent<GunHolder>();
-            return model;
-        });
-        library.RegisterTemplate("Bullet Model " + n, [level, n](World& world) {
-            SceneObject* bullet = world.CreateTemplate("Bullet Model " + n);
-            WeaponLooks::FillBulletModel(*bullet, level, false);
-            return bullet;
-        });
-        library.RegisterTemplate("Flying Bullet Model " + n, [level, n](World& world) {
-            SceneObject* bullet = world.CreateTemplate("Flying Bullet Model " + n);
-            WeaponLooks::FillBulletModel(*bullet, level, true);
-            return bullet;
-        });
-    }
-}
-
 SceneObject* Place(Engine& engine, const char* templateName, SceneObject& parent) {
     SceneObject* source = ContentLibrary::Of(engine).Template(templateName);
     if (!source) {
@@ -73,7 +50,6 @@ SceneObject* Place(Engine& engine, const char* templateName, SceneObject& parent
 }  // namespace
 
 void RegisterWeaponTemplates(ContentLibrary& library) {
-    RegisterModelTemplates(library);
     library.RegisterComponent<GunController>();
     library.RegisterComponent<GunHolder>();
     library.RegisterComponent<GunAnimEvent>();

@@ -10,10 +10,9 @@ class SceneObject;
 inline constexpr int kWeaponLevelCount = 19;
 
 // Makes the weapon's components available to template files ("Animator" reads its
-// controller from a file: {"controller": "animations/weapon.json"}), and registers the
-// looks the weapon templates copy until models replace them: "Weapon Model N" (a hand
-// holding the weapon of level N, with its GunHolder), "Bullet Model N" and "Flying
-// Bullet Model N" (with a trail on gun bullets), for every weapon level.
+// controller from a file: {"controller": "animations/weapon.json"}). The looks are the
+// templates' own: every weapon level's model in "Weapon", its bullet in "Projectile",
+// "Rack Slot" and "Bullet Pickup", all from content/models.
 void RegisterWeaponTemplates(ContentLibrary& library);
 
 // Places under the player the "Weapon" (GunController, ShotController, the two animated

@@ -1,4 +1,5 @@
 #include "content/templates/EngineComponents.h"
+#include "content/FontWeightNames.h"
 
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
+#include "platform/render/Trail.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -106,6 +108,7 @@ struct LabelDesc {
         v.Field("size", label.size);
         v.Field("alignment", label.alignment);
         v.Field("faceCamera", label.faceCamera);
+        v.Field("weight", label.weight);
     }
 };
 
@@ -121,6 +124,20 @@ struct ParticleDesc {
         v.Field("size", effect.burst.size);
         v.Field("gravity", effect.burst.gravity);
         v.Field("playOnCreate", effect.playOnCreate);
+    }
+};
+
+// A streak behind a moving object (the flying gun bullets).
+struct TrailDesc {
+    Trail& trail;
+    template <class V>
+    void VisitFields(V& v) {
+        v.Field("time", trail.time);
+        v.Field("minVertexDistance", trail.minVertexDistance);
+        v.Field("startWidth", trail.startWidth);
+        v.Field("endWidth", trail.endWidth);
+        v.Field("startColor", trail.startColor);
+        v.Field("endColor", trail.endColor);
     }
 };
 
@@ -258,6 +275,12 @@ void RegisterEngineComponents(ContentLibrary& library) {
                                                  ContentReport& report, const std::string& file,
                                                  const std::string& path) {
         ParticleDesc desc{static_cast<ParticleEffect&>(component)};
+        ContentReader::Read(source, desc, report, file, path);
+    });
+    library.RegisterComponent<Trail>([](Component& component, const nlohmann::json& source,
+                                        ContentReport& report, const std::string& file,
+                                        const std::string& path) {
+        TrailDesc desc{static_cast<Trail&>(component)};
         ContentReader::Read(source, desc, report, file, path);
     });
     library.RegisterComponent<Canvas>([](Component& component, const nlohmann::json& source,

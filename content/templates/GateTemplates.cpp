@@ -16,42 +16,6 @@
 
 namespace epoch {
 
-std::shared_ptr<const Mesh> RubberBandMesh() {
-    constexpr int kColumns = 8;
-    std::vector<Vec3> positions;
-    std::vector<Vec3> flatten;
-    std::vector<std::uint32_t> indices;
-    for (int i = 0; i <= kColumns; ++i) {
-        const float x = static_cast<float>(i) / kColumns - 0.5f;
-        const float bulge = 0.8f * std::cos(x * 3.14159265f);
-        for (const float y : {-0.5f, 0.5f}) {
-            positions.push_back({x, y, bulge});
-            flatten.push_back({0, 0, -bulge});
-        }
-    }
-    // Both faces, so the band shows from the front and the back.
-    for (std::uint32_t i = 0; i < kColumns; ++i) {
-        const std::uint32_t a = i * 2, b = a + 1, c = a + 2, d = a + 3;
-        indices.insert(indices.end(), {a, c, b, b, c, d, a, b, c, b, d, c});
-    }
-    return Mesh::FromData(std::move(positions), {}, std::move(indices), {{"Stretch", std::move(flatten)}});
-}
-
-namespace {
-
-SceneObject* Band(World& world, const char* name, Color color) {
-    SceneObject* band = world.CreateTemplate(name);
-    auto material = std::make_shared<Material>();
-    material->name = name;
-    material->color = color;
-    material->renderMode = color.a < 1 ? RenderMode::Transparent : RenderMode::Opaque;
-    auto* renderer = band->AddComponent<MeshRenderer>(RubberBandMesh(), std::move(material));
-    renderer->SetBlendShapeWeight(0, 100);
-    return band;
-}
-
-}  // namespace
-
 namespace {
 
 // A component entry's "type" when it is a text; anything else (reported by the loader) is no type.
@@ -127,11 +91,6 @@ void RegisterGateTemplates(ContentLibrary& library) {
     });
     library.RegisterComponent<DoubleGateManager>();
     library.RegisterComponent<LayerGateBulletController>();
-    library.RegisterTemplate(
-        "Rubber Band", [](World& world) { return Band(world, "Rubber Band", Color::FromHex(0xE86FB0FF)); });
-    library.RegisterTemplate("Rubber Band Panel", [](World& world) {
-        return Band(world, "Rubber Band Panel", Color::FromHex(0x46D36E80));
-    });
 }
 
 }  // namespace epoch

@@ -15,10 +15,10 @@ class Mesh;
 
 // Makes the gate components available to template and level files
 // (NormalGateController, LayerGateController, DoubleGateManager,
-// LayerGateBulletController) and registers the one look template files cannot
-// express yet: "Rubber Band" and "Rubber Band Panel", a band whose blend shape 0 at
-// 100 holds it flat and at 0 lets its middle bulge back, stretched by the shots.
-// The gates themselves are the files templates/Gate*.json and templates/LayerGate_*.json.
+// LayerGateBulletController). The gates are the files templates/Gate*.json and
+// templates/LayerGate_*.json; the rubber layer's band and panel ("Rubber Band",
+// "Rubber Band Panel") are models whose blend shape 0 at 100 holds them flat and at 0
+// lets their middle bulge back, stretched by the shots.
 void RegisterGateTemplates(ContentLibrary& library);
 
 // Checks the gate groups of the template files under contentRoot/templates: every
@@ -27,9 +27,6 @@ void RegisterGateTemplates(ContentLibrary& library);
 // "templates/File.json: children[1]: ...".
 void CheckGateGroups(const ContentLibrary& library, const std::filesystem::path& contentRoot,
                      ContentReport& report);
-
-// The rubber band's mesh: a strip one unit wide and high, with the blend shape "Stretch".
-std::shared_ptr<const Mesh> RubberBandMesh();
 
 template <>
 struct EnumNames<GateBuffType> {

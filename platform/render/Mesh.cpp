@@ -1,5 +1,7 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 namespace epoch {
@@ -65,6 +67,15 @@ std::shared_ptr<const Mesh> Mesh::FromData(std::vector<Vec3> positions, std::vec
     mesh->colors = std::move(colors);
     mesh->indices = std::move(indices);
     mesh->blendShapes = std::move(blendShapes);
+    // Every blend shape may be at full weight at once, so their largest offsets add up.
+    float radius = 0;
+    for (const Vec3& p : mesh->positions) radius = std::max(radius, p.Length());
+    for (const BlendShape& shape : mesh->blendShapes) {
+        float reach = 0;
+        for (const Vec3& d : shape.deltas) reach = std::max(reach, d.Length());
+        radius += reach;
+    }
+    mesh->boundingRadius = radius;
     return mesh;
 }
 

@@ -51,6 +51,9 @@ public:
     const std::vector<std::uint32_t>& Indices() const { return indices; }
     int VertexCount() const { return static_cast<int>(positions.size()); }
     int BlendShapeCount() const { return static_cast<int>(blendShapes.size()); }
+    // The radius about the mesh's origin that holds every vertex, blend shapes applied
+    // in full (0 for the built-in shapes, which have unit size).
+    float BoundingRadius() const { return boundingRadius; }
     const BlendShape& GetBlendShape(int index) const { return blendShapes[static_cast<std::size_t>(index)]; }
     // Index of the blend shape with this name, or -1.
     int BlendShapeIndex(std::string_view shapeName) const;
@@ -69,6 +72,7 @@ private:
     std::vector<Color> colors;
     std::vector<std::uint32_t> indices;
     std::vector<BlendShape> blendShapes;
+    float boundingRadius = 0;
 };
 
 }  // namespace epoch

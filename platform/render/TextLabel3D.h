@@ -6,6 +6,7 @@
 #include "platform/render/Color.h"
 #include "platform/render/ListSlot.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/FontWeight.h"
 
 namespace epoch {
 
@@ -30,6 +31,8 @@ public:
     float size = 1;
     LabelAlignment alignment = LabelAlignment::Center;
     bool faceCamera = true;
+    // Numbers over gates and targets are read at speed: bold unless asked otherwise.
+    FontWeight weight = FontWeight::Bold;
 
 protected:
     void OnEnable() override;

@@ -6,6 +6,30 @@
 
 namespace epoch {
 
+Vec2 AlignmentFractions(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::UpperLeft:
+            return {0, 1};
+        case TextAlignment::UpperCenter:
+            return {0.5f, 1};
+        case TextAlignment::UpperRight:
+            return {1, 1};
+        case TextAlignment::MiddleLeft:
+            return {0, 0.5f};
+        case TextAlignment::MiddleCenter:
+            return {0.5f, 0.5f};
+        case TextAlignment::MiddleRight:
+            return {1, 0.5f};
+        case TextAlignment::LowerLeft:
+            return {0, 0};
+        case TextAlignment::LowerCenter:
+            return {0.5f, 0};
+        case TextAlignment::LowerRight:
+            return {1, 0};
+    }
+    return {0.5f, 0.5f};
+}
+
 void Text::SetFontSize(float size) {
     if (!(size > 0)) {
         GetEngine().GetLog().Error("Text '" + Object().Name() + "': the font size must be positive (got " +

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/math/Vec2.h"
 #include "platform/ui/FontWeight.h"
 #include "platform/ui/UiColor.h"
 #include "platform/ui/UiElement.h"
@@ -20,6 +21,11 @@ enum class TextAlignment {
     LowerCenter,
     LowerRight
 };
+
+// Where an alignment puts a text block within its rectangle, as fractions of the
+// rectangle on each axis (0 left/bottom, 1 right/top). The renderer places labels by
+// it, and layout checks use it to know where a label's text really lies.
+Vec2 AlignmentFractions(TextAlignment alignment);
 
 // A label on an interface rectangle: UTF-8 text, colour, font size (an em size
 // in interface units), weight and alignment. Its preferred size is what the text

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "content/ContentLibrary.h"
+#include "content/scenes/AgeEnvironments.h"
 #include "content/scenes/WeaponRig.h"
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
@@ -19,6 +20,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "player/TrackPath.h"
+#include "progress/EffectEnvironmets.h"
+#include "progress/EnvManager.h"
 
 #ifndef EPOCH_SHIPPED_CONTENT_DIR
 #error "the tests need the shipped content folder"
@@ -239,7 +242,7 @@ TEST_F(ContentLibraryTest, TemplateFilesBuildTreesWithComponentsChildrenAndCopie
                       { "type": "TrackMarker", "fields": { "label": "arch" } } ],
       "children": [
         { "name": "Label", "position": [0, 2, 0],
-          "components": [ { "type": "TextLabel3D", "fields": { "text": "+5", "size": 2, "color": [0, 1, 0, 1] } } ] },
+          "components": [ { "type": "TextLabel3D", "fields": { "text": "+5", "size": 2, "color": [0, 1, 0, 1], "weight": "Regular" } } ] },
         { "name": "Hidden", "active": false },
         { "template": "Post", "name": "Left Post", "position": [-1, 0, 0],
           "fields": { "TrackMarker": { "label": "left" } } },
@@ -265,6 +268,7 @@ TEST_F(ContentLibraryTest, TemplateFilesBuildTreesWithComponentsChildrenAndCopie
     EXPECT_EQ(arch->Child(0)->Name(), "Label");
     EXPECT_EQ(arch->Child(0)->GetComponent<TextLabel3D>()->text, "+5");
     EXPECT_EQ(arch->Child(0)->GetComponent<TextLabel3D>()->color.g, 1.0f);
+    EXPECT_EQ(arch->Child(0)->GetComponent<TextLabel3D>()->weight, FontWeight::Regular);  // bold unless asked
     EXPECT_FALSE(arch->Child(1)->ActiveSelf());
     EXPECT_EQ(arch->Child(2)->Name(), "Left Post");
     EXPECT_EQ(arch->Child(2)->GetComponent<TrackMarker>()->label, "left");
@@ -359,6 +363,97 @@ TEST_F(ContentLibraryTest, TemplateModelsBecomeChildrenAndTheirProblemsAreReport
     auto* look = panel->GetComponent<MeshRenderer>();
     ASSERT_NE(look, nullptr);
     EXPECT_EQ(look->SharedMaterial()->renderMode, RenderMode::Transparent);
+}
+
+TEST_F(ContentLibraryTest, MergedModelsDrawAsOneMeshAndModelMeshesDrawOnTheirObject) {
+    ContentFolder folder;
+    folder.Write("templates/Armed.json", R"({
+      "name": "Armed", "merge": true,
+      "children": [ { "name": "Hand", "model": "models/hand-right.glb" },
+                    { "name": "Weapon", "position": [0, 1, 0], "scale": [2, 2, 2], "model": "models/weapon-gun-1.glb" },
+                    { "name": "Bullet Preview", "active": false, "model": "models/bullet-12.glb" } ] })");
+    folder.Write("templates/Banded.json", R"({
+      "name": "Banded", "mesh": { "model": "models/layer-rubber-band.glb", "color": "#46D36E80", "transparent": true },
+      "children": [ { "name": "Missing", "mesh": { "model": "models/coin.glb", "node": "Rim" } } ] })");
+    ContentReport report = Load(folder.root);
+    ASSERT_FALSE(Has(report, "Armed.json")) << All(report);
+    // A mesh from a model on the object itself: the template's colour, the model's resting weight.
+    EXPECT_TRUE(Has(report, "templates/Banded.json: children[0].mesh.node: the model has no mesh at \"Rim\""))
+        << All(report);
+    const SceneObject* banded = ContentLibrary::Of(engine).Template("Banded");
+    ASSERT_NE(banded, nullptr);
+    const auto* band = banded->GetComponent<MeshRenderer>();
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->GetMesh()->BlendShapeIndex("Stretch"), 0);
+    EXPECT_FLOAT_EQ(band->BlendShapeWeight(0), 100);
+    EXPECT_EQ(band->SharedMaterial()->renderMode, RenderMode::Transparent);
+    EXPECT_EQ(band->SharedMaterial()->color, Color::FromHex(0x46D36E80));
+    SceneObject* armed = ContentLibrary::Of(engine).Template("Armed");
+    ASSERT_NE(armed, nullptr);
+    auto* merged = armed->GetComponent<MeshRenderer>();
+    ASSERT_NE(merged, nullptr);
+    const MeshRenderer* hand = armed->FindDescendant("Hand/Hand")->GetComponent<MeshRenderer>();
+    const MeshRenderer* weapon = armed->FindDescendant("Weapon/Weapon")->GetComponent<MeshRenderer>();
+    const MeshRenderer* bullet = armed->FindDescendant("Bullet Preview/Bullet")->GetComponent<MeshRenderer>();
+    // The hand and the weapon are baked in; the hidden bullet keeps its own renderer.
+    EXPECT_EQ(merged->GetMesh()->VertexCount(),
+              hand->GetMesh()->VertexCount() + weapon->GetMesh()->VertexCount());
+    EXPECT_FALSE(hand->Enabled());
+    EXPECT_FALSE(weapon->Enabled());
+    EXPECT_TRUE(bullet->Enabled());
+    // Baked at the weapon's placement: its highest vertex sits 1 + 2 x its own height up.
+    float top = -1e9f, weaponTop = -1e9f;
+    for (const Vec3& p : merged->GetMesh()->Positions()) top = std::max(top, p.y);
+    for (const Vec3& p : weapon->GetMesh()->Positions()) weaponTop = std::max(weaponTop, p.y);
+    EXPECT_NEAR(top, 1 + 2 * weaponTop, 1e-4f);
+}
+
+TEST_F(ContentLibraryTest, WorldsMustDressEveryAgeWithModelsThatLoad) {
+    ContentFolder folder;
+    folder.Write("config/worlds.json", R"({
+      "layout": { "nearSide": 4, "step": 0 },
+      "worlds": [ { "name": "Stone", "props": ["models/prop-tree.glb", "models/nothing.glb"] },
+                  { "name": "Bare", "props": [] } ] })");
+    ContentReport report = Load(folder.root);
+    const char* expected[] = {
+        "config/worlds.json: worlds: has 2 worlds, expected one per age (8)",
+        "config/worlds.json: worlds[1].props: missing",
+        "config/worlds.json: layout.step: must be above 0",
+        "config/worlds.json: layout.nearSide: must be 10 or more",
+        "config/worlds.json: worlds[0].props[1]: models/nothing.glb file not found",
+    };
+    for (const char* line : expected) EXPECT_TRUE(Has(report, line)) << line << "\n" << All(report);
+}
+
+// Every prop of every age's track world stands clear of the road (6 units wide, its
+// path swinging up to 2 units aside), so none stands on it or in the camera's view of it.
+TEST_F(ContentLibraryTest, ShippedWorldsKeepTheirPropsOffTheRoad) {
+    ContentReport report = Load(EPOCH_SHIPPED_CONTENT_DIR);
+    ASSERT_TRUE(report.Ok()) << All(report);
+    engine.Scenes().RegisterScene("Empty", [](Engine&) {});
+    engine.Scenes().LoadScene("Empty");
+    SceneObject* holder = engine.GetWorld().CreateObject("EnvironmentsManager");
+    auto* manager = holder->AddComponent<EnvManager>();
+    BuildAgeEnvironments(engine, *manager, *holder->AddComponent<EffectEnvironmets>());
+    const std::size_t ages = ContentLibrary::Of(engine).Ages().GunLevels.size();
+    ASSERT_EQ(manager->allEnvironmentsForRenderer.size(), ages);
+    ASSERT_EQ(manager->allEnvironmentsForMainCam.size(), ages - 1);
+    EXPECT_EQ(manager->TempGunPreview.size(), static_cast<std::size_t>(kWeaponLevelCount));
+    for (std::size_t age = 0; age + 1 < ages; ++age) {
+        SceneObject* world = manager->allEnvironmentsForMainCam[age].Get();
+        ASSERT_NE(world, nullptr);
+        world->SetActive(true);  // the props are made when the world is first shown
+        SceneObject* props = world->FindChild("Props");
+        ASSERT_NE(props, nullptr);
+        const auto* renderer = props->GetComponent<MeshRenderer>();
+        ASSERT_TRUE(renderer && renderer->GetMesh()) << world->Name();
+        const Mat4& placement = props->GetTransform().LocalToWorld();
+        float nearest = 1e9f;
+        for (const Vec3& p : renderer->GetMesh()->Positions())
+            nearest = std::min(nearest, std::fabs(placement.MultiplyPoint(p).x));
+        EXPECT_GT(nearest, 6.0f) << world->Name();
+        world->SetActive(false);
+    }
 }
 
 TEST_F(ContentLibraryTest, ShippedLayoutsCarryAGentleTrackWithinTheLateralLimits) {

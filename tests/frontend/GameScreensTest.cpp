@@ -131,5 +131,44 @@ INSTANTIATE_TEST_SUITE_P(
                "and the high-score sign"}),
     [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
 
+// The run in later ages, from records that start there (the starting age bought and its
+// weapon level), with the bot playing.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, GameScreens,
+    ::testing::Values(
+        Screen{
+            "run_bow", "--autoplay --frames 150",
+            "a run in the castle age: the hand in a blue sleeve holding a wide light-metal bow level "
+            "across the view, its string, nocked arrow and orange tips, '5' arrows standing in the bullet "
+            "rack's slots, and beside the road grey stone towers with blue roofs and castle walls behind "
+            "the trees",
+            R"({"level": 2, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 4, "ActiveGunLevel": 9, "upgrades": [{"name": "InitialYear", "level": 5}]})"},
+        Screen{
+            "run_gun", "--autoplay --frames 90",
+            "a run in the town age: the hand in a blue sleeve holding a light-metal gun with its barrel "
+            "down the road toward a green '+21 Power' gate, '6' gold bullets in the rack's slots, houses "
+            "with red roofs and towers beside the road",
+            R"({"level": 2, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 5, "ActiveGunLevel": 11, "upgrades": [{"name": "InitialYear", "level": 6}]})"},
+        Screen{
+            "run_gun_city", "--autoplay --frames 90",
+            "a run in the city age: the hand holding a gold gun with a cyan laser sight and a dark barrel "
+            "toward a green '+27 Power' gate, '8' cyan laser slugs in the rack, grey skyscrapers with blue "
+            "windows standing back on both sides of the road",
+            R"({"level": 2, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 7, "ActiveGunLevel": 16, "upgrades": [{"name": "InitialYear", "level": 8}]})"},
+        Screen{
+            "run_stickmen", "--autoplay --frames 1020",
+            "the stickman row on level 7: a stone-age thrower in hide clothes with its red health bar close "
+            "at the left of the road, beside it a bullet pickup (a blue drum with its stone) under the big "
+            "'13' of its count, gates and the portal ahead, the pages in the left hand and the sling at the "
+            "right",
+            R"({"level": 7, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 0, "ActiveGunLevel": 0, "upgrades": [{"name": "InitialYear", "level": 1}]})"},
+        Screen{
+            "run_level_end", "--autoplay --frames 3080",
+            "the level-end run on level 6 in the bronze age: the red 'HIGH SCORE' bar across the road, "
+            "behind it rising rows of blue level-end blocks with their numbers (7, 9, 11, 26 and on), straw "
+            "huts and sand pyramids beside the road at the left",
+            R"({"level": 6, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 0, "ActiveGunLevel": 0, "upgrades": [{"name": "InitialYear", "level": 1}]})"}),
+    [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
+
 }  // namespace
 }  // namespace epoch

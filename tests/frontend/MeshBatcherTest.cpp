@@ -103,12 +103,17 @@ TEST_F(MeshBatcherTest, SkipsWhatTheCameraCannotSee) {
     EXPECT_EQ(Build(~(1u << 3)).VisibleCount(), 2u) << "the layer-3 box is masked out";
 }
 
-TEST_F(MeshBatcherTest, DataMeshesAreNeverCulledAndMorphedOnesDrawAlone) {
+TEST_F(MeshBatcherTest, DataMeshesAreCulledByTheirReachAndMorphedOnesDrawAlone) {
     Mesh::BlendShape lift{"lift", {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}};
     auto morphing = Mesh::FromData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {0, 1, 2}, {lift});
     ASSERT_NE(morphing, nullptr);
+    EXPECT_FLOAT_EQ(morphing->BoundingRadius(), 2.0f) << "the farthest vertex plus the shape's offset";
+    // A strip whose origin stands behind the camera but whose far end reaches in front.
+    auto strip = Mesh::FromData({{-1, 0, 0}, {1, 0, 0}, {0, 0, 40}}, {}, {0, 1, 2});
+    ASSERT_NE(strip, nullptr);
     auto material = test::SceneFixture::Flat(Color::White());
-    MeshRenderer* still = scene.AddMesh(morphing, material, {0, 0, -50});  // behind, but not a built-in shape
+    scene.AddMesh(morphing, material, {0, 0, -50});                        // behind: culled
+    MeshRenderer* reaching = scene.AddMesh(strip, material, {0, 0, -20});  // reaches into view
     MeshRenderer* a = scene.AddMesh(morphing, material, {0, 0, 5});
     MeshRenderer* b2 = scene.AddMesh(morphing, material, {1, 0, 5});
     a->SetBlendShapeWeight(0, 50);
@@ -117,12 +122,12 @@ TEST_F(MeshBatcherTest, DataMeshesAreNeverCulledAndMorphedOnesDrawAlone) {
     ASSERT_EQ(b.OpaqueDraws().size(), 3u);
     int morphed = 0;
     for (const MeshBatcher::Draw& draw : b.OpaqueDraws()) {
-        EXPECT_EQ(draw.mesh, morphing.get());
         if (draw.morphed) {
             ++morphed;
+            EXPECT_EQ(draw.mesh, morphing.get());
             EXPECT_EQ(draw.instanceCount, 1u);
         } else {
-            EXPECT_EQ(draw.renderer, still);
+            EXPECT_EQ(draw.renderer, reaching);
         }
     }
     EXPECT_EQ(morphed, 2);

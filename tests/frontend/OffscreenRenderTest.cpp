@@ -359,7 +359,7 @@ TEST_F(OffscreenRenderTest, ShippedModelsMatchTheGolden) {
     place("levelend-block", {2.0f, 0, 3.5f}, 0.7f);
     // Front: the three weapon kinds in hands, their bullets beside them.
     const char* weapons[] = {"weapon-sling-1", "weapon-bow-1", "weapon-gun-1"};
-    const char* bullets[] = {"bullet-1", "bullet-3", "bullet-5"};
+    const char* bullets[] = {"bullet-1", "bullet-5", "bullet-12"};
     for (int i = 0; i < 3; ++i) {
         const float x = -1.8f + 1.8f * static_cast<float>(i);
         place("hand-right", {x, 0.4f, -0.2f}, 1.2f, {25, 0, 0});

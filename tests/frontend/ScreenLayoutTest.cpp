@@ -107,35 +107,11 @@ Box ToScreen(const SceneObject& object, float left, float bottom, float right, f
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-Vec2 AlignmentOf(TextAlignment alignment) {
-    switch (alignment) {
-        case TextAlignment::UpperLeft:
-            return {0, 1};
-        case TextAlignment::UpperCenter:
-            return {0.5f, 1};
-        case TextAlignment::UpperRight:
-            return {1, 1};
-        case TextAlignment::MiddleLeft:
-            return {0, 0.5f};
-        case TextAlignment::MiddleCenter:
-            return {0.5f, 0.5f};
-        case TextAlignment::MiddleRight:
-            return {1, 0.5f};
-        case TextAlignment::LowerLeft:
-            return {0, 0};
-        case TextAlignment::LowerCenter:
-            return {0.5f, 0};
-        case TextAlignment::LowerRight:
-            return {1, 0};
-    }
-    return {0.5f, 0.5f};
-}
-
 // The block a label's lines take, placed in its rectangle as the renderer places
 // it (a label wider than its rectangle spills over both sides).
 Box TextBox(const Text& label, const RectTransform& rect) {
     const UiRect r = rect.LocalRect();
-    const Vec2 align = AlignmentOf(label.Alignment());
+    const Vec2 align = AlignmentFractions(label.Alignment());
     const float width = label.PreferredWidth();
     const float height = label.PreferredHeight();
     const float left = r.x + align.x * (r.width - width);

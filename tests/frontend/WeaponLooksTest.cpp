@@ -6,8 +6,11 @@
 #include "app/frontend/FrontendWindow.h"
 #include "app/frontend/Renderer.h"
 #include "app/frontend/ScreenshotWriter.h"
-#include "content/templates/WeaponLooks.h"
+#include "content/ContentLibrary.h"
+#include "content/templates/CoreTemplates.h"
+#include "content/templates/GateTemplates.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/World.h"
 #include "tests/frontend/GoldenImage.h"
 #include "tests/frontend/SceneFixture.h"
 
@@ -22,7 +25,8 @@ struct KindCase {
 };
 
 // Each kind of weapon in its hand, as the player sees it from behind and above,
-// readied for a shot: a sling with a stone, a bow with an arrow, a gun.
+// readied for a shot: a sling with a stone, a bow with an arrow, a gun. The models are
+// the shipped "Weapon" template's, one per weapon level.
 class WeaponLooksGolden : public ::testing::TestWithParam<KindCase> {
 protected:
     void SetUp() override {
@@ -43,9 +47,23 @@ protected:
 };
 
 TEST_P(WeaponLooksGolden, EveryKindOfWeaponReadsAtAGlance) {
+    ContentLibrary& library = ContentLibrary::Of(scene.engine);
+    RegisterCoreTemplates(library);
+    RegisterGateTemplates(library);
+    ContentReport report;
+    library.Load(EPOCH_SHIPPED_CONTENT_DIR, report);
+    ASSERT_TRUE(report.Ok()) << report.Problems().front();
+    SceneObject* weapon = library.Template("Weapon");
+    ASSERT_NE(weapon, nullptr);
+    const std::string level = "Level " + std::to_string(GetParam().weaponLevel);
+    SceneObject* source = nullptr;
+    for (const char* rig : {"Gun Rig", "Sling Rig"})
+        if (SceneObject* found = weapon->FindDescendant(std::string(rig) + "/" + level)) source = found;
+    ASSERT_NE(source, nullptr) << level;
+
     scene.AddCamera({0.9f, 1.3f, -1.6f}, {0, 0.15f, 0.2f});
-    SceneObject* anchor = scene.engine.GetWorld().CreateObject("Weapon");
-    SceneObject* model = WeaponLooks::AddWeaponModel(*anchor, GetParam().weaponLevel, true);
+    SceneObject* model = scene.engine.GetWorld().Instantiate(*source, Vec3::Zero(), Quat::Identity());
+    model->SetActive(true);
     if (SceneObject* preview = model->FindChild("Bullet Preview")) preview->SetActive(true);
     scene.engine.Tick(1.0f / 60);
     renderer->RenderFrame(kSize, kSize);

@@ -27,6 +27,28 @@ namespace epoch {
 
 namespace {
 
+// A rubber band's mesh as the shipped model has it: a strip one unit wide and high
+// bulging toward +Z, with the blend shape "Stretch" that flattens it.
+std::shared_ptr<const Mesh> RubberBandMesh() {
+    constexpr int kColumns = 8;
+    std::vector<Vec3> positions;
+    std::vector<Vec3> flatten;
+    std::vector<std::uint32_t> indices;
+    for (int i = 0; i <= kColumns; ++i) {
+        const float x = static_cast<float>(i) / kColumns - 0.5f;
+        const float bulge = 0.8f * std::cos(x * 3.14159265f);
+        for (const float y : {-0.5f, 0.5f}) {
+            positions.push_back({x, y, bulge});
+            flatten.push_back({0, 0, -bulge});
+        }
+    }
+    for (std::uint32_t i = 0; i < kColumns; ++i) {
+        const std::uint32_t a = i * 2, b = a + 1, c = a + 2, d = a + 3;
+        indices.insert(indices.end(), {a, c, b, b, c, d, a, b, c, b, d, c});
+    }
+    return Mesh::FromData(std::move(positions), {}, std::move(indices), {{"Stretch", std::move(flatten)}});
+}
+
 constexpr float kGateWidth = 2.8f;
 constexpr float kGateHeight = 2.8f;
 

@@ -166,7 +166,9 @@ std::vector<std::uint8_t> GlbWriter::Write() const {
                 names.push_back(name);
             }
             out["extras"] = {{"targetNames", names}};
-            out["weights"] = std::vector<float>(mesh.targets.size(), 0.0f);
+            out["weights"] = mesh.weights.size() == mesh.targets.size()
+                                 ? mesh.weights
+                                 : std::vector<float>(mesh.targets.size(), 0.0f);
         }
         out["primitives"] = nlohmann::json::array({primitive});
         json["meshes"].push_back(out);

@@ -26,6 +26,8 @@ public:
         std::vector<std::uint32_t> indices;
         // Morph targets: a name and one position offset per vertex.
         std::vector<std::pair<std::string, std::vector<Vec3>>> targets;
+        // The morph targets' weights as the model rests (0 to 1); empty is all 0.
+        std::vector<float> weights;
         bool transparent = false;
         Color emission = Color::Black();
     };

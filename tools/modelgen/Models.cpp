@@ -31,6 +31,7 @@ GlbWriter Hand(bool right) {
                  p::Skin);
     hand.Box({side * 0.2f, 0.05f, -0.02f}, {0.09f, 0.2f, 0.1f}, p::SkinShade, {0, 0, side * -30.0f});
     hand.Box({0, -0.32f, 0}, {0.26f, 0.3f, 0.13f}, p::SkinShade);  // wrist
+    hand.Box({0, -0.62f, 0}, {0.36f, 0.34f, 0.22f}, p::Sleeve);    // the cuff of the sleeve
     // "Closed": the fingers curl forward into a fist (the left hand closes on its pages).
     GlbWriter::MeshData data = hand.Take();
     std::vector<Vec3> closed(data.positions.size(), Vec3::Zero());
@@ -45,21 +46,32 @@ GlbWriter Hand(bool right) {
 }
 
 // The weapon of each level; its "Muzzle" node is where shots leave, and its "Shoot"
-// clip kicks it back with the release point as the event "ShotEnded".
+// clip kicks it back with the release point as the event "ShotEnded". `step` counts
+// the levels of the same kind before this one: slings have 4, bows 7, guns 8, and each
+// step is richer in colour and a little bigger, so a new level reads at a glance.
 GlbWriter Weapon(const std::string& name, int kind, int step) {
     ShapeBuilder shape(name);
     Vec3 muzzle;
-    const float grow = 1.0f + 0.15f * static_cast<float>(step);
+    const float s = static_cast<float>(step);
     if (kind == 0) {  // sling: a forked stick with a leather pouch
-        const Color wood = step ? p::WoodDark : p::Wood;
+        const float grow = 1.0f + 0.15f * s;
+        const Color wood = step == 3 ? p::Gold : (step ? p::WoodDark : p::Wood);
         shape.Box({0, 0, 0}, {0.08f, 0.42f, 0.08f}, wood);
         shape.Box({-0.09f, 0.3f, 0}, {0.07f, 0.26f, 0.07f}, wood, {0, 0, 25});
         shape.Box({0.09f, 0.3f, 0}, {0.07f, 0.26f, 0.07f}, wood, {0, 0, -25});
         shape.Box({0, 0.4f, -0.1f}, {0.14f * grow, 0.08f, 0.06f}, p::Leather);
-        if (step) shape.Box({0, 0.02f, 0}, {0.1f, 0.12f, 0.1f}, p::Gold);
+        if (step) shape.Box({0, 0.02f, 0}, {0.1f, 0.12f, 0.1f}, step == 3 ? p::WoodDark : p::Gold);
+        if (step >= 2) {  // gold caps on the fork's tips
+            shape.Box({-0.15f, 0.43f, 0}, {0.09f, 0.06f, 0.09f}, step == 3 ? p::Fire : p::Gold);
+            shape.Box({0.15f, 0.43f, 0}, {0.09f, 0.06f, 0.09f}, step == 3 ? p::Fire : p::Gold);
+        }
         muzzle = {0, 0.42f, 0.1f};
     } else if (kind == 1) {  // bow: held level, so the camera above sees its curve
-        const Color wood = step ? p::Gold : p::Wood;
+        static constexpr Color limbs[] = {p::Wood,  p::Gold,       p::WoodDark, p::Metal,
+                                          p::Brick, p::MetalLight, p::Gold};
+        static constexpr Color tips[] = {p::Metal, p::Fire, p::Metal, p::Fire, p::Gold, p::Fire, p::Laser};
+        const float grow = 1.0f + 0.07f * s;
+        const Color wood = limbs[step];
         for (int i = -2; i <= 2; ++i) {
             const float t = static_cast<float>(i);
             shape.Box({0.17f * t * grow, 0.1f, 0.1f - 0.035f * t * t}, {0.19f * grow, 0.07f, 0.07f}, wood,
@@ -67,16 +79,25 @@ GlbWriter Weapon(const std::string& name, int kind, int step) {
         }
         shape.Box({0, 0.1f, -0.05f}, {0.78f * grow, 0.02f, 0.02f}, p::String);
         shape.Box({0, 0.1f, 0.05f}, {0.03f, 0.03f, 0.5f}, p::Wood);  // the nocked arrow
-        shape.Cylinder({0, 0.1f, 0.32f}, 0.07f, 0.08f, 4, step ? p::Fire : p::Metal, {90, 0, 0}, 0);
-        shape.Box({0, 0, 0.1f}, {0.09f, 0.2f, 0.09f}, p::Leather);
+        shape.Cylinder({0, 0.1f, 0.32f}, 0.07f, 0.08f, 4, tips[step], {90, 0, 0}, 0);
+        shape.Box({0, 0, 0.1f}, {0.09f, 0.2f, 0.09f}, step >= 4 ? p::Ink : p::Leather);
+        if (step >= 2)  // tips on the limbs' ends
+            for (const float side : {-1.0f, 1.0f})
+                shape.Box({side * 0.36f * grow, 0.1f, -0.04f}, {0.07f, 0.09f, 0.07f}, tips[step]);
         muzzle = {0, 0.1f, 0.36f};
     } else {  // gun: a grip, a body and a barrel that grows with the level
-        const Color body = step == 2 ? p::Gold : (step ? p::Metal : p::MetalLight);
-        shape.Box({0, -0.1f, -0.05f}, {0.1f, 0.26f, 0.12f}, p::Ink, {-15, 0, 0});
+        static constexpr Color bodies[] = {p::MetalLight, p::Metal, p::Metal, p::Ink,
+                                           p::Ink,        p::Gold,  p::Gold,  p::Gold};
+        const Color body = bodies[step];
+        const float barrel = 0.3f + 0.05f * s;
+        shape.Box({0, -0.1f, -0.05f}, {0.1f, 0.26f, 0.12f}, step >= 5 ? p::Ink : p::WoodDark, {-15, 0, 0});
         shape.Box({0, 0.08f, 0.08f}, {0.14f, 0.16f, 0.42f}, body);
-        shape.Cylinder({0, 0.1f, 0.33f + 0.06f * step}, 0.08f, 0.3f + 0.12f * step, 8, p::Metal, {90, 0, 0});
-        if (step == 2) shape.Box({0, 0.2f, 0.1f}, {0.06f, 0.05f, 0.3f}, p::Laser);
-        muzzle = {0, 0.1f, 0.5f + 0.12f * step};
+        shape.Cylinder({0, 0.1f, 0.29f + barrel * 0.5f}, 0.08f, barrel, 8, step >= 5 ? p::Ink : p::Metal,
+                       {90, 0, 0});
+        if (step == 2 || step == 4) shape.Box({0, 0.08f, 0.2f}, {0.16f, 0.18f, 0.05f}, p::Gold);
+        if (step >= 3) shape.Box({0, -0.08f, 0.16f}, {0.09f, 0.24f, 0.1f}, step >= 5 ? p::Ink : p::Metal);
+        if (step >= 5) shape.Box({0, 0.2f, 0.1f}, {0.06f, 0.05f, 0.3f}, p::Laser);  // the laser sight
+        muzzle = {0, 0.1f, 0.29f + barrel};
     }
     GlbWriter writer;
     const int mesh = writer.AddMesh(shape.Take());
@@ -94,27 +115,28 @@ GlbWriter Weapon(const std::string& name, int kind, int step) {
     return writer;
 }
 
+// The bullet of each weapon level (0 to 18), pointing along +Z: stones for the slings,
+// arrows for the bows (fire arrows from the fourth), slugs for the guns (laser slugs
+// for the last three).
 ShapeBuilder Bullet(int level) {
     ShapeBuilder shape("Bullet");
-    switch (level) {
-        case 0:
-            shape.Ball({0, 0, 0}, {0.22f, 0.2f, 0.22f}, p::StoneDark, 6, 4);
-            break;
-        case 1:
-            shape.Ball({0, 0, 0}, {0.3f, 0.26f, 0.3f}, p::Stone, 6, 4);
-            break;
-        case 2:
-        case 3:
-            shape.Box({0, 0, 0}, {0.04f, 0.04f, 0.6f}, p::Wood);
-            shape.Cylinder({0, 0, 0.34f}, 0.1f, 0.14f, 4, level == 3 ? p::Fire : p::Metal, {90, 0, 0}, 0);
-            shape.Box({0, 0, -0.28f}, {0.12f, 0.02f, 0.1f}, level == 3 ? p::Fire : p::Paper);
-            break;
-        default:
-            shape.Cylinder({0, 0, 0}, 0.12f + 0.03f * static_cast<float>(level - 4), 0.22f, 8,
-                           level == 6 ? p::Laser : p::Gold, {90, 0, 0});
-            shape.Cylinder({0, 0, 0.15f}, 0.12f + 0.03f * static_cast<float>(level - 4), 0.1f, 8,
-                           level == 6 ? p::Laser : p::GoldDark, {90, 0, 0}, 0.3f);
-            break;
+    if (level < 4) {
+        const float size = 0.22f + 0.04f * static_cast<float>(level);
+        shape.Ball({0, 0, 0}, {size, size * 0.9f, size}, level % 2 ? p::Stone : p::StoneDark, 6, 4);
+        if (level >= 2) shape.Box({0, size * 0.38f, 0}, {size * 0.4f, size * 0.16f, size * 0.4f}, p::Gold);
+    } else if (level < 11) {
+        const int tier = level - 4;
+        const bool fire = tier >= 3;
+        shape.Box({0, 0, 0}, {0.04f, 0.04f, 0.6f}, tier >= 5 ? p::WoodDark : p::Wood);
+        shape.Cylinder({0, 0, 0.34f}, 0.1f + 0.01f * static_cast<float>(tier), 0.14f, 4,
+                       fire ? p::Fire : p::Metal, {90, 0, 0}, 0);
+        shape.Box({0, 0, -0.28f}, {0.12f, 0.02f, 0.1f}, fire ? p::Fire : (tier % 2 ? p::Negative : p::Paper));
+    } else {
+        const int tier = level - 11;
+        const bool laser = tier >= 5;
+        const float width = 0.12f + 0.02f * static_cast<float>(tier);
+        shape.Cylinder({0, 0, 0}, width, 0.22f, 8, laser ? p::Laser : p::Gold, {90, 0, 0});
+        shape.Cylinder({0, 0, 0.15f}, width, 0.1f, 8, laser ? p::Laser : p::GoldDark, {90, 0, 0}, 0.3f);
     }
     return shape;
 }
@@ -181,6 +203,36 @@ ShapeBuilder LayerPiece(int kind) {
     return shape;
 }
 
+// The rubber of a rubber layer: a strip one unit square bulging toward +Z, whose
+// morph target "Stretch" flattens it (the gate's steps let it go from full stretch).
+// Both faces are made, so it shows from the front and the back; it rests stretched.
+// It is white: the gate gives it its colour (pink band, a green or red panel).
+GlbWriter RubberBand(const std::string& name) {
+    constexpr int kColumns = 8;
+    GlbWriter::MeshData mesh;
+    mesh.name = name;
+    std::vector<Vec3> flatten;
+    for (int i = 0; i <= kColumns; ++i) {
+        const float x = static_cast<float>(i) / kColumns - 0.5f;
+        const float bulge = 0.8f * std::cos(x * 3.14159265f);
+        for (const float y : {-0.5f, 0.5f}) {
+            mesh.positions.push_back({x, y, bulge});
+            flatten.push_back({0, 0, -bulge});
+        }
+    }
+    // Each quad wound both ways (no normals: the game lights each face by its own).
+    for (std::uint32_t i = 0; i < kColumns; ++i) {
+        const std::uint32_t a = i * 2, b = a + 1, c = a + 2, d = a + 3;
+        mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d, a, b, c, b, d, c});
+    }
+    mesh.targets.push_back({"Stretch", flatten});
+    mesh.weights = {1.0f};
+    GlbWriter writer;
+    const int index = writer.AddMesh(std::move(mesh));
+    writer.AddNode({name, {}, {}, {1, 1, 1}, index});
+    return writer;
+}
+
 // Stickmen: a body mesh and one limb mesh shared by the four limbs (so every stickman
 // of an age draws in two instanced draws), and an "Attack" clip whose event "Hit"
 // marks the blow.
@@ -190,17 +242,31 @@ GlbWriter Stickman(int age) {
     body.Box({0, 1.05f, 0}, {0.44f, 0.6f, 0.26f}, cloth);
     body.Ball({0, 1.58f, 0}, {0.4f, 0.42f, 0.4f}, p::Skin, 8, 5);
     switch (age) {
-        case 0:
+        case 0:  // a hide band
             body.Box({0, 1.8f, 0}, {0.42f, 0.08f, 0.42f}, p::Leather);
             break;
-        case 1:
+        case 1:  // a pointed bronze cap
+            body.Cylinder({0, 1.86f, 0}, 0.44f, 0.3f, 8, p::GoldDark, {}, 0.25f);
+            break;
+        case 2:  // an iron helmet with a nose guard
+            body.Cylinder({0, 1.8f, 0}, 0.46f, 0.24f, 8, p::Metal, {}, 0.6f);
+            body.Box({0, 1.62f, 0.2f}, {0.05f, 0.2f, 0.04f}, p::Metal);
+            break;
+        case 3:  // a laurel wreath
+            body.Cylinder({0, 1.76f, 0}, 0.44f, 0.07f, 8, p::FoliageLight);
+            break;
+        case 4:  // a knight's helmet
             body.Cylinder({0, 1.72f, 0}, 0.44f, 0.22f, 8, p::MetalLight);
             break;
-        case 2:
+        case 5:  // a top hat
             body.Cylinder({0, 1.82f, 0}, 0.3f, 0.24f, 8, p::Ink);
             body.Cylinder({0, 1.72f, 0}, 0.5f, 0.04f, 8, p::Ink);
             break;
-        default:
+        case 6:  // a flat cap
+            body.Cylinder({0, 1.78f, 0}, 0.44f, 0.1f, 8, p::Soot);
+            body.Box({0, 1.75f, 0.2f}, {0.3f, 0.04f, 0.14f}, p::Soot);
+            break;
+        default:  // a red cap
             body.Box({0, 1.74f, -0.06f}, {0.42f, 0.12f, 0.34f}, p::Negative);
             break;
     }
@@ -364,6 +430,24 @@ ShapeBuilder Prop(const std::string& kind) {
         shape.Box({-0.6f, 1.3f, -1.11f}, {0.5f, 0.5f, 0.02f}, p::Window);
         shape.Box({0.6f, 1.3f, -1.11f}, {0.5f, 0.5f, 0.02f}, p::Window);
         shape.Box({0, 0.45f, -1.11f}, {0.5f, 0.9f, 0.02f}, p::WoodDark);
+    } else if (kind == "Pyramid") {
+        shape.Cylinder({0, 1.75f, 0}, 6.0f, 3.5f, 4, p::Sand, {0, 45, 0}, 0.0f);
+        shape.Box({0, 0.1f, 0}, {4.6f, 0.2f, 4.6f}, p::StoneDark);
+    } else if (kind == "Temple") {
+        shape.Box({0, 0.25f, 0}, {5.0f, 0.5f, 3.4f}, p::Marble);
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; c < 4; ++c)
+                shape.Cylinder({-1.8f + 1.2f * static_cast<float>(c), 1.8f, row ? 1.1f : -1.1f}, 0.45f, 2.6f,
+                               8, p::Marble);
+        shape.Box({0, 3.3f, 0}, {5.2f, 0.4f, 3.6f}, p::Marble);
+        shape.Box({0, 3.7f, 0}, {4.6f, 0.4f, 3.0f}, p::Brick);
+    } else if (kind == "Factory") {
+        shape.Box({0, 1.5f, 0}, {5.0f, 3.0f, 3.5f}, p::Brick);
+        for (int i = 0; i < 3; ++i)
+            shape.Box({-1.5f + 1.5f * static_cast<float>(i), 1.7f, -1.76f}, {0.8f, 0.8f, 0.02f}, p::Window);
+        shape.Box({0, 3.1f, 0}, {5.2f, 0.2f, 3.7f}, p::Soot);
+        shape.Cylinder({1.6f, 4.0f, 0.8f}, 0.8f, 5.0f, 8, p::Soot);
+        shape.Cylinder({1.6f, 6.6f, 0.8f}, 0.95f, 0.3f, 8, p::Brick);
     } else {  // "Skyscraper"
         shape.Box({0, 5.0f, 0}, {3.0f, 10.0f, 3.0f}, p::Concrete);
         for (int floor = 0; floor < 8; ++floor)
@@ -379,14 +463,15 @@ std::vector<NamedModel> BuildModels() {
     std::vector<NamedModel> models;
     models.push_back({"hand-right", Hand(true)});
     models.push_back({"hand-left", Hand(false)});
-    const char* weapons[] = {"sling-1", "sling-2", "bow-1", "bow-2", "gun-1", "gun-2", "gun-3"};
-    const int kinds[] = {0, 0, 1, 1, 2, 2, 2};
-    const int steps[] = {0, 1, 0, 1, 0, 1, 2};
-    for (int level = 0; level < 7; ++level) {
-        models.push_back(
-            {std::string("weapon-") + weapons[level], Weapon("Weapon", kinds[level], steps[level])});
+    // Weapon level N uses weapon-<kind>-<step + 1> and bullet-<N + 1>.
+    const char* kindNames[] = {"sling", "bow", "gun"};
+    const int steps[] = {4, 7, 8};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int step = 0; step < steps[kind]; ++step)
+            models.push_back({std::string("weapon-") + kindNames[kind] + "-" + std::to_string(step + 1),
+                              Weapon("Weapon", kind, step)});
+    for (int level = 0; level < 19; ++level)
         models.push_back({"bullet-" + std::to_string(level + 1), Single("Bullet", Bullet(level))});
-    }
     models.push_back({"gate-positive", Gate(true)});
     models.push_back({"gate-negative", Gate(false)});
     const char* layers[] = {"wood", "brick", "glass", "rubber", "drum"};
@@ -394,11 +479,12 @@ std::vector<NamedModel> BuildModels() {
         GlbWriter writer = Single("Layer", LayerPiece(kind));
         models.push_back({std::string("layer-") + layers[kind], std::move(writer)});
     }
+    models.push_back({"layer-rubber-band", RubberBand("Band")});
     const char* obstacles[] = {"crate", "barrel", "block"};
     for (int kind = 0; kind < 3; ++kind)
         models.push_back({std::string("obstacle-") + obstacles[kind], Single("Obstacle", Obstacle(kind))});
-    const char* ages[] = {"stone", "castle", "town", "city"};
-    for (int age = 0; age < 4; ++age) models.push_back({std::string("stickman-") + ages[age], Stickman(age)});
+    const char* ages[] = {"stone", "bronze", "iron", "classical", "castle", "town", "industrial", "city"};
+    for (int age = 0; age < 8; ++age) models.push_back({std::string("stickman-") + ages[age], Stickman(age)});
     models.push_back({"calendar", Calendar()});
     models.push_back({"portal", Portal()});
     models.push_back({"coin", Coin()});
@@ -411,7 +497,10 @@ std::vector<NamedModel> BuildModels() {
                               {"prop-tower", "Tower"},
                               {"prop-house", "House"},
                               {"prop-castle-wall", "Castle Wall"},
-                              {"prop-skyscraper", "Skyscraper"}};
+                              {"prop-skyscraper", "Skyscraper"},
+                              {"prop-pyramid", "Pyramid"},
+                              {"prop-temple", "Temple"},
+                              {"prop-factory", "Factory"}};
     for (const auto& prop : props) models.push_back({prop[0], Single(prop[1], Prop(prop[1]))});
     return models;
 }

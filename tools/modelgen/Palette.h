@@ -40,9 +40,16 @@ inline constexpr Color Concrete = Color::FromHex(0x9AA3AEFF);
 inline constexpr Color Straw = Color::FromHex(0xE2B857FF);
 inline constexpr Color Fire = Color::FromHex(0xFF8A2AFF);
 inline constexpr Color Laser = Color::FromHex(0x4DE8FFFF);
-// The clothes of each age's stickmen: hide, knight blue, town purple, city grey.
-inline constexpr Color AgeCloth[4] = {Color::FromHex(0xC98B4BFF), Color::FromHex(0x4A6FD1FF),
-                                      Color::FromHex(0x8E5CC7FF), Color::FromHex(0x39455CFF)};
+inline constexpr Color Sleeve = Color::FromHex(0x3D6FB6FF);
+inline constexpr Color Sand = Color::FromHex(0xE3C58AFF);
+inline constexpr Color Marble = Color::FromHex(0xF4F1E6FF);
+inline constexpr Color Soot = Color::FromHex(0x4A4A4FFF);
+// The clothes of each age's stickmen, in age order: stone age hide, bronze-age linen,
+// iron-age green, classical white, knight blue, town purple, factory brown, city grey.
+inline constexpr Color AgeCloth[8] = {Color::FromHex(0xC98B4BFF), Color::FromHex(0xD8B46AFF),
+                                      Color::FromHex(0x5E8C4AFF), Color::FromHex(0xEDE6D6FF),
+                                      Color::FromHex(0x4A6FD1FF), Color::FromHex(0x8E5CC7FF),
+                                      Color::FromHex(0x8B4A3AFF), Color::FromHex(0x39455CFF)};
 }  // namespace palette
 
 }  // namespace epoch::modelgen
