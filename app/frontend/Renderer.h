@@ -119,9 +119,9 @@ private:
     MeshBatcher batcher;
     GpuMeshCache meshes;
     RenderTargetCache targets;
-    // Meshes in their colours, and meshes showing a camera's picture: compiled on
-    // the first frame that draws one (a software renderer spends milliseconds on
-    // each program, and most frames have no picture on a mesh).
+    // Meshes in their colours, and meshes showing a camera's picture. The second is
+    // compiled on the first frame that draws such a mesh: a software renderer
+    // spends milliseconds on each program, and many frames have no picture on a mesh.
     MeshShading flatMeshes;
     MeshShading pictureMeshes;
     ShaderProgram quadProgram;
