@@ -18,6 +18,7 @@
 #include "platform/audio/SoundCache.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/FileAnalyticsClient.h"
 #include "platform/services/NullAnalyticsClient.h"
@@ -101,6 +102,8 @@ int GameApp::RunHeadless() {
     Engine& e = *engine;
     // Without --audio-out nobody hears a headless run: the sounds need no synthesis.
     AudioSystem::Of(e).SetUnheard(options.audioOutFile.empty());
+    // Nor does anyone see it: the ages' merged scenery meshes are never built.
+    RenderWorld::Of(e).SetUnseen(true);
     std::vector<std::unique_ptr<SessionDriver>> drivers = MakeSessionDrivers(options);
     bool driverEnds = false;
     for (auto& driver : drivers) {

@@ -17,20 +17,25 @@ public:
     // Samples outside [-1, 1] are clamped, and a non-positive rate falls back to
     // the default, so every clip keeps the invariants the mixer relies on.
     AudioClip(std::string name, int sampleRate, std::vector<float> samples);
-    // `frames` samples of silence (for runs nobody hears), without the clamping pass.
+    // `frames` samples of silence, for runs nobody hears: only the length is kept
+    // (Samples() is empty), since a mixer with no output only moves positions
+    // through it; a long sound set would otherwise hold megabytes of zeros.
     static AudioClip Silent(std::string name, int sampleRate, std::size_t frames);
 
     const std::string& Name() const { return name; }
     int SampleRate() const { return sampleRate; }
+    // Empty for a silent clip, whose SampleCount() is its length all the same.
     const std::vector<float>& Samples() const { return samples; }
-    std::size_t SampleCount() const { return samples.size(); }
+    std::size_t SampleCount() const { return frameCount; }
+    bool IsSilent() const { return samples.size() != frameCount; }
     // Length in seconds at the clip's own rate (playback at pitch p lasts Duration() / p).
-    double Duration() const { return static_cast<double>(samples.size()) / sampleRate; }
+    double Duration() const { return static_cast<double>(frameCount) / sampleRate; }
 
 private:
     std::string name;
     int sampleRate = kDefaultSampleRate;
     std::vector<float> samples;
+    std::size_t frameCount = 0;
 };
 
 }  // namespace epoch

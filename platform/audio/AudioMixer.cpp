@@ -302,7 +302,9 @@ void AudioMixer::MixVoice(Voice& voice, float* out, std::size_t frames) const {
     voice.delayFrames -= frame;
 
     const std::vector<float>& samples = voice.clip->Samples();
-    const std::size_t count = samples.size();
+    const std::size_t count = voice.clip->SampleCount();
+    // A silent clip has its length but no samples: it adds nothing to an output.
+    if (voice.clip->IsSilent()) out = nullptr;
     const double length = static_cast<double>(count);
     // Pitch is the playback rate; a clip at another rate is resampled on the way.
     const double step = static_cast<double>(voice.pitch) * voice.clip->SampleRate() / sampleRate;

@@ -13,9 +13,23 @@ Quat Quat::AngleAxis(float degrees, const Vec3& axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+
+// AngleAxis about an axis already of unit length (a basis axis): normalising
+// it would give it back exactly, so the result is the same to the bit, without
+// the square root and the divisions. The animators turn every bone this way
+// every frame.
+Quat AngleAxisUnit(float degrees, const Vec3& n) {
+    float half = degrees * math::DegToRad * 0.5f;
+    float s = std::sin(half);
+    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+}
+
+}  // namespace
+
 Quat Quat::Euler(const Vec3& degrees) {
-    return AngleAxis(degrees.y, Vec3::Up()) * AngleAxis(degrees.x, Vec3::Right()) *
-           AngleAxis(degrees.z, Vec3::Forward());
+    return AngleAxisUnit(degrees.y, Vec3::Up()) * AngleAxisUnit(degrees.x, Vec3::Right()) *
+           AngleAxisUnit(degrees.z, Vec3::Forward());
 }
 
 Quat Quat::LookRotation(const Vec3& forward, const Vec3& up) {

@@ -74,34 +74,52 @@ std::span<const BroadphasePair> Broadphase::FindPairs() {
     return {pairBuffer.data(), pairCount};
 }
 
-void Broadphase::ChooseAxis() {
-    // Variance of the box centres along each stored axis, in double: the lane's
-    // far end is thousands of units out, where float squares lose the spread.
-    double sum[3] = {0, 0, 0};
-    double squareSum[3] = {0, 0, 0};
-    std::size_t count = 0;
-    for (const Entry& entry : entries) {
-        if (!entry.live) continue;
-        ++count;
-        for (int k = 0; k < 3; ++k) {
-            double centre = 0.5 * (static_cast<double>(entry.lo[k]) + static_cast<double>(entry.hi[k]));
-            sum[k] += centre;
-            squareSum[k] += centre * centre;
-        }
+std::uint64_t Broadphase::SampleOverlaps() {
+    // Two intervals are apart when one ends before the other starts; the rest
+    // overlap. With the starts and the ends each sorted, one merge counts, for
+    // every start, the ends before it.
+    std::sort(sampleLo.begin(), sampleLo.end());
+    std::sort(sampleHi.begin(), sampleHi.end());
+    const std::size_t m = sampleLo.size();
+    std::uint64_t apart = 0;
+    std::size_t ends = 0;
+    for (float lo : sampleLo) {
+        while (ends < m && sampleHi[ends] < lo) ++ends;
+        apart += ends;
     }
-    if (count < 2) return;
-    double variance[3];
+    return static_cast<std::uint64_t>(m) * (m - 1) / 2 - apart;
+}
+
+void Broadphase::ChooseAxis() {
+    // The sweep compares every box with the boxes that overlap it along the sort
+    // axis, so the axis to sort on is the one with the fewest such overlaps. The
+    // spread of the centres does not tell: a level laid out twice side by side
+    // spreads widest across the lane while each copy is a thin column there.
+    // The overlaps are counted on an even sample of the boxes (in sort order,
+    // so it covers the whole scene), which keeps the count cheap at any size.
+    const std::size_t n = entries.size() - removedCount;
+    if (n < 2) return;
+    const std::size_t stride = (n + kAxisSample - 1) / kAxisSample;
+    std::uint64_t overlaps[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
-        double mean = sum[k] / static_cast<double>(count);
-        variance[(axis + k) % 3] = squareSum[k] / static_cast<double>(count) - mean * mean;
+        sampleLo.clear();
+        sampleHi.clear();
+        std::size_t seen = 0;
+        for (const Entry& entry : entries) {
+            if (!entry.live) continue;
+            if (seen++ % stride != 0) continue;
+            sampleLo.push_back(entry.lo[k]);
+            sampleHi.push_back(entry.hi[k]);
+        }
+        overlaps[(axis + k) % 3] = SampleOverlaps();
     }
     int best = axis;
     for (int world = 0; world < 3; ++world) {
-        if (variance[world] > variance[best]) best = world;
+        if (overlaps[world] < overlaps[best]) best = world;
     }
     // Only a clear lead switches: a switch costs a full sort, and two axes of
-    // similar spread would otherwise trade places every few steps.
-    if (best == axis || variance[best] <= 2.0 * variance[axis]) return;
+    // similar overlap would otherwise trade places every few steps.
+    if (best == axis || 2 * overlaps[best] >= overlaps[axis]) return;
     for (Entry& entry : entries) Store(entry, Load(entry, axis), best);
     axis = best;
     needsFullSort = true;

@@ -13,12 +13,11 @@ namespace epoch {
 // Finds the pairs of overlapping boxes among a set of keyed boxes by sort and
 // sweep: the boxes are kept sorted by their lower bound on one axis, and a
 // sweep along that order only compares a box with the boxes that start before
-// it ends. The sort axis is the one along which the box centres spread most
-// (the lane's forward axis in a runner); a clear change of the spread switches
-// it. Between two steps the scene barely changes order, so an insertion sort
-// restores the order in nearly linear time; a large reshuffle (a first fill, a
-// switch of axis) falls back to a full sort once the insertion sort has spent
-// more than an n log n budget of moves.
+// it ends. The sort axis is the one along which the fewest boxes overlap (the
+// lane's forward axis in a runner), counted on a sample every few calls; a
+// clear lead of another axis switches it. Between two steps the scene barely changes order, so an insertion
+// sort restores the order in nearly linear time; a large reshuffle (a first fill, a switch of axis) falls
+// back to a full sort once the insertion sort has spent more than an n log n budget of moves.
 //
 // Keys are small dense integers chosen by the caller (slot indices): the key
 // table grows to the largest key. All buffers are reused, so once a scene has
@@ -58,6 +57,7 @@ private:
     static void Store(Entry& entry, const Aabb& box, int sortAxis);
     static Aabb Load(const Entry& entry, int sortAxis);
     void ChooseAxis();
+    std::uint64_t SampleOverlaps();
     void Compact();
     void InsertionSort();
     void FullSort();
@@ -71,10 +71,15 @@ private:
     std::size_t removedCount = 0;
     int axis = 2;  // the runner's lane runs along Z
     bool needsFullSort = false;
-    // The spread is measured every few calls only: it changes slowly, and an
+    // The overlaps are counted every few calls only: they change slowly, and an
     // axis switch needs a clear lead anyway.
     static constexpr int kSpreadInterval = 16;
+    // At most this many boxes are sampled for the count.
+    static constexpr std::size_t kAxisSample = 256;
     int callsUntilSpread = 0;
+    // The sample's interval ends along one axis; reused, so counting allocates nothing once grown.
+    std::vector<float> sampleLo;
+    std::vector<float> sampleHi;
 };
 
 }  // namespace epoch

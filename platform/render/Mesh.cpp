@@ -1,7 +1,7 @@
 #include "platform/render/Mesh.h"
 
 #include <algorithm>
-
+#include <array>
 #include <string_view>
 
 namespace epoch {
@@ -16,10 +16,22 @@ bool Fail(std::string* problem, std::string what) {
 }  // namespace
 
 std::shared_ptr<const Mesh> Mesh::Primitive(MeshKind kind) {
-    // make_shared cannot reach the private constructor.
-    std::shared_ptr<Mesh> mesh(new Mesh());
-    mesh->kind = kind;
-    return mesh;
+    auto make = [](MeshKind of) {
+        // make_shared cannot reach the private constructor.
+        std::shared_ptr<Mesh> mesh(new Mesh());
+        mesh->kind = of;
+        return std::shared_ptr<const Mesh>(std::move(mesh));
+    };
+    // A built-in shape carries no data and never changes: every renderer of one
+    // kind shares one asset (looks built in code ask for thousands of them).
+    static const std::array<std::shared_ptr<const Mesh>, static_cast<std::size_t>(MeshKind::Custom)> shared =
+        [&] {
+            std::array<std::shared_ptr<const Mesh>, static_cast<std::size_t>(MeshKind::Custom)> all;
+            for (std::size_t i = 0; i < all.size(); ++i) all[i] = make(static_cast<MeshKind>(i));
+            return all;
+        }();
+    const auto index = static_cast<std::size_t>(kind);
+    return index < shared.size() ? shared[index] : make(kind);
 }
 
 std::shared_ptr<const Mesh> Mesh::FromData(std::vector<Vec3> positions, std::vector<Vec3> normals,

@@ -24,13 +24,21 @@ void MeshRenderer::SetMaterial(std::shared_ptr<const Material> material) {
     instance.reset();
 }
 
+MeshRenderer::MeshRenderer(const MeshRenderer& other)
+    : Component(other),
+      mesh(other.mesh),
+      sharedMaterial(other.sharedMaterial),
+      instance(other.instance ? std::make_unique<Material>(*other.instance) : nullptr),
+      blendWeights(other.blendWeights),
+      listSlot(other.listSlot) {}
+
 Material& MeshRenderer::MaterialInstance() {
-    if (!instance) instance.emplace(sharedMaterial ? *sharedMaterial : Material{});
+    if (!instance) instance = std::make_unique<Material>(sharedMaterial ? *sharedMaterial : Material{});
     return *instance;
 }
 
 const Material* MeshRenderer::DrawnMaterial() const {
-    if (instance) return &*instance;
+    if (instance) return instance.get();
     return sharedMaterial.get();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/render/Color.h"
@@ -28,7 +27,8 @@ public:
 
     MeshRenderer() = default;
     MeshRenderer(std::shared_ptr<const Mesh> mesh, std::shared_ptr<const Material> material);
-    MeshRenderer(const MeshRenderer&) = default;
+    // A copy gets its own copy of the material instance, when there is one.
+    MeshRenderer(const MeshRenderer& other);
 
     const std::shared_ptr<const Mesh>& GetMesh() const { return mesh; }
     // Resets the blend-shape weights to 0, one per blend shape of the new mesh.
@@ -41,7 +41,7 @@ public:
     // This renderer's own material, copied from the shared one at the first call (a
     // default material when there is none). Later SetMaterial calls drop it.
     Material& MaterialInstance();
-    bool HasMaterialInstance() const { return instance.has_value(); }
+    bool HasMaterialInstance() const { return instance != nullptr; }
     // The material to draw with: the renderer's own copy if it has one, else the
     // shared asset; nullptr when it has neither.
     const Material* DrawnMaterial() const;
@@ -66,8 +66,9 @@ private:
 
     std::shared_ptr<const Mesh> mesh;
     std::shared_ptr<const Material> sharedMaterial;
-    // A value, so that a copy of the renderer gets its own copy of the instance.
-    std::optional<Material> instance;
+    // Held apart: few renderers ever make one, and the thousands of copies in
+    // templates and level layouts would otherwise each carry a material's room.
+    std::unique_ptr<Material> instance;
     std::vector<float> blendWeights;
     ListSlot listSlot;
 };

@@ -11,6 +11,18 @@
 
 namespace epoch {
 
+ParticleEffect::ParticleEffect(const ParticleEffect& other)
+    : Component(other),
+      burst(other.burst),
+      playOnCreate(other.playOnCreate),
+      liveCount(other.liveCount),
+      playing(other.playing),
+      emitPending(other.emitPending),
+      playAtFirstEnable(other.playAtFirstEnable),
+      listSlot(other.listSlot) {
+    if (other.particles && other.liveCount > 0) particles = std::make_unique<Particles>(*other.particles);
+}
+
 void ParticleEffect::Play() {
     if (!IsActiveAndEnabled()) return;
     liveCount = 0;
@@ -31,6 +43,7 @@ void ParticleEffect::OnCreate() {
 }
 
 void ParticleEffect::OnEnable() {
+    if (!particles) particles = std::make_unique<Particles>();
     RenderWorld::Of(GetEngine()).particleEffects.Add(*this);
     if (playAtFirstEnable) {
         playAtFirstEnable = false;
@@ -66,7 +79,7 @@ void ParticleEffect::Emit() {
         const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
         const float phi = random.Range(0.0f, 2.0f * math::Pi);
         const Vec3 local{sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi)};
-        Particle& p = particles[static_cast<std::size_t>(i)];
+        Particle& p = (*particles)[static_cast<std::size_t>(i)];
         p.position = origin;
         p.velocity = rotation * local * burst.speed;
         p.age = 0;
@@ -85,11 +98,11 @@ void ParticleEffect::Simulate(float dt) {
     if (liveCount == 0) return;
     const Vec3 fall{0, -burst.gravity * dt, 0};
     for (int i = 0; i < liveCount;) {
-        Particle& p = particles[static_cast<std::size_t>(i)];
+        Particle& p = (*particles)[static_cast<std::size_t>(i)];
         p.age += dt;
         if (p.age >= p.lifetime) {
             // Order does not matter to the renderer; keep the live ones packed at the front.
-            p = particles[static_cast<std::size_t>(--liveCount)];
+            p = (*particles)[static_cast<std::size_t>(--liveCount)];
             continue;
         }
         p.velocity += fall;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/math/Vec3.h"
 #include "platform/render/ListSlot.h"
@@ -15,8 +16,11 @@ namespace epoch {
 // the particles then fly in world space in game time (a paused game holds them) and
 // the effect is playing until the last has died.
 //
-// The particles live in a fixed array inside the component, so stepping and
-// replaying never allocate; a burst larger than kCapacity is cut to it (logged).
+// The particles live in a fixed array the component gets when it is first
+// enabled, so stepping and replaying never allocate; a burst larger than
+// kCapacity is cut to it (logged). Templates and level layouts, which are never
+// enabled, carry no array: their hundreds of copies would otherwise hold
+// megabytes of particles that never fly.
 // Play() on an effect that is not enabled on an active object does nothing, and
 // disabling an effect stops it: an effect that is not drawn holds no particles.
 // With playOnCreate, the effect plays when created (for templates whose copies burst
@@ -42,7 +46,8 @@ public:
     ParticleEffect() = default;
     explicit ParticleEffect(const ParticleBurst& authored, bool playWhenCreated = false)
         : burst(authored), playOnCreate(playWhenCreated) {}
-    ParticleEffect(const ParticleEffect&) = default;
+    // A copy carries the source's live particles, and no array when it has none.
+    ParticleEffect(const ParticleEffect& other);
 
     ParticleBurst burst;
     bool playOnCreate = false;
@@ -54,7 +59,8 @@ public:
     bool IsPlaying() const { return playing; }
 
     int LiveCount() const { return liveCount; }
-    const Particle& GetParticle(int index) const { return particles[static_cast<std::size_t>(index)]; }
+    // Valid for index < LiveCount().
+    const Particle& GetParticle(int index) const { return (*particles)[static_cast<std::size_t>(index)]; }
 
 protected:
     void OnCreate() override;
@@ -68,7 +74,8 @@ private:
     void Simulate(float dt);
     void Emit();
 
-    std::array<Particle, kCapacity> particles{};
+    using Particles = std::array<Particle, kCapacity>;
+    std::unique_ptr<Particles> particles;
     int liveCount = 0;
     bool playing = false;
     bool emitPending = false;

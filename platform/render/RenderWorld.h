@@ -55,6 +55,11 @@ public:
 
     void Step(Phase phase) override;
 
+    // Set by a run that nothing draws (headless): what is made only to be drawn
+    // (merged scenery meshes) may be left unmade. Play does not read it.
+    void SetUnseen(bool value) { unseenRun = value; }
+    bool Unseen() const { return unseenRun; }
+
 private:
     friend class MeshRenderer;
     friend class TextLabel3D;
@@ -68,6 +73,7 @@ private:
     Vec2 BurstTarget(const ScreenBurst& burst, Vec2 fallback) const;
 
     Engine& engine;
+    bool unseenRun = false;
     ComponentList<MeshRenderer> meshRenderers{&MeshRenderer::listSlot};
     ComponentList<TextLabel3D> textLabels{&TextLabel3D::listSlot};
     ComponentList<ParticleEffect> particleEffects{&ParticleEffect::listSlot};

@@ -138,6 +138,7 @@ private:
     std::string tag = Untagged;
     int layer = 0;
     bool activeSelf = true;
+    bool unindexed = false;  // dropped from the name and tag indexes ahead of its freeing
     bool activeInHierarchy = false;
     bool destroyPending = false;
     std::uint32_t sceneId = 0;

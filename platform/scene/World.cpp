@@ -417,12 +417,23 @@ void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>
 
     for (Component* component : loose)
         if (!component->ownerObject->destroyPending) FreeComponent(component);
+    std::vector<SceneObject*> freeing;
     for (SceneObject* root : roots) {
         bool covered = false;
         for (SceneObject* p = root->parent; p; p = p->parent)
             if (p->destroyPending) covered = true;
-        if (!covered) FreeObject(root);
+        if (!covered) freeing.push_back(root);
     }
+    // A large batch (a scene's tear-down) leaves the indexes in one pass over
+    // them: one by one, each removal would shift the rest of its tag's list.
+    if (doomed.size() >= kBulkUnindex) {
+        doomed.clear();
+        for (SceneObject* root : freeing) CollectSubtree(*root, doomed);
+        for (SceneObject* object : doomed) object->unindexed = true;
+        IndexDropUnindexed(byName);
+        IndexDropUnindexed(byTag);
+    }
+    for (SceneObject* root : freeing) FreeObject(root);
 }
 
 void World::FreeComponent(Component* component) {
@@ -465,7 +476,7 @@ void World::FreeObject(SceneObject* object) {
         auto& siblings = object->parent->children;
         siblings.erase(std::find(siblings.begin(), siblings.end(), object));
     }
-    if (object->sceneId != TemplateRealm) {
+    if (object->sceneId != TemplateRealm && !object->unindexed) {
         IndexRemove(byName, object->name, object);
         IndexRemove(byTag, object->tag, object);
     }
@@ -540,19 +551,27 @@ void World::TearDownAll() {
 
 void World::IndexAdd(Index& index, const std::string& key, SceneObject* object) {
     auto& list = index[key];
-    auto at =
-        std::lower_bound(list.begin(), list.end(), object,
-                         [](const SceneObject* a, const SceneObject* b) { return a->serial < b->serial; });
-    list.insert(at, object);
+    auto serialBefore = [](const SceneObject* a, const SceneObject* b) { return a->serial < b->serial; };
+    list.insert(std::lower_bound(list.begin(), list.end(), object, serialBefore), object);
 }
 
 void World::IndexRemove(Index& index, const std::string& key, SceneObject* object) {
     auto found = index.find(key);
     if (found == index.end()) return;
     auto& list = found->second;
-    auto it = std::find(list.begin(), list.end(), object);
-    if (it != list.end()) list.erase(it);
+    auto serialBefore = [](const SceneObject* a, const SceneObject* b) { return a->serial < b->serial; };
+    // The list is in creation order and serials are unique: a binary search finds
+    // the object (a common tag lists thousands, and a load or tear-down frees them all).
+    auto it = std::lower_bound(list.begin(), list.end(), object, serialBefore);
+    if (it != list.end() && *it == object) list.erase(it);
     if (list.empty()) index.erase(found);
+}
+
+void World::IndexDropUnindexed(Index& index) {
+    for (auto it = index.begin(); it != index.end();) {
+        std::erase_if(it->second, [](const SceneObject* object) { return object->unindexed; });
+        it = it->second.empty() ? index.erase(it) : std::next(it);
+    }
 }
 
 SceneObject* World::IndexFirstActive(const Index& index, std::string_view key) {

@@ -130,6 +130,10 @@ private:
     using Index = std::unordered_map<std::string, std::vector<SceneObject*>, StringHash, std::equal_to<>>;
     void IndexAdd(Index& index, const std::string& key, SceneObject* object);
     void IndexRemove(Index& index, const std::string& key, SceneObject* object);
+    // From this many objects freed at once, they leave the indexes in one pass.
+    static constexpr std::size_t kBulkUnindex = 64;
+    // Drops the objects marked unindexed from every list in one pass.
+    static void IndexDropUnindexed(Index& index);
     static SceneObject* IndexFirstActive(const Index& index, std::string_view key);
 
     // Reusable scratch lists; nested lifecycle calls each take their own.

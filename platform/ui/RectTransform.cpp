@@ -45,7 +45,10 @@ Vec2 RectTransform::AnchorReference(const UiRect& parent) const {
 }
 
 void RectTransform::Sync() {
-    UiSystem& ui = UiSystem::Of(GetEngine());
+    Sync(UiSystem::Of(GetEngine()));
+}
+
+void RectTransform::Sync(UiSystem& ui) {
     SceneObject* parent = Object().Parent();
     const bool sameParent = appliedParent == parent;
     if (synced && sameParent && syncedGeneration == ui.LayoutGeneration()) return;

@@ -14,6 +14,7 @@
 namespace epoch {
 
 class SceneObject;
+class UiSystem;
 
 // The rectangle of an interface element, laid out in its parent's rectangle.
 //
@@ -81,6 +82,9 @@ public:
 
     // Brings this element's Transform in line with its parent's current rectangle.
     void Sync();
+    // The same with the engine's interface system at hand (the layout pass runs it
+    // for every element every frame, most of them already in line).
+    void Sync(UiSystem& ui);
     // The same for every rectangle from the canvas down to this one, so that the
     // world matrices are current too.
     void SyncChain();

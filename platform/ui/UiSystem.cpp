@@ -116,7 +116,7 @@ void UiSystem::RefreshLayout() {
         for (const ComponentHandle<Canvas>& canvas : canvases)
             if (Canvas* c = canvas.Get()) c->ApplyPlacement();
         for (const ComponentHandle<RectTransform>& rect : rects)
-            if (RectTransform* r = rect.Get()) r->Sync();
+            if (RectTransform* r = rect.Get()) r->Sync(*this);
         if (generation == layoutGeneration) return;
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/base/Log.h"
@@ -358,6 +359,8 @@ TEST_F(AudioMixerTest, AdvanceAndRenderAreOneClock) {
 
 // Headless, a voice nobody pulls samples from skips its per-frame loop when the sums
 // are exact; either way it must land on the very position a device's loop reaches.
+// A silent clip (a run nobody hears keeps only each clip's length) moves the same
+// way even when pulled, and adds nothing to the output.
 struct SkipCase {
     float pitch;
     bool loop;
@@ -371,9 +374,13 @@ class AudioMixerSkipTest : public AudioMixerTest, public ::testing::WithParamInt
 TEST_P(AudioMixerSkipTest, HeadlessVoicesLandExactlyWhereTheDeviceLoopDoes) {
     const SkipCase c = GetParam();
     AudioMixer device(log);
-    auto start = [&](AudioMixer& m) {
+    AudioMixer silentDevice(log);
+    const auto tone = ToneClip(440, 0.25, c.clipRate);
+    const auto silent =
+        std::make_shared<const AudioClip>(AudioClip::Silent("tone", c.clipRate, tone->SampleCount()));
+    auto start = [&](AudioMixer& m, std::shared_ptr<const AudioClip> clip) {
         VoiceHandle voice = m.CreateVoice();
-        m.SetClip(voice, ToneClip(440, 0.25, c.clipRate));
+        m.SetClip(voice, std::move(clip));
         m.SetLoop(voice, c.loop);
         m.SetPitch(voice, c.pitch);
         m.SetPlayPosition(voice, c.seek);
@@ -383,15 +390,22 @@ TEST_P(AudioMixerSkipTest, HeadlessVoicesLandExactlyWhereTheDeviceLoopDoes) {
             m.Play(voice);
         return voice;
     };
-    const VoiceHandle headless = start(mixer);
-    const VoiceHandle pulled = start(device);
+    const VoiceHandle headless = start(mixer, tone);
+    const VoiceHandle pulled = start(device, tone);
+    const VoiceHandle pulledSilent = start(silentDevice, silent);
+    EXPECT_TRUE(silent->Samples().empty());
     std::vector<float> block(4096);
+    std::vector<float> silentBlock(4096, 1.0f);
     for (int frame = 0; frame < 90; ++frame) {
         mixer.Advance(frame % 7 == 0 ? 0.05 : kFrame);
         const auto frames = static_cast<std::size_t>(mixer.ClockFrames() - device.ClockFrames());
         device.Render(block.data(), frames);
+        silentDevice.Render(silentBlock.data(), frames);
         ASSERT_EQ(mixer.PlayPosition(headless), device.PlayPosition(pulled)) << "frame " << frame;
         ASSERT_EQ(mixer.IsPlaying(headless), device.IsPlaying(pulled)) << "frame " << frame;
+        ASSERT_EQ(silentDevice.PlayPosition(pulledSilent), device.PlayPosition(pulled)) << "frame " << frame;
+        ASSERT_EQ(silentDevice.IsPlaying(pulledSilent), device.IsPlaying(pulled)) << "frame " << frame;
+        ASSERT_EQ(SignalAnalysis::Peak(std::span<const float>(silentBlock.data(), frames)), 0.0);
     }
     if (!c.loop) {
         EXPECT_FALSE(mixer.IsPlaying(headless));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/math/MathUtil.h"
 #include "platform/math/Quat.h"
 
@@ -33,6 +35,23 @@ TEST(QuatTest, EulerAppliesZThenXThenY) {
     ExpectNear(q * Vec3::Right(), expected);
     ExpectNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), Vec3::Right());
     ExpectNear(Quat::Euler(-90, 0, 0) * Vec3::Forward(), Vec3::Up());
+}
+
+// Replays and headless records depend on every bone turning to the same bits
+// on every build: Euler must equal its three general angle-axis turns exactly,
+// signs of zero included.
+TEST(QuatTest, EulerMatchesTheGeneralAngleAxisTurnsBitForBit) {
+    const float angles[] = {0.0f, -0.0f, 1e-7f, -3.5f, 17.25f, 90.0f, -90.0f, 179.9f, 270.0f, -725.3f, 1e5f};
+    for (float x : angles)
+        for (float y : angles)
+            for (float z : angles) {
+                const Quat fast = Quat::Euler({x, y, z});
+                const Quat general = Quat::AngleAxis(y, Vec3::Up()) * Quat::AngleAxis(x, Vec3::Right()) *
+                                     Quat::AngleAxis(z, Vec3::Forward());
+                const float a[] = {fast.x, fast.y, fast.z, fast.w};
+                const float b[] = {general.x, general.y, general.z, general.w};
+                ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << x << " " << y << " " << z;
+            }
 }
 
 TEST(QuatTest, LookRotationFacesTheDirection) {

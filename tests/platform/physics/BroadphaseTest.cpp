@@ -94,6 +94,27 @@ TEST(BroadphaseTest, MatchesBruteForceWhileBoxesMoveJumpAndVanish) {
     }
 }
 
+// Two copies of a lane set far apart across it: the centres spread widest
+// across the lane, but each copy is a thin column there, so sorting across the
+// lane would compare every box with half the scene. The fewer overlaps are along it.
+TEST(BroadphaseTest, SortsAlongTheAxisWithFewestOverlapsNotTheWidestSpread) {
+    Broadphase broadphase;
+    std::map<std::uint32_t, Aabb> boxes;
+    std::uint32_t key = 0;
+    for (float copyX : {0.0f, 640.0f}) {
+        for (int row = 0; row < 50; ++row) {
+            for (float lane : {-2.0f, 0.0f, 2.0f}) {
+                boxes[key] =
+                    BoxAt({copyX + lane, 1, 15.0f + 6.0f * static_cast<float>(row)}, {0.8f, 0.8f, 0.5f});
+                broadphase.Set(key, boxes[key]);
+                ++key;
+            }
+        }
+    }
+    EXPECT_EQ(Sorted(broadphase.FindPairs()), BruteForce(boxes));
+    EXPECT_EQ(broadphase.SortAxis(), 2);
+}
+
 TEST(BroadphaseTest, TouchingAndCoincidentBoxesArePairs) {
     Broadphase broadphase;
     broadphase.Set(4, BoxAt({0, 0, 0}, {1, 1, 1}));

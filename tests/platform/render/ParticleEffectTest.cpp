@@ -54,6 +54,31 @@ TEST_F(ParticleEffectTest, PlaysUntilTheLastParticleDies) {
     EXPECT_EQ(effect->LiveCount(), 0);
 }
 
+// A copy made while the effect flies carries the same particles on and ages
+// them alongside; a copy of an idle one, with no particles to carry, still
+// bursts once it plays.
+TEST_F(ParticleEffectTest, CopiesCarryTheFlyingParticlesAndIdleCopiesStillBurst) {
+    ParticleEffect* idle = MakeEffect({0, 5, 0});
+    ParticleEffect* effect = MakeEffect({1, 2, 3});
+    effect->Play();
+    engine.StepFrames(3, kDt);
+    ASSERT_EQ(effect->LiveCount(), 10);
+    SceneObject* copy = engine.GetWorld().Instantiate(effect->Object());
+    ParticleEffect* copied = copy->GetComponent<ParticleEffect>();
+    ASSERT_EQ(copied->LiveCount(), 10);
+    EXPECT_EQ(copied->GetParticle(4).position, effect->GetParticle(4).position);
+    engine.StepFrames(2, kDt);
+    EXPECT_EQ(copied->GetParticle(4).position, effect->GetParticle(4).position);
+    EXPECT_EQ(copied->GetParticle(4).age, effect->GetParticle(4).age);
+
+    ParticleEffect* idleCopy = engine.GetWorld().Instantiate(idle->Object())->GetComponent<ParticleEffect>();
+    EXPECT_EQ(idleCopy->LiveCount(), 0);
+    idleCopy->Play();
+    engine.StepFrames(1, kDt);
+    ASSERT_EQ(idleCopy->LiveCount(), 10);
+    EXPECT_EQ(idleCopy->GetParticle(9).position, Vec3(0, 5, 0));
+}
+
 TEST_F(ParticleEffectTest, StopAndDisableClearTheParticles) {
     ParticleEffect* effect = MakeEffect();
     effect->Play();

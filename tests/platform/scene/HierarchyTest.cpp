@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "tests/platform/scene/Probe.h"
@@ -90,6 +93,37 @@ TEST_F(HierarchyTest, FindByNameAndTagUsesFirstActiveByCreation) {
     world().Destroy(second);
     engine.StepFrames(1);
     EXPECT_EQ(world().FindByName("Renamed"), nullptr) << "templates are never found";
+}
+
+// A batch large enough to leave the indexes in one pass (a scene's tear-down)
+// takes out exactly its own objects: the survivors sharing their names and tags
+// are still found, in creation order, and names freed entirely are gone.
+TEST_F(HierarchyTest, DestroyingManyAtOnceKeepsTheSurvivorsFindable) {
+    std::vector<SceneObject*> doomed;
+    std::vector<SceneObject*> kept;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject* object = world().CreateObject(i % 3 == 0 ? "Shared" : "Gone" + std::to_string(i));
+        object->SetTag(i % 2 == 0 ? "Even" : "Odd");
+        world().CreateObject("Child", object)->SetTag("Even");
+        (i % 3 == 0 && i % 5 == 0 ? kept : doomed).push_back(object);
+    }
+    for (SceneObject* object : doomed) world().Destroy(object);
+    engine.StepFrames(1);
+    EXPECT_EQ(world().FindByName("Shared"), kept[0]);
+    EXPECT_EQ(world().FindByName("Gone1"), nullptr);
+    std::vector<SceneObject*> evens;
+    world().FindAllWithTag("Even", evens);
+    // Every kept root (i a multiple of 15) is even when i is, and each keeps its even-tagged child.
+    std::size_t expected = 0;
+    for (std::size_t k = 0; k < kept.size(); ++k) expected += (k % 2 == 0) ? 2 : 1;
+    EXPECT_EQ(evens.size(), expected);
+    EXPECT_EQ(world().FindWithTag("Odd"), kept[1]);
+    SceneObject* later = world().CreateObject("Shared");
+    kept[0]->SetActive(false);
+    EXPECT_EQ(world().FindByName("Shared"), kept[1]);
+    for (SceneObject* object : kept) world().Destroy(object);
+    engine.StepFrames(1);
+    EXPECT_EQ(world().FindByName("Shared"), later);
 }
 
 TEST_F(HierarchyTest, LayersAndRecursiveLayer) {
