@@ -3,13 +3,17 @@
 //  - a stress frame: 500 meshes of four shapes and colours, 300 interface pictures
 //    with 100 labels;
 //  - the shipped first level as the game shows it at the start of a run, and the
-//    same in the worlds of later ages.
+//    same in the worlds of later ages;
+//  - a play frame: the bot runs the first level, measured from 5 s into the run
+//    (gates, a target, shots in flight, the interface over it).
 // Counters: frames per second and draw calls per frame. Goals on the machine's
-// software renderer: 120 fps or more, and a level's frame within 20 draw calls.
+// software renderer (two cores): 150 fps or more for the start screen and a play
+// frame, 60 for the stress frame, and a level's frame within 20 draw calls.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +35,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "player/AgeController.h"
+#include "player/AutoplayBot.h"
 #include "progress/EnvManager.h"
 
 namespace epoch {
@@ -96,6 +101,7 @@ struct OffscreenFrame {
     void Run(benchmark::State& state) {
         Renderer renderer(engine);
         auto frame = [&] {
+            if (bot) bot->Frame(++botFrame);
             engine.Tick(1.0f / 60);
             renderer.RenderFrame(kWidth, kHeight);
             glFinish();
@@ -112,6 +118,9 @@ struct OffscreenFrame {
 
     Engine engine;
     FrontendWindow window;
+    // Plays the level between the frames when set.
+    std::unique_ptr<AutoplayBot> bot;
+    std::int64_t botFrame = 0;
 };
 
 void BM_StressFrame(benchmark::State& state) {
@@ -160,6 +169,31 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
     offscreen.Run(state);
 }
 BENCHMARK(BM_ShippedLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bot presses start and plays; the frames measured begin 5 s into the run and
+// keep playing (each repetition starts the level again).
+void BM_PlayFrame(benchmark::State& state) {
+    OffscreenFrame offscreen(state);
+    if (!offscreen.Ready()) return;
+    Engine& engine = offscreen.engine;
+    LoadShippedLevel(engine);
+    offscreen.bot = std::make_unique<AutoplayBot>(engine);
+    AutoplayBot& bot = *offscreen.bot;
+    for (int i = 0; i < 60 * 60 && bot.CurrentStage() != AutoplayBot::Stage::Running; ++i) {
+        bot.Frame(++offscreen.botFrame);
+        engine.Tick(1.0f / 60);
+    }
+    if (bot.CurrentStage() != AutoplayBot::Stage::Running) {
+        state.SkipWithError("the bot never started the run");
+        return;
+    }
+    for (int i = 0; i < 5 * 60; ++i) {
+        bot.Frame(++offscreen.botFrame);
+        engine.Tick(1.0f / 60);
+    }
+    offscreen.Run(state);
+}
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frame with the track dressed in a later age's world (config/worlds.json):
 // 2 castles, 5 towns, 7 cities, their props beside the road as one merged mesh.

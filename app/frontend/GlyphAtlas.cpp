@@ -17,8 +17,9 @@ namespace epoch {
 
 namespace {
 
-// Rows at the bottom of the atlas kept for the round dot.
-constexpr int kShapeRows = 72;
+// Rows at the bottom of the atlas kept for the round dot and the corner disc, with
+// a gap above the disc so that its small mipmap levels stay clear of glyphs.
+constexpr int kShapeRows = 2 * GlyphAtlas::kDiscRadius + 16;
 constexpr int kDotSize = 64;
 // Room around each glyph, so that the smaller mipmap levels do not bleed.
 constexpr int kPadding = 4;
@@ -39,6 +40,9 @@ constexpr Range kRanges[] = {{0x20, 0x7F - 0x20}, {0xA0, 0x180 - 0xA0}};
 GlyphAtlas::GlyphAtlas(Log& log, const std::vector<unsigned char>& regularData,
                        const std::vector<unsigned char>& boldData)
     : pixels(static_cast<std::size_t>(kWidth) * kHeight * 4, 0) {
+    // White and clear everywhere, so that filtering next to a shape's square (and
+    // its box-filtered mipmaps) never pulls in a dark colour.
+    for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
     BakeShapes();
     if (regularData.empty()) {
         log.Error("GlyphAtlas: no font data; text is not drawn");
@@ -146,9 +150,31 @@ void GlyphAtlas::BakeShapes() {
             const float alpha = std::clamp((radius - std::sqrt(dx * dx + dy * dy)) * 0.5f, 0.0f, 1.0f);
             set(dotX + x, top + y, static_cast<std::uint8_t>(std::lround(alpha * 255.0f)));
         }
+    RedrawDisc(0, pixels.data(), kWidth, kHeight);
     dotTopLeft = {static_cast<float>(dotX) / kWidth, static_cast<float>(top) / kHeight};
     dotBottomRight = {static_cast<float>(dotX + kDotSize) / kWidth,
                       static_cast<float>(top + kDotSize) / kHeight};
+}
+
+void GlyphAtlas::RedrawDisc(int level, std::uint8_t* levelPixels, int width, int height) {
+    const int size = (2 * kDiscRadius) >> level;
+    const int left = kDiscLeft >> level;
+    const int top = kDiscTop >> level;
+    if (size < 1 || left + size > width || top + size > height) return;
+    // Centred on a texel corner, so that its four quarters are alike.
+    const float radius = static_cast<float>(size) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - radius;
+            const float dy = static_cast<float>(y) + 0.5f - radius;
+            const float alpha = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            std::uint8_t* texel =
+                &levelPixels[(static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) +
+                              static_cast<std::size_t>(left + x)) *
+                             4];
+            texel[0] = texel[1] = texel[2] = 255;
+            texel[3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0f));
+        }
 }
 
 bool GlyphAtlas::Contains(char32_t codePoint, FontWeight weight) const {

@@ -13,10 +13,10 @@ struct stbtt_pack_context;
 namespace epoch {
 
 // The interface font in both its weights baked into one RGBA picture, plus the
-// round dot that particles and screen bursts are drawn with, so that text and
-// sprites draw from one texture (one batch; flat pictures need no texture at
-// all). Colour channels are white everywhere and alpha is the coverage, so
-// filtering never darkens glyph edges.
+// round dot that particles and screen bursts are drawn with and the disc that
+// rounded corners are cut with, so that text, sprites and the interface's shapes
+// draw from one texture (one batch). Colour channels are white everywhere and
+// alpha is the coverage, so filtering never darkens glyph edges.
 //
 // Glyphs are baked from the same font bytes that the engine measures text with
 // (FontMetrics::FontData of each face of the FontFamily), at kEmPixels to the em.
@@ -31,6 +31,18 @@ public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 1024;
     static constexpr int kEmPixels = 48;
+    // The corner disc: solid white, kDiscRadius texels in radius, its rim a ramp
+    // of one texel (half covered on the circle). A rounded rectangle's corner
+    // quads each sample a quarter of it, and its mipmap levels keep that rim about
+    // a pixel wide at every corner size. Its square is aligned to its own size in
+    // the bottom rows, so the box-filtered levels never mix it with a glyph.
+    static constexpr int kDiscRadius = 64;
+    static constexpr int kDiscLeft = 2 * kDiscRadius;
+    static constexpr int kDiscTop = kHeight - 2 * kDiscRadius;
+    static constexpr Vec2 kDiscUvTopLeft{static_cast<float>(kDiscLeft) / kWidth,
+                                         static_cast<float>(kDiscTop) / kHeight};
+    static constexpr Vec2 kDiscUvCenter{static_cast<float>(kDiscLeft + kDiscRadius) / kWidth,
+                                        static_cast<float>(kDiscTop + kDiscRadius) / kHeight};
 
     struct Glyph {
         // Em units, relative to the pen on the baseline, y up.
@@ -43,6 +55,12 @@ public:
         Vec2 uvBottomRight;
         bool Empty() const { return right <= left || top <= bottom; }
     };
+
+    // Redraws the corner disc into mipmap level `level` (width x height texels,
+    // RGBA) at that level's size. Box-filtered levels would widen its one-texel
+    // rim; redrawn, a corner's rim stays one texel of whichever level it is drawn
+    // from, about a pixel on the screen.
+    static void RedrawDisc(int level, std::uint8_t* levelPixels, int width, int height);
 
     // Bakes the faces (empty regular bytes give an atlas without glyphs; empty bold
     // bytes, bold drawn with the regular glyphs); problems are logged once.

@@ -1,5 +1,6 @@
 #include "app/frontend/QuadBatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/math/MathUtil.h"
@@ -33,8 +34,7 @@ void QuadBatch::Add(const std::array<Vec3, 4>& corners, const std::array<Vec2, 4
     const auto base = static_cast<std::uint32_t>(vertices.size());
     for (std::size_t i = 0; i < 4; ++i)
         vertices.push_back({corners[i].x, corners[i].y, corners[i].z, uvs[i].x, uvs[i].y, ToByte(colors[i].r),
-                            ToByte(colors[i].g), ToByte(colors[i].b), ToByte(colors[i].a), 0, 0,
-                            kSquareCorner, kSquareCorner});
+                            ToByte(colors[i].g), ToByte(colors[i].b), ToByte(colors[i].a)});
     if (runs.empty() || runs.back().texture != texture)
         runs.push_back({texture, static_cast<std::uint32_t>(indices.size()), 0});
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -44,19 +44,45 @@ void QuadBatch::Add(const std::array<Vec3, 4>& corners, const std::array<Vec2, 4
 void QuadBatch::AddRounded(const std::array<Vec3, 4>& corners, Vec2 halfSize, float radius,
                            const Color& color) {
     if (color.a <= 0) return;
-    Add(corners, kSolidUv, kSolidUv, color);
-    if (radius <= 0) return;
-    // Corners bottom left, top left, top right, bottom right, as Add wrote them.
-    const float x = halfSize.x / radius;
-    const float y = halfSize.y / radius;
-    const float signs[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-    Vertex* quad = &vertices[vertices.size() - 4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        quad[i].rx = signs[i][0] * x;
-        quad[i].ry = signs[i][1] * y;
-        quad[i].hx = x - 1;
-        quad[i].hy = y - 1;
+    radius = std::min(radius, std::min(halfSize.x, halfSize.y));
+    if (!(radius > 0)) {
+        Add(corners, kSolidUv, kSolidUv, color);
+        return;
     }
+    // The cuts across the rectangle, as fractions of its width (s) and height (t).
+    const float fx = radius / (2 * halfSize.x);
+    const float fy = radius / (2 * halfSize.y);
+    const float s[4] = {0, fx, 1 - fx, 1};
+    const float t[4] = {0, fy, 1 - fy, 1};
+    // Corners bottom left, top left, top right, bottom right: the bottom edge runs
+    // from 0 to 3, the top edge from 1 to 2.
+    Vec3 grid[4][4];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const Vec3 bottom = corners[0] + (corners[3] - corners[0]) * s[column];
+            const Vec3 top = corners[1] + (corners[2] - corners[1]) * s[column];
+            grid[row][column] = bottom + (top - bottom) * t[row];
+        }
+    // The parts map the cuts onto the disc's top left quarter: the rectangle's
+    // outline to the disc's square, the inner cuts to its middle (the disc is
+    // symmetric, so the other corners mirror the same quarter; the square's bottom
+    // edge is the texture's, where clamping would cover what lies below it). So
+    // the corners take the disc's rim, the edges its rim straight across (their
+    // outermost pixels covered as the corners' are) and the middle its solid
+    // centre.
+    const Vec2 lo = GlyphAtlas::kDiscUvTopLeft;
+    const Vec2 mid = GlyphAtlas::kDiscUvCenter;
+    const float u[4] = {lo.x, mid.x, mid.x, lo.x};
+    const float v[4] = {lo.y, mid.y, mid.y, lo.y};
+    const std::array<Color, 4> colors{color, color, color, color};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            if (!(s[column + 1] > s[column]) || !(t[row + 1] > t[row])) continue;
+            Add({grid[row][column], grid[row + 1][column], grid[row + 1][column + 1], grid[row][column + 1]},
+                {Vec2{u[column], v[row]}, Vec2{u[column], v[row + 1]}, Vec2{u[column + 1], v[row + 1]},
+                 Vec2{u[column + 1], v[row]}},
+                colors);
+        }
 }
 
 }  // namespace epoch

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/frontend/GlyphAtlas.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/render/Color.h"
@@ -19,22 +20,17 @@ class QuadBatch {
 public:
     // The glyph atlas; any other value names a texture of the renderer.
     static constexpr std::uint32_t kAtlas = 0;
-    // A texture coordinate that samples nothing: the quad is its colour alone, and
-    // the renderer skips the texture fetch for it (flat pictures are most of the
-    // interface's pixels).
-    static constexpr Vec2 kSolidUv{-1, -1};
+    // A texture coordinate in the solid middle of the atlas's corner disc: a quad
+    // that samples only it (the same point at every corner) is its colour alone.
+    // Every quad pixel costs the one fetch and a multiply, nothing more: on a
+    // software renderer the interface's cost is its pixels times that.
+    static constexpr Vec2 kSolidUv = GlyphAtlas::kDiscUvCenter;
 
     struct Vertex {
         float x, y, z;
         float u, v;
         std::uint8_t r, g, b, a;
-        // Rounded corners, cut in the fragment shader: the corner's place in units
-        // of the corner radius (rx, ry, from the quad's centre) and the half size
-        // of the straight part (hx, hy) in the same units. Square quads carry
-        // kSquareCorner in hx and hy.
-        float rx, ry, hx, hy;
     };
-    static constexpr float kSquareCorner = 1e4f;
     struct Run {
         std::uint32_t texture = kAtlas;
         std::uint32_t firstIndex = 0;
@@ -48,9 +44,15 @@ public:
     // texture coordinates span uvTopLeft..uvBottomRight. A fully transparent quad is dropped.
     void Add(const std::array<Vec3, 4>& corners, Vec2 uvTopLeft, Vec2 uvBottomRight, const Color& color,
              std::uint32_t texture = kAtlas);
-    // A flat quad with rounded corners of `radius` (the units of `halfSize`, the
-    // half width and height of the rectangle the corners span); a radius of the
-    // shorter half side makes a disc or a pill. One quad whatever the radius.
+    // A flat rectangle with rounded corners of `radius` (the units of `halfSize`,
+    // the half width and height of the rectangle the corners span; at most the
+    // shorter half side, which makes a disc or a pill). Drawn as a nine-part
+    // rectangle cut from the atlas's corner disc: four corner quads of radius x
+    // radius that sample a quarter of the disc each, the edges between them its
+    // rim straight across and the middle its solid centre, so the shape's coverage
+    // comes from the texture and not from per-pixel math. Parts of no size are left
+    // out (a disc is its four corners). Neighbouring parts share their vertices
+    // exactly, so no seam shows and a translucent shape covers each pixel once.
     void AddRounded(const std::array<Vec3, 4>& corners, Vec2 halfSize, float radius, const Color& color);
     // The same with one colour and texture coordinate per corner (trail ribbons fade along).
     void Add(const std::array<Vec3, 4>& corners, const std::array<Vec2, 4>& uvs,

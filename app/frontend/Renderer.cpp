@@ -19,9 +19,10 @@ namespace epoch {
 
 namespace {
 
-// Uploads an RGBA picture with its whole mipmap chain, each level the 2x2 box
-// average of the one above. glGenerateMipmap does the same on the device, but a
-// software renderer compiles a blit shader for it: most of a screenshot's start.
+// Uploads the atlas with its whole mipmap chain, each level the 2x2 box average of
+// the one above with the corner disc redrawn at its size. glGenerateMipmap would
+// box-filter on the device, but a software renderer compiles a blit shader for it:
+// most of a screenshot's start.
 void UploadWithMipmaps(int width, int height, const std::vector<std::uint8_t>& rgba) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     const std::uint8_t* above = rgba.data();
@@ -44,6 +45,7 @@ void UploadWithMipmaps(int width, int height, const std::vector<std::uint8_t>& r
                     out[c] = static_cast<std::uint8_t>(
                         (top[c] + top[stepX + c] + bottom[c] + bottom[stepX + c] + 2) / 4);
         }
+        GlyphAtlas::RedrawDisc(mip, level.data(), w, h);
         glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
         above = level.data();
         width = w;
@@ -94,7 +96,6 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
       interfacePainter(text),
       effectPainter(text),
       targets(owningEngine.GetLog()),
-      meshProgram(owningEngine.GetLog(), "mesh", shaders::kMeshVertex, shaders::kMeshFragment),
       quadProgram(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment) {
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
@@ -110,32 +111,9 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     SetupQuadArray();
     glGenVertexArrays(1, &emptyArray);
 
-    const GLuint mesh = meshProgram.Id();
-    meshViewProjection = meshProgram.Uniform("uViewProjection");
-    meshCameraPosition = meshProgram.Uniform("uCameraPosition");
-    meshTexture = meshProgram.Uniform("uTexture");
-    meshTextured = meshProgram.Uniform("uTextured");
-    meshDoubleSided = meshProgram.Uniform("uDoubleSided");
-    meshLightDirection = meshProgram.Uniform("uLightDirection");
-    meshLightColor = meshProgram.Uniform("uLightColor");
-    meshSkyAmbient = meshProgram.Uniform("uSkyAmbient");
-    meshGroundAmbient = meshProgram.Uniform("uGroundAmbient");
-    meshFogColor = meshProgram.Uniform("uFogColor");
-    meshFog = meshProgram.Uniform("uFog");
+    CreateMeshShading(flatMeshes, "mesh", shaders::kMeshFragment, false);
     quadMatrix = quadProgram.Uniform("uMatrix");
     quadTexture = quadProgram.Uniform("uTexture");
-    if (mesh) {
-        glUseProgram(mesh);
-        glUniform1i(meshTexture, 0);
-        const Vec3 light = settings.lightDirection.Normalized();
-        glUniform3f(meshLightDirection, light.x, light.y, light.z);
-        glUniform3f(meshLightColor, settings.lightColor.r, settings.lightColor.g, settings.lightColor.b);
-        glUniform3f(meshSkyAmbient, settings.skyAmbient.r, settings.skyAmbient.g, settings.skyAmbient.b);
-        glUniform3f(meshGroundAmbient, settings.groundAmbient.r, settings.groundAmbient.g,
-                    settings.groundAmbient.b);
-        const float span = settings.fogEnd - settings.fogStart;
-        glUniform2f(meshFog, settings.fogStart, span > 0 ? 1.0f / span : 0.0f);
-    }
     if (quadProgram.Valid()) {
         glUseProgram(quadProgram.Id());
         glUniform1i(quadTexture, 0);
@@ -153,7 +131,32 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Ready() const {
-    return meshProgram.Valid() && quadProgram.Valid();
+    return flatMeshes.Valid() && quadProgram.Valid();
+}
+
+void Renderer::CreateMeshShading(MeshShading& shading, const char* name, const char* fragmentSource,
+                                 bool textured) {
+    shading.program =
+        std::make_unique<ShaderProgram>(engine.GetLog(), name, shaders::kMeshVertex, fragmentSource);
+    const ShaderProgram& program = *shading.program;
+    shading.viewProjection = program.Uniform("uViewProjection");
+    shading.cameraPosition = program.Uniform("uCameraPosition");
+    shading.doubleSided = program.Uniform("uDoubleSided");
+    shading.fogColor = program.Uniform("uFogColor");
+    if (!program.Valid()) return;
+    glUseProgram(program.Id());
+    glUniform1i(program.Uniform("uTexture"), 0);
+    glUniform1i(program.Uniform("uTextured"), textured ? 1 : 0);
+    const Vec3 light = settings.lightDirection.Normalized();
+    glUniform3f(program.Uniform("uLightDirection"), light.x, light.y, light.z);
+    glUniform3f(program.Uniform("uLightColor"), settings.lightColor.r, settings.lightColor.g,
+                settings.lightColor.b);
+    glUniform3f(program.Uniform("uSkyAmbient"), settings.skyAmbient.r, settings.skyAmbient.g,
+                settings.skyAmbient.b);
+    glUniform3f(program.Uniform("uGroundAmbient"), settings.groundAmbient.r, settings.groundAmbient.g,
+                settings.groundAmbient.b);
+    const float span = settings.fogEnd - settings.fogStart;
+    glUniform2f(program.Uniform("uFog"), settings.fogStart, span > 0 ? 1.0f / span : 0.0f);
 }
 
 void Renderer::SetupQuadArray() {
@@ -170,8 +173,6 @@ void Renderer::SetupQuadArray() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(5 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer);
     glBindVertexArray(0);
 }
@@ -305,22 +306,19 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
             glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances.data());
 
-            glUseProgram(meshProgram.Id());
-            glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, matrix);
-            glUniform3f(meshCameraPosition, position.x, position.y, position.z);
-            const Color fog = camera.clear == CameraClear::SolidColor ? sky : Color{0.6f, 0.7f, 0.8f};
-            glUniform3f(meshFogColor, fog.r, fog.g, fog.b);
+            const MeshView meshView{matrix, position,
+                                    camera.clear == CameraClear::SolidColor ? sky : Color{0.6f, 0.7f, 0.8f}};
             glActiveTexture(GL_TEXTURE0);
 
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
-            DrawMeshes(batcher.OpaqueDraws(), false);
+            DrawMeshes(batcher.OpaqueDraws(), false, meshView);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            DrawMeshes(batcher.TransparentDraws(), true);
+            DrawMeshes(batcher.TransparentDraws(), true, meshView);
             glBindVertexArray(0);
         }
     }
@@ -344,14 +342,13 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent) {
+void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent,
+                          const MeshView& view) {
     std::size_t morphSlot = 0;
     bool cullingOn = false;
-    bool texturedOn = false;
     bool doubleSidedOn = false;
+    const MeshShading* shading = nullptr;
     glDisable(GL_CULL_FACE);
-    glUniform1i(meshTextured, 0);
-    glUniform1i(meshDoubleSided, 0);
     for (const MeshBatcher::Draw& draw : draws) {
         const GpuMeshCache::GpuMesh* mesh = draw.morphed ? meshes.Morphed(*draw.renderer, morphSlot++)
                                                          : meshes.Get(*draw.renderer, draw.detail);
@@ -366,19 +363,28 @@ void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool tran
             cullingOn = cull;
         }
         const bool doubleSided = !cull;
-        if (doubleSided != doubleSidedOn) {
-            glUniform1i(meshDoubleSided, doubleSided ? 1 : 0);
-            doubleSidedOn = doubleSided;
-        }
         GLuint texture = 0;
         if (draw.texture && draw.texture != drawingInto)
             if (const RenderTargetCache::Target* target =
                     targets.Acquire(draw.renderer->DrawnMaterial()->renderTexture))
                 texture = target->colorTexture;
-        const bool textured = texture != 0;
-        if (textured != texturedOn) {
-            glUniform1i(meshTextured, textured ? 1 : 0);
-            texturedOn = textured;
+        if (texture != 0 && !pictureMeshes.program)
+            CreateMeshShading(pictureMeshes, "mesh picture", shaders::kMeshPictureFragment, true);
+        // Without a picture program (it failed, logged) the mesh shows its colours.
+        const bool textured = texture != 0 && pictureMeshes.Valid();
+        const MeshShading* wanted = textured ? &pictureMeshes : &flatMeshes;
+        if (wanted != shading) {
+            // The camera's uniforms on every switch: a few calls, and switches are rare.
+            shading = wanted;
+            glUseProgram(shading->program->Id());
+            glUniformMatrix4fv(shading->viewProjection, 1, GL_FALSE, view.viewProjection);
+            glUniform3f(shading->cameraPosition, view.position.x, view.position.y, view.position.z);
+            glUniform3f(shading->fogColor, view.fog.r, view.fog.g, view.fog.b);
+            glUniform1i(shading->doubleSided, doubleSided ? 1 : 0);
+            doubleSidedOn = doubleSided;
+        } else if (doubleSided != doubleSidedOn) {
+            glUniform1i(shading->doubleSided, doubleSided ? 1 : 0);
+            doubleSidedOn = doubleSided;
         }
         if (textured) glBindTexture(GL_TEXTURE_2D, texture);
         glBindVertexArray(mesh->vertexArray);

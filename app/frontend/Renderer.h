@@ -84,7 +84,23 @@ private:
     // The window's framebuffer, the viewport (and scissor) at the screen's origin.
     void BindScreen(int width, int height);
     void DrawCamera(Camera& camera, int width, int height);
-    void DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent);
+    // A mesh program with its uniforms, looked up once.
+    struct MeshShading {
+        std::unique_ptr<ShaderProgram> program;
+        GLint viewProjection = -1;
+        GLint cameraPosition = -1;
+        GLint doubleSided = -1;
+        GLint fogColor = -1;
+        bool Valid() const { return program && program->Valid(); }
+    };
+    // What a camera sets in whichever mesh program it draws with.
+    struct MeshView {
+        const float* viewProjection;
+        Vec3 position;
+        Color fog;
+    };
+    void CreateMeshShading(MeshShading& shading, const char* name, const char* fragmentSource, bool textured);
+    void DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent, const MeshView& view);
     void DrawQuads(const QuadBatch& batch, const float* matrix);
     void DrawVignette();
     void PointInstanceAttributes(std::uint32_t firstInstance);
@@ -103,7 +119,11 @@ private:
     MeshBatcher batcher;
     GpuMeshCache meshes;
     RenderTargetCache targets;
-    ShaderProgram meshProgram;
+    // Meshes in their colours, and meshes showing a camera's picture. The second is
+    // compiled on the first frame that draws such a mesh: a software renderer
+    // spends milliseconds on each program, and many frames have no picture on a mesh.
+    MeshShading flatMeshes;
+    MeshShading pictureMeshes;
     ShaderProgram quadProgram;
     // Compiled on the first frame that shows a vignette: a software renderer spends
     // milliseconds on each program, and most frames (and screenshots) have none.
@@ -120,18 +140,7 @@ private:
     GLuint emptyArray = 0;
 
     // Uniform locations, looked up once.
-    GLint meshViewProjection = -1;
-    GLint meshCameraPosition = -1;
-    GLint meshTexture = -1;
-    GLint meshTextured = -1;
-    GLint meshDoubleSided = -1;
-    GLint meshLightDirection = -1;
-    GLint meshLightColor = -1;
-    GLint meshSkyAmbient = -1;
-    GLint meshGroundAmbient = -1;
     int screenOriginX = 0;
-    GLint meshFogColor = -1;
-    GLint meshFog = -1;
     GLint quadMatrix = -1;
     GLint quadTexture = -1;
     GLint vignetteColor = -1;

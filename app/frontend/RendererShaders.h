@@ -59,19 +59,32 @@ void main() {
 }
 )";
 
+// Two fragment programs for meshes: a software renderer runs both sides of a
+// branch, even on a uniform, so one program with "if (uTextured)" paid for the
+// picture's fetch on every mesh pixel. Meshes in their colours:
 inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in float vFog;
+uniform mediump vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a);
+}
+)";
+
+// ...and meshes that show a camera's picture (the vertex program's uTextured set).
+inline constexpr const char* kMeshPictureFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
 in vec3 vEmission;
 in vec2 vUv;
 in float vFog;
 uniform sampler2D uTexture;
-uniform bool uTextured;
 uniform mediump vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec3 rgb = vColor.rgb;
-    if (uTextured) rgb = texture(uTexture, vUv).rgb * rgb + vEmission;
+    vec3 rgb = texture(uTexture, vUv).rgb * vColor.rgb + vEmission;
     fragColor = vec4(mix(rgb, uFogColor, vFog), vColor.a);
 }
 )";
@@ -80,38 +93,27 @@ inline constexpr const char* kQuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aRound;
 uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vRound;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vRound = aRound;
     gl_Position = uMatrix * vec4(aPosition, 1.0);
 }
 )";
 
+// One fetch and a multiply a pixel: glyphs, sprites and the corners of rounded
+// shapes take their coverage from the atlas, flat parts sample its solid texel.
+// Per-pixel shape math here is what a software renderer pays for most.
 inline constexpr const char* kQuadFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vRound;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    // Derivatives first, outside any branch.
-    vec2 dx = dFdx(vUv);
-    vec2 dy = dFdy(vUv);
-    // Rounded corners: the distance to the rounded outline in corner radii,
-    // antialiased over about a pixel. Square quads come out fully covered.
-    vec2 q = abs(vRound.xy) - vRound.zw;
-    float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - 1.0;
-    float coverage = clamp(0.5 - outside / max(fwidth(outside), 1e-5), 0.0, 1.0);
-    fragColor = vec4(vColor.rgb, vColor.a * coverage);
-    // Negative coordinates mean a flat colour: no fetch.
-    if (vUv.x >= 0.0) fragColor *= textureGrad(uTexture, vUv, dx, dy);
+    fragColor = vColor * texture(uTexture, vUv);
 }
 )";
 

@@ -77,6 +77,51 @@ protected:
         const auto& v = batch.Vertices();
         return v[quad * 4 + 2].x - v[quad * 4].x;
     }
+    static float QuadHeight(const QuadBatch& batch, std::size_t quad) {
+        const auto& v = batch.Vertices();
+        return v[quad * 4 + 2].y - v[quad * 4].y;
+    }
+    static Vec2 UvOf(const QuadBatch::Vertex& v) { return {v.u, v.v}; }
+    // Checks that quads first..first+count-1 are the parts of a rounded rectangle
+    // from (left, bottom) to (right, top) with corners of `radius`: axis-aligned
+    // parts that tile it exactly (the straight cuts at one radius from each side),
+    // corners sampling the atlas's disc from its square's corner to its middle, the
+    // edges its rim straight across and the middle its solid centre.
+    static void ExpectRoundedParts(const QuadBatch& batch, std::size_t first, std::size_t count, float left,
+                                   float bottom, float right, float top, float radius) {
+        const Vec2 rim = GlyphAtlas::kDiscUvTopLeft;
+        const Vec2 centre = GlyphAtlas::kDiscUvCenter;
+        const float xs[4] = {left, left + radius, right - radius, right};
+        const float ys[4] = {bottom, bottom + radius, top - radius, top};
+        auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        // Where a cut lies on the disc: the outline on its rim, the inner cuts on its middle.
+        auto onDisc = [&](float at, const float cuts[4], float rimUv, float centreUv) {
+            return near(at, cuts[0]) || near(at, cuts[3]) ? rimUv : centreUv;
+        };
+        float area = 0;
+        for (std::size_t q = first; q < first + count; ++q) {
+            const QuadBatch::Vertex* v = &batch.Vertices()[q * 4];
+            // Axis-aligned: bottom left, top left, top right, bottom right.
+            EXPECT_FLOAT_EQ(v[0].x, v[1].x);
+            EXPECT_FLOAT_EQ(v[2].x, v[3].x);
+            EXPECT_FLOAT_EQ(v[0].y, v[3].y);
+            EXPECT_FLOAT_EQ(v[1].y, v[2].y);
+            for (int i = 0; i < 4; ++i) {
+                const bool onCutX =
+                    std::any_of(std::begin(xs), std::end(xs), [&](float x) { return near(v[i].x, x); });
+                const bool onCutY =
+                    std::any_of(std::begin(ys), std::end(ys), [&](float y) { return near(v[i].y, y); });
+                EXPECT_TRUE(onCutX && onCutY)
+                    << "quad " << q << " corner " << i << " at " << v[i].x << ", " << v[i].y;
+                EXPECT_NEAR(v[i].u, onDisc(v[i].x, xs, rim.x, centre.x), 1e-6f)
+                    << "quad " << q << " corner " << i;
+                EXPECT_NEAR(v[i].v, onDisc(v[i].y, ys, rim.y, centre.y), 1e-6f)
+                    << "quad " << q << " corner " << i;
+            }
+            area += QuadWidth(batch, q) * QuadHeight(batch, q);
+        }
+        EXPECT_NEAR(area, (right - left) * (top - bottom), 0.01f) << "the parts tile the rectangle";
+    }
 
     test::SceneFixture scene;
     GlyphAtlas atlas;
@@ -173,34 +218,64 @@ TEST_F(InterfacePainterTest, PicturesTakeTheShapeTheirNameAsksFor) {
     AddRect(canvas, {100, 100})->AddComponent<Image>("ui/button_round");
     AddRect(canvas, {200, 100})->AddComponent<Image>("ui/button_yellow");
     const QuadBatch batch = PaintScreen();
-    // One flat quad each; the shader cuts the corners.
-    ASSERT_EQ(batch.QuadCount(), 3u);
-    const auto& v = batch.Vertices();
-    EXPECT_EQ(v[0].u, QuadBatch::kSolidUv.x);
-    EXPECT_EQ(v[0].hx, QuadBatch::kSquareCorner) << "a backdrop stays square";
-    // The round button is a disc: its corners lie one radius out on both axes, with no straight part.
-    EXPECT_FLOAT_EQ(v[4].rx, -1);
-    EXPECT_FLOAT_EQ(v[4 + 2].ry, 1);
-    EXPECT_FLOAT_EQ(v[4].hx, 0);
-    EXPECT_FLOAT_EQ(v[4].hy, 0);
+    // The backdrop is one flat quad; the disc is its four corners; the button is a
+    // nine-part rectangle.
+    ASSERT_EQ(batch.QuadCount(), 1u + 4u + 9u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(UvOf(batch.Vertices()[i]), QuadBatch::kSolidUv) << "a backdrop stays square and flat";
+    // The round button: corners of half its side, meeting in its middle.
+    ExpectRoundedParts(batch, 1, 4, 490, 910, 590, 1010, 50);
     // The button's corner radius is a fraction of its height: 22 units of a 100-unit side.
-    const float radius = 100 * InterfacePainter::kCornerFraction;
-    EXPECT_FLOAT_EQ(v[8 + 2].rx, 100 / radius);
-    EXPECT_FLOAT_EQ(v[8].hx, 100 / radius - 1);
-    EXPECT_FLOAT_EQ(v[8].hy, 50 / radius - 1);
-    EXPECT_EQ(ColorOf(batch, 2), PictureStyle::For("ui/button_yellow").tint);
+    ExpectRoundedParts(batch, 5, 9, 440, 910, 640, 1010, 100 * InterfacePainter::kCornerFraction);
+    for (std::size_t q = 5; q < 14; ++q)
+        EXPECT_EQ(ColorOf(batch, q), PictureStyle::For("ui/button_yellow").tint) << "quad " << q;
 }
 
 TEST_F(InterfacePainterTest, LargePanelsKeepSmallCorners) {
     SceneObject* canvas = AddCanvas();
     AddRect(canvas, {1000, 1400})->AddComponent<Image>("ui/panel_light");
     const QuadBatch batch = PaintScreen();
-    // The card's shadow, then the card.
-    ASSERT_EQ(batch.QuadCount(), 2u);
-    EXPECT_FLOAT_EQ(batch.Vertices()[4].hx, 500 / InterfacePainter::kMaxCornerRadius - 1);
+    // The card's shadow, then the card, nine parts each.
+    ASSERT_EQ(batch.QuadCount(), 18u);
+    ExpectRoundedParts(batch, 9, 9, 40, 260, 1040, 1660, InterfacePainter::kMaxCornerRadius);
     EXPECT_EQ(ColorOf(batch, 0).r, 0.0f);
     EXPECT_LT(ColorOf(batch, 0).a, 0.5f);
-    EXPECT_LT(batch.Vertices()[0].y, batch.Vertices()[4].y) << "the shadow falls below the card";
+    EXPECT_LT(batch.Vertices()[0].y, batch.Vertices()[9 * 4].y) << "the shadow falls below the card";
+}
+
+TEST_F(InterfacePainterTest, TurnedIconBarsKeepTheirPartsOnTheTurnedRectangle) {
+    // The close icon's two bars lie at 45 degrees: their parts turn with them and
+    // still tile each bar, so the cross shows no seam and no gap.
+    SceneObject* canvas = AddCanvas();
+    AddRect(canvas, {100, 100})->AddComponent<Image>("ui/button_close");
+    const QuadBatch batch = PaintScreen();
+    ASSERT_GT(batch.QuadCount(), 9u);
+    // The last bar: the last quads after the close button's own shape.
+    const std::size_t parts = 9;
+    const std::size_t first = batch.QuadCount() - parts;
+    float area = 0;
+    for (std::size_t q = first; q < first + parts; ++q) {
+        const QuadBatch::Vertex* v = &batch.Vertices()[q * 4];
+        const Vec2 a{v[3].x - v[0].x, v[3].y - v[0].y};
+        const Vec2 b{v[1].x - v[0].x, v[1].y - v[0].y};
+        EXPECT_NEAR(std::fabs(a.x), std::fabs(a.y), 1e-3f) << "turned by 45 degrees, quad " << q;
+        area += std::fabs(a.x * b.y - a.y * b.x);
+    }
+    // 0.2 x 1.05 of the icon's half side (50 units).
+    EXPECT_NEAR(area, 0.2f * 50 * 1.05f * 50, 0.5f);
+    // Each part's corners are its neighbours' corners: the middle part shares all four.
+    const QuadBatch::Vertex* middle = &batch.Vertices()[(first + 4) * 4];
+    for (int corner = 0; corner < 4; ++corner) {
+        int shared = 0;
+        for (std::size_t q = first; q < first + parts; ++q) {
+            if (q == first + 4) continue;
+            for (int i = 0; i < 4; ++i) {
+                const QuadBatch::Vertex& w = batch.Vertices()[q * 4 + static_cast<std::size_t>(i)];
+                if (w.x == middle[corner].x && w.y == middle[corner].y) ++shared;
+            }
+        }
+        EXPECT_EQ(shared, 3) << "the middle's corner " << corner << " is exactly three neighbours' corner";
+    }
 }
 
 TEST_F(InterfacePainterTest, IconsAreDrawnInsideTheirPictureAndNamedIconsDiffer) {
@@ -235,10 +310,10 @@ TEST_F(InterfacePainterTest, ASwitchKnobSlidesToItsSide) {
     Image* image = AddRect(canvas, {220, 120})->AddComponent<Image>("ui/toggle_on");
     auto knobX = [&] {
         const QuadBatch batch = PaintScreen();
-        // Track, knob shadow, knob: the knob's centre.
-        EXPECT_EQ(batch.QuadCount(), 3u);
-        const auto& v = batch.Vertices();
-        return (v[8].x + v[10].x) * 0.5f;
+        // Track (a pill: two rounded ends and a middle, six parts), knob shadow,
+        // knob (discs, four parts each): the knob's centre, where its parts meet.
+        EXPECT_EQ(batch.QuadCount(), 6u + 4u + 4u);
+        return batch.Vertices()[10 * 4 + 2].x;
     };
     const float on = knobX();
     EXPECT_GT(on, 540) << "on: the knob is on the right";

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "app/frontend/GlyphAtlas.h"
 #include "app/frontend/QuadBatch.h"
@@ -65,6 +67,44 @@ TEST_F(TextTest, AtlasBakesTheGameAlphabetAndItsShapes) {
     EXPECT_TRUE(atlas.Find(U' ').Empty());
     EXPECT_EQ(AlphaAt((atlas.DotUvTopLeft() + atlas.DotUvBottomRight()) * 0.5f), 255);
     EXPECT_EQ(AlphaAt(atlas.DotUvTopLeft()), 0) << "the dot is round, not a square";
+}
+
+TEST_F(TextTest, CornerDiscIsSolidInsideWithARimOfOneTexelAtEveryLevel) {
+    // The middle is the solid texel flat quads sample; the square's corner is clear.
+    EXPECT_EQ(AlphaAt(GlyphAtlas::kDiscUvCenter), 255);
+    EXPECT_EQ(AlphaAt(QuadBatch::kSolidUv), 255);
+    EXPECT_EQ(AlphaAt(GlyphAtlas::kDiscUvTopLeft), 0) << "the disc is round, not a square";
+    // Every mipmap level redrawn at its own size: partly covered texels only
+    // within half a texel of the circle (the rim one texel wide, as box-filtered
+    // levels would not keep it), solid inside, and the circle touching the
+    // square's sides, where the corner quads meet the edges.
+    std::vector<std::uint8_t> level(atlas.Pixels().size(), 0);
+    for (int mip = 0; mip <= 5; ++mip) {
+        const int width = GlyphAtlas::kWidth >> mip;
+        const int height = GlyphAtlas::kHeight >> mip;
+        GlyphAtlas::RedrawDisc(mip, level.data(), width, height);
+        const int size = (2 * GlyphAtlas::kDiscRadius) >> mip;
+        const int left = GlyphAtlas::kDiscLeft >> mip;
+        const int top = GlyphAtlas::kDiscTop >> mip;
+        const float radius = static_cast<float>(size) * 0.5f;
+        auto alpha = [&](int x, int y) {
+            return level[(static_cast<std::size_t>(top + y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(left + x)) *
+                             4 +
+                         3];
+        };
+        int wrong = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float d =
+                    std::hypot(static_cast<float>(x) + 0.5f - radius, static_cast<float>(y) + 0.5f - radius);
+                const std::uint8_t a = alpha(x, y);
+                const bool ok = d < radius - 0.51f ? a == 255 : d > radius + 0.51f ? a == 0 : true;
+                wrong += ok ? 0 : 1;
+            }
+        EXPECT_EQ(wrong, 0) << "level " << mip;
+        EXPECT_GE(alpha(0, size / 2), 128) << "level " << mip << ": the circle reaches the square's side";
+    }
 }
 
 TEST_F(TextTest, BoldHasGlyphsOfItsOwnLaidOutWithItsOwnAdvances) {
