@@ -22,6 +22,8 @@ void CameraController::OnCreate() {
         if (auto* camera = Object().Child(i)->GetComponent<VirtualCamera>()) {
             if (!camera->follow.Get()) camera->follow = rig->Handle();
             if (!camera->lookAt.Get()) camera->lookAt = rig->Handle();
+            if (!camera->sideTarget.Get())
+                if (SceneObject* player = rig->FindChild("Player")) camera->sideTarget = player->Handle();
         }
 }
 

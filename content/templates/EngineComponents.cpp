@@ -50,6 +50,7 @@ struct VirtualCameraDesc {
     Vec3 lookAtOffset;
     FollowSpace lookAtSpace = FollowSpace::World;
     float fieldOfView = 0;
+    float sideFollow = 0;
     template <class V>
     void VisitFields(V& v) {
         v.Field("priority", priority);
@@ -58,6 +59,7 @@ struct VirtualCameraDesc {
         v.Field("lookAtOffset", lookAtOffset);
         v.Field("lookAtSpace", lookAtSpace);
         v.Field("fieldOfView", fieldOfView);
+        v.Field("sideFollow", sideFollow);
     }
 };
 
@@ -226,7 +228,8 @@ void RegisterEngineComponents(ContentLibrary& library) {
                                                 const std::string& path) {
         auto& camera = static_cast<VirtualCamera&>(component);
         VirtualCameraDesc desc{camera.Priority(),   camera.followOffset, camera.followSpace,
-                               camera.lookAtOffset, camera.lookAtSpace,  camera.fieldOfView};
+                               camera.lookAtOffset, camera.lookAtSpace,  camera.fieldOfView,
+                               camera.sideFollow};
         ContentReader::Read(source, desc, report, file, path);
         camera.SetPriority(desc.priority);
         camera.followOffset = desc.followOffset;
@@ -234,6 +237,7 @@ void RegisterEngineComponents(ContentLibrary& library) {
         camera.lookAtOffset = desc.lookAtOffset;
         camera.lookAtSpace = desc.lookAtSpace;
         camera.fieldOfView = desc.fieldOfView;
+        camera.sideFollow = desc.sideFollow;
     });
     library.RegisterComponent<BoxCollider>([](Component& component, const nlohmann::json& source,
                                               ContentReport& report, const std::string& file,

@@ -24,6 +24,11 @@ CameraPlacement VirtualCamera::ComputePlacement(float fallbackFieldOfView) const
         const Transform& t = target->GetTransform();
         Vec3 offset = followSpace == FollowSpace::Target ? t.TransformDirection(followOffset) : followOffset;
         placement.position = t.Position() + offset;
+        if (const SceneObject* side = sideTarget.Get(); side && sideFollow > 0) {
+            const Vec3 across = t.TransformDirection(Vec3::Right());
+            const float lateral = Vec3::Dot(side->GetTransform().Position() - t.Position(), across);
+            placement.position += across * (lateral * sideFollow);
+        }
     } else {
         placement.position = own.Position();
     }

@@ -48,6 +48,12 @@ public:
     // World by default; Target turns the point looked at with the look-at target, so
     // a camera behind a target on a curve keeps looking down its way, not down world z.
     FollowSpace lookAtSpace = FollowSpace::World;
+    // Above 0, the camera stands this share of sideTarget's sideways offset from the
+    // follow target across (the follow target's own x axis), still looking at its
+    // look-at point: a player steered to the road's edge keeps its hands in view
+    // while the road ahead stays centred.
+    ObjectHandle sideTarget;
+    float sideFollow = 0;
     // Above 0, the main camera takes this field of view while this camera is live;
     // otherwise it keeps its own.
     float fieldOfView = 0;

@@ -181,7 +181,7 @@ TEST_F(CameraControllerTest, GameStartBlendsFromTheStartViewToTheGameplayView) {
 // On a curve the rig turns with the path: every view keeps its place and its
 // direction in the rig's own axes (the road stays where it was on screen), and the
 // player steering sideways under the rig moves no view.
-TEST_F(CameraControllerTest, EveryViewTurnsWithTheRigAndIgnoresTheSidewaysOffset) {
+TEST_F(CameraControllerTest, EveryViewTurnsWithTheRigAndFollowsItsShareOfTheSidewaysOffset) {
     const float fov = 60;
     auto inRig = [&](const CameraPlacement& p) {
         const Transform& t = rig->GetTransform();
@@ -190,6 +190,7 @@ TEST_F(CameraControllerTest, EveryViewTurnsWithTheRigAndIgnoresTheSidewaysOffset
     };
     for (const char* name : {"Start Camera", "Gameplay Camera", "Fill Area Camera", "End Game Camera"}) {
         VirtualCamera* camera = Named(name);
+        player->GetTransform().SetLocalPosition({0, 0, 0});
         rig->GetTransform().SetPosition({0, 0, 0});
         rig->GetTransform().SetEulerAngles({0, 0, 0});
         const auto straight = inRig(camera->ComputePlacement(fov));
@@ -199,21 +200,35 @@ TEST_F(CameraControllerTest, EveryViewTurnsWithTheRigAndIgnoresTheSidewaysOffset
             for (const float steer : {0.0f, -2.5f, 2.5f}) {
                 player->GetTransform().SetLocalPosition({steer, 0, 0});
                 const auto turned = inRig(camera->ComputePlacement(fov));
-                EXPECT_NEAR(Vec3::Distance(turned.first, straight.first), 0, 1e-3f)
+                // It stands its share of the steering across the rig, and still looks at
+                // the same point ahead of the rig.
+                const Vec3 expected = straight.first + Vec3{camera->sideFollow * steer, 0, 0};
+                EXPECT_NEAR(Vec3::Distance(turned.first, expected), 0, 1e-3f)
                     << name << " at yaw " << yaw << ", steered " << steer;
-                EXPECT_NEAR(Vec3::Dot(turned.second, straight.second), 1, 1e-5f)
+                const Vec3 toPoint = (camera->lookAtOffset - turned.first).Normalized();
+                EXPECT_NEAR(Vec3::Dot(turned.second, toPoint), 1, 1e-5f)
                     << name << " at yaw " << yaw << ", steered " << steer << ": looks along the rig";
             }
         }
     }
+    // The run's views take part of the steering, so a hand at the road's edge stays in
+    // view while the road stays under the camera; the side view of a filling does not move.
+    EXPECT_GT(Named("Gameplay Camera")->sideFollow, 0.5f);
+    EXPECT_LT(Named("Gameplay Camera")->sideFollow, 1.0f);
+    EXPECT_EQ(Named("Fill Area Camera")->sideFollow, 0.0f);
 
-    // The live view as the main camera shows it: its heading is the rig's.
+    // The live view as the main camera shows it: its heading is the rig's, turned by
+    // as much as standing to the side of the point it looks at asks for.
     Events().OnGameStart.Raise();
     rig->GetTransform().SetEulerAngles({0, 30, 0});
     player->GetTransform().SetLocalPosition({2.5f, 0, 0});
     engine.StepFrames(90, kDt);
+    const VirtualCamera* gameplay = Named("Gameplay Camera");
+    const float sideways = gameplay->sideFollow * 2.5f;
+    const float ahead = gameplay->lookAtOffset.z - gameplay->followOffset.z;
     const Vec3 forward = Main().Forward();
-    EXPECT_NEAR(std::atan2(forward.x, forward.z) * 180 / 3.14159265f, 30, 0.01f);
+    EXPECT_NEAR(std::atan2(forward.x, forward.z) * 180 / 3.14159265f,
+                30 - std::atan2(sideways, ahead) * 180 / 3.14159265f, 0.01f);
 }
 
 }  // namespace
