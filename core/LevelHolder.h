@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/scene/Component.h"
@@ -13,6 +14,10 @@ public:
     EPOCH_COMPONENT(LevelHolder)
 
     std::vector<ObjectHandle> PortalGates;
+
+    // The object's path below its level layout ("thrower/Stickman"), so that copies of
+    // one template read apart in traces; the whole path when it is in no layout.
+    static std::string PathBelowLayout(const SceneObject& object);
 };
 
 }  // namespace epoch

@@ -11,14 +11,8 @@
 namespace epoch {
 
 namespace {
-// The object's path below the level layout ("thrower/Stickman"), so that copies of
-// one template read apart.
 std::string Quoted(const SceneObject& target) {
-    std::string path = target.Name();
-    for (const SceneObject* above = target.Parent(); above && !above->GetComponent<LevelHolder>();
-         above = above->Parent())
-        path = above->Name() + "/" + path;
-    return "\"" + path + "\"";
+    return "\"" + LevelHolder::PathBelowLayout(target) + "\"";
 }
 }  // namespace
 
