@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace epoch {
 
@@ -34,7 +35,8 @@ AnimatorCore::AnimatorCore(const AnimatorController& sharedController, Log& erro
       log(&errorLog),
       values(sharedController.Parameters().size()),
       layers(sharedController.Layers().size()),
-      poses(sharedController.BoundPaths().size()) {
+      poses(sharedController.BoundPaths().size()),
+      posed(sharedController.Layers().size()) {
     for (std::size_t i = 0; i < poses.size(); ++i) poses[i].path = sharedController.BoundPaths()[i];
     // Room for a few events per update, so the list does not grow in the first frames.
     firedEvents.reserve(8);
@@ -318,33 +320,56 @@ void AnimatorCore::FireEvents(int layerIndex, const Clip& clip, double from, dou
     }
 }
 
-void AnimatorCore::EvaluatePose() {
-    for (AnimatorTrackPose& pose : poses) pose.hasPosition = pose.hasRotation = pose.hasScale = false;
+bool AnimatorCore::PosesCurrent() const {
+    if (!posesValid) return false;
     for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
         const LayerRun& run = layers[layerIndex];
+        const Posed& last = posed[layerIndex];
+        if (run.state != last.state) return false;
         if (run.state < 0) continue;
         const AnimatorController::State& state =
             controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];
         const Clip clip = ClipOf(state);
         if (clip.clip == nullptr) continue;
         const float time = ClipTime(run.time, clip.loop);
+        if (std::memcmp(&time, &last.clipTime, sizeof time) != 0) return false;
+    }
+    return true;
+}
+
+void AnimatorCore::EvaluatePose() {
+    if (PosesCurrent()) return;
+    posesValid = true;
+    for (AnimatorTrackPose& pose : poses) pose.hasPosition = pose.hasRotation = pose.hasScale = false;
+    for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
+        const LayerRun& run = layers[layerIndex];
+        posed[layerIndex] = Posed{run.state, 0.0f};
+        if (run.state < 0) continue;
+        const AnimatorController::State& state =
+            controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];
+        const Clip clip = ClipOf(state);
+        if (clip.clip == nullptr) continue;
+        const float time = ClipTime(run.time, clip.loop);
+        posed[layerIndex].clipTime = time;
         const std::span<const TransformTrack> tracks = clip.clip->Tracks();
         const std::span<const int> bindings = controller->TrackBindings(state.clip);
+        const std::span<const ClipSampler::Sample> samples = controller->Sample(state.clip, time);
         // Later layers write over earlier ones where they animate the same part.
         for (std::size_t t = 0; t < tracks.size(); ++t) {
             const TransformTrack& track = tracks[t];
+            const ClipSampler::Sample& sample = samples[t];
             AnimatorTrackPose& pose = poses[static_cast<std::size_t>(bindings[t])];
             if (!track.position.IsEmpty()) {
                 pose.hasPosition = true;
-                pose.position = track.position.Evaluate(time);
+                pose.position = sample.position;
             }
             if (!track.rotation.IsEmpty()) {
                 pose.hasRotation = true;
-                pose.rotation = Quat::Euler(track.rotation.Evaluate(time));
+                pose.rotation = sample.rotation;
             }
             if (!track.scale.IsEmpty()) {
                 pose.hasScale = true;
-                pose.scale = track.scale.Evaluate(time);
+                pose.scale = sample.scale;
             }
         }
     }
