@@ -213,6 +213,8 @@ const AnimatorController::Transition* AnimatorCore::FindTransition(const Animato
                                                                    const LayerRun& run,
                                                                    bool atPassEnd) const {
     const AnimatorController::State& state = layer.states[static_cast<std::size_t>(run.state)];
+    // Most animators play one state for good (a coin spinning): nothing to look through.
+    if (layer.anyStateTransitions.empty() && state.transitions.empty()) return nullptr;
     const Clip clip = ClipOf(state);
     // A clip that does not loop has ended once it stands at 1, and stays ended.
     const bool clipEnded = atPassEnd || (!clip.loop && run.time >= 1.0);
@@ -285,7 +287,8 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
         }
         // With a clip-end transition ready to go, stop at the end of this pass and let it switch.
         bool stoppedAtEnd = false;
-        if (transitions < kMaxTransitionsPerUpdate && (clip.loop || from < 1.0)) {
+        if (transitions < kMaxTransitionsPerUpdate && (clip.loop || from < 1.0) &&
+            !(layer.anyStateTransitions.empty() && state.transitions.empty())) {
             const double passEnd = clip.loop ? std::floor(from) + 1.0 : 1.0;
             if (to >= passEnd && FindTransition(layer, run, true) != nullptr) {
                 to = passEnd;
@@ -293,7 +296,8 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
             }
         }
 
-        FireEvents(layerIndex, clip, from, to, run.atStart);
+        if (clip.clip != nullptr && !clip.clip->Events().empty())
+            FireEvents(layerIndex, clip, from, to, run.atStart);
         run.atStart = false;
         run.time = to;
         if (!stoppedAtEnd) return;
