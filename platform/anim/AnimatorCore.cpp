@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace epoch {
 
@@ -35,8 +34,7 @@ AnimatorCore::AnimatorCore(const AnimatorController& sharedController, Log& erro
       log(&errorLog),
       values(sharedController.Parameters().size()),
       layers(sharedController.Layers().size()),
-      poses(sharedController.BoundPaths().size()),
-      posed(sharedController.Layers().size()) {
+      poses(sharedController.BoundPaths().size()) {
     for (std::size_t i = 0; i < poses.size(); ++i) poses[i].path = sharedController.BoundPaths()[i];
     // Room for a few events per update, so the list does not grow in the first frames.
     firedEvents.reserve(8);
@@ -145,6 +143,7 @@ void AnimatorCore::Play(std::string_view stateName, int layer, float normalizedT
     run.state = state;
     run.time = time;
     run.atStart = time == 0.0;
+    posesStale = true;
 }
 
 void AnimatorCore::Rebind() {
@@ -168,6 +167,7 @@ void AnimatorCore::Rebind() {
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layers[i] = LayerRun{controller->Layers()[i].defaultState, 0.0, true};
     }
+    posesStale = true;
 }
 
 AnimatorCore::Clip AnimatorCore::ClipOf(const AnimatorController::State& state) const {
@@ -240,6 +240,7 @@ void AnimatorCore::Take(const AnimatorController::Transition& transition, LayerR
     run.state = transition.to;
     run.time = 0.0;
     run.atStart = true;
+    posesStale = true;
 }
 
 void AnimatorCore::Update(double dt) {
@@ -299,6 +300,7 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
         if (clip.clip != nullptr && !clip.clip->Events().empty())
             FireEvents(layerIndex, clip, from, to, run.atStart);
         run.atStart = false;
+        if (to != from) posesStale = true;
         run.time = to;
         if (!stoppedAtEnd) return;
         remaining = std::max(0.0, remaining - (to - from) / rate);
@@ -324,37 +326,18 @@ void AnimatorCore::FireEvents(int layerIndex, const Clip& clip, double from, dou
     }
 }
 
-bool AnimatorCore::PosesCurrent() const {
-    if (!posesValid) return false;
-    for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
-        const LayerRun& run = layers[layerIndex];
-        const Posed& last = posed[layerIndex];
-        if (run.state != last.state) return false;
-        if (run.state < 0) continue;
-        const AnimatorController::State& state =
-            controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];
-        const Clip clip = ClipOf(state);
-        if (clip.clip == nullptr) continue;
-        const float time = ClipTime(run.time, clip.loop);
-        if (std::memcmp(&time, &last.clipTime, sizeof time) != 0) return false;
-    }
-    return true;
-}
-
 void AnimatorCore::EvaluatePose() {
-    if (PosesCurrent()) return;
-    posesValid = true;
+    if (!posesStale) return;
+    posesStale = false;
     for (AnimatorTrackPose& pose : poses) pose.hasPosition = pose.hasRotation = pose.hasScale = false;
     for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
         const LayerRun& run = layers[layerIndex];
-        posed[layerIndex] = Posed{run.state, 0.0f};
         if (run.state < 0) continue;
         const AnimatorController::State& state =
             controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];
         const Clip clip = ClipOf(state);
         if (clip.clip == nullptr) continue;
         const float time = ClipTime(run.time, clip.loop);
-        posed[layerIndex].clipTime = time;
         const std::span<const TransformTrack> tracks = clip.clip->Tracks();
         const std::span<const int> bindings = controller->TrackBindings(state.clip);
         const std::span<const ClipSampler::Sample> samples = controller->Sample(state.clip, time);

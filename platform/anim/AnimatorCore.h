@@ -114,11 +114,7 @@ private:
         // Entered at time 0 and not advanced yet: events at exactly 0 are still due.
         bool atStart = true;
     };
-    // Where a layer stood when the poses were last evaluated: the poses depend on nothing else.
-    struct Posed {
-        int state = -1;
-        float clipTime = 0;
-    };
+
     struct Clip {
         const AnimationClip* clip;  // nullptr for an empty state
         float length;
@@ -142,9 +138,6 @@ private:
     void UpdateLayer(int layerIndex, double dt);
     void FireEvents(int layerIndex, const Clip& clip, double from, double to, bool includeFrom);
     void EvaluatePose();
-    // Whether every layer stands where it stood at the last EvaluatePose (a paused or ended
-    // clip, a state with no clip), so the poses from then hold.
-    bool PosesCurrent() const;
 
     const AnimatorController* controller;
     Log* log;
@@ -152,8 +145,9 @@ private:
     std::vector<LayerRun> layers;
     std::vector<AnimatorFiredEvent> firedEvents;
     std::vector<AnimatorTrackPose> poses;
-    std::vector<Posed> posed;
-    bool posesValid = false;
+    // Set when a layer's state or time changes; the poses depend on nothing else, so while it
+    // is clear (a paused or ended clip, a state with no clip) the last poses hold.
+    bool posesStale = true;
     // Problems already logged, so a call made every frame logs once.
     mutable std::vector<Reported> reported;
 };
