@@ -201,7 +201,13 @@ void PhysicsSystem::MoveBodies(float dt) {
         const Vec3 start = transform.Position();
         body.position = start;
         body.bottomOffset = 0.0f;
-        if (const Collider* collider = rigidbody->Object().GetComponent<Collider>()) {
+        const Collider* collider = rigidbody->groundVolume.Get();
+        if (collider == nullptr || collider->IsDestroyed()) {
+            Collider* first = rigidbody->Object().GetComponent<Collider>();
+            rigidbody->groundVolume = ComponentHandle<Collider>(first);
+            collider = first;
+        }
+        if (collider != nullptr) {
             const float lowest = collider->WorldShape().WorldAabb().min.y;
             if (std::isfinite(lowest)) body.bottomOffset = start.y - lowest;
         }
