@@ -82,18 +82,29 @@ void Broadphase::Prepare() {
 
 std::span<const BroadphasePair> Broadphase::FindPairs() {
     Prepare();
-    Sweep();
-    for (std::uint32_t key : movedKeys) {
-        if (Contains(key)) entries[indexOfKey[key]].moved = 0;
-    }
-    movedKeys.clear();
+    Sweep<false>();
+    ClearMoved();
     return {pairBuffer.data(), pairCount};
 }
 
 std::span<const BroadphasePair> Broadphase::FindMovedPairs() {
     Prepare();
-    SweepMoved();
+    if (movedKeys.size() * kWholeSweepShare > entries.size()) {
+        // Most boxes moved: one sweep of the whole order, keeping the pairs with a moved box,
+        // costs less than walking each moved box's neighbourhood both ways.
+        Sweep<true>();
+        ClearMoved();
+    } else {
+        SweepMoved();
+    }
     return {pairBuffer.data(), pairCount};
+}
+
+void Broadphase::ClearMoved() {
+    for (std::uint32_t key : movedKeys) {
+        if (Contains(key)) entries[indexOfKey[key]].moved = 0;
+    }
+    movedKeys.clear();
 }
 
 std::uint64_t Broadphase::SampleOverlaps() {
@@ -194,6 +205,7 @@ void Broadphase::FullSort() {
     needsFullSort = false;
 }
 
+template <bool kMovedOnly>
 void Broadphase::Sweep() {
     const std::size_t n = entries.size();
     const Entry* data = entries.data();
@@ -210,8 +222,10 @@ void Broadphase::Sweep() {
             const std::uint32_t swapMask = 0u - static_cast<std::uint32_t>(b.key < a.key);
             const std::uint32_t flip = (a.key ^ b.key) & swapMask;
             pairBuffer[count] = {a.key ^ flip, b.key ^ flip};
-            count += static_cast<std::size_t>((b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) &
-                                              (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]));
+            bool keep =
+                (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
+            if constexpr (kMovedOnly) keep &= (a.moved | b.moved) != 0;
+            count += static_cast<std::size_t>(keep);
         }
     }
     pairCount = count;
@@ -260,10 +274,7 @@ void Broadphase::SweepMoved() {
             if (!b.moved && a.lo[0] <= b.hi[0]) Emit(count, b, a);
         }
     }
-    for (std::uint32_t key : movedKeys) {
-        if (Contains(key)) entries[indexOfKey[key]].moved = 0;
-    }
-    movedKeys.clear();
+    ClearMoved();
     pairCount = count;
 }
 

@@ -73,8 +73,11 @@ private:
     void Compact();
     void InsertionSort();
     void FullSort();
+    // Every overlapping pair, or (kMovedOnly) those with a moved box.
+    template <bool kMovedOnly>
     void Sweep();
     void SweepMoved();
+    void ClearMoved();
     void Emit(std::size_t& count, const Entry& a, const Entry& b);
 
     std::vector<Entry> entries;
@@ -97,6 +100,8 @@ private:
     // At most this many boxes are sampled for the count.
     static constexpr std::size_t kAxisSample = 256;
     int callsUntilSpread = 0;
+    // Beyond one moved box in this many, FindMovedPairs sweeps the whole order instead.
+    static constexpr std::size_t kWholeSweepShare = 4;
     // The sample's interval ends along one axis; reused, so counting allocates nothing once grown.
     std::vector<float> sampleLo;
     std::vector<float> sampleHi;
