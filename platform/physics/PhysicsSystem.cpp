@@ -202,9 +202,15 @@ void PhysicsSystem::MoveBodies(float dt) {
         body.position = start;
         body.bottomOffset = 0.0f;
         const Collider* collider = rigidbody->groundVolume.Get();
-        if (collider == nullptr || collider->IsDestroyed()) {
-            Collider* first = rigidbody->Object().GetComponent<Collider>();
+        const SceneObject& object = rigidbody->Object();
+        const bool stillNone = rigidbody->groundSearched && rigidbody->groundNone &&
+                               rigidbody->groundSearchedAt == object.ComponentAdditions();
+        if (!stillNone && (collider == nullptr || collider->IsDestroyed())) {
+            Collider* first = object.GetComponent<Collider>();
             rigidbody->groundVolume = ComponentHandle<Collider>(first);
+            rigidbody->groundSearched = true;
+            rigidbody->groundNone = first == nullptr;
+            rigidbody->groundSearchedAt = object.ComponentAdditions();
             collider = first;
         }
         if (collider != nullptr) {

@@ -63,8 +63,12 @@ private:
     std::uint32_t slot = kNoSlot;  // the PhysicsSystem's list of bodies
     // The first volume component on the object, as the PhysicsSystem last found it. It stays
     // the first while it is alive and not being destroyed: components join at the end of the
-    // list and one being destroyed never comes back. A copy finds its own.
+    // list and one being destroyed never comes back. None found stays none until a component
+    // is added (SceneObject::ComponentAdditions). A copy finds its own.
     ComponentHandle<Collider> groundVolume;
+    std::uint32_t groundSearchedAt = 0;
+    bool groundSearched = false;
+    bool groundNone = false;
 };
 
 }  // namespace epoch
