@@ -94,22 +94,37 @@ void TopPanel::SlideCollectableImageOnScreen(const Vec3& position, const SceneOb
         if (saveAction) saveAction(amount, saveCollectable);
         return;
     }
-    World& world = GetWorld();
-    SceneObject* image =
-        world.Instantiate(*collectableImagePrefab, ScreenPointOf(position), Quat::Identity());
-    if (auto* rect = image->GetComponent<RectTransform>())
-        rect->SetParent(&Object(), true);
-    else
-        image->SetParent(&Object(), true);
-    image->GetTransform().SetLocalScale(Vec3::One());
+    SceneObject* image = TakeImage(*collectableImagePrefab, ScreenPointOf(position));
 
     const std::uint32_t id = nextFlightId++;
-    flights.push_back({id, ObjectHandle(image), amount, saveCollectable, std::move(saveAction)});
+    flights.push_back(
+        {id, ObjectHandle(image), collectableImagePrefab, amount, saveCollectable, std::move(saveAction)});
     // The tween ends silently with the image or with this panel, so when the scene
     // goes the flight ends without a credit and the completion never sees a dead panel.
     Tweens::Move(*image, target->GetTransform().Position(), time)
         .SetOwner(HandleLiveness::ComponentOwnerId(ComponentId()))
         .OnComplete([this, id] { Arrive(id); });
+}
+
+SceneObject* TopPanel::TakeImage(const SceneObject& source, const Vec3& screenPoint) {
+    while (!idleImages.empty() && !idleImages.back().image) idleImages.pop_back();
+    for (auto it = idleImages.rbegin(); it != idleImages.rend(); ++it) {
+        SceneObject* image = it->image.Get();
+        if (it->source != &source || !image) continue;
+        idleImages.erase(std::next(it).base());
+        image->GetTransform().SetPosition(screenPoint);
+        image->GetTransform().SetRotation(Quat::Identity());
+        image->GetTransform().SetLocalScale(Vec3::One());
+        image->SetActive(true);
+        return image;
+    }
+    SceneObject* image = GetWorld().Instantiate(source, screenPoint, Quat::Identity());
+    if (auto* rect = image->GetComponent<RectTransform>())
+        rect->SetParent(&Object(), true);
+    else
+        image->SetParent(&Object(), true);
+    image->GetTransform().SetLocalScale(Vec3::One());
+    return image;
 }
 
 void TopPanel::Arrive(std::uint32_t flightId) {
@@ -120,7 +135,10 @@ void TopPanel::Arrive(std::uint32_t flightId) {
     flights.erase(found);
     if (SceneObject* image = flight.image.Get()) Tweens::Kill(*image);
     if (flight.saveAction) flight.saveAction(flight.amount, flight.saveCollectable);
-    if (SceneObject* image = flight.image.Get()) GetWorld().Destroy(image);
+    if (SceneObject* image = flight.image.Get()) {
+        image->SetActive(false);
+        idleImages.push_back({flight.source, ObjectHandle(image)});
+    }
 }
 
 }  // namespace epoch

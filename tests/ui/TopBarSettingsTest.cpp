@@ -92,9 +92,36 @@ TEST_P(FlyInIncome, APickupCreditsItsAmountWithIncomeOnceTheImageArrives) {
     EXPECT_FLOAT_EQ(Session(), c.credited);
     EXPECT_FLOAT_EQ(Stored().sessionCollectable, c.credited);
     EXPECT_EQ(Top().FlightsInProgress(), 0u);
-    EXPECT_FALSE(imageHandle) << "the image is removed on arrival";
+    ASSERT_TRUE(imageHandle);
+    EXPECT_FALSE(image->ActiveSelf()) << "the image is hidden on arrival";
     Seconds(1);
     EXPECT_FLOAT_EQ(Session(), c.credited) << "credited once";
+}
+
+// An image that has arrived flies the next pickup's money, from that pickup's place
+// on screen; a pickup while every image is in flight copies one more.
+TEST_F(FlyInTest, ArrivedImagesFlyAgainFromTheNextPickup) {
+    Start();
+    Play();
+    Game().Collect(Pickup(), 5, false, true);
+    SceneObject* first = Element("HUD/Top Bar").LastChild();
+    Frames(6);
+    Game().Collect(Pickup(), 8, false, true);
+    SceneObject* second = Element("HUD/Top Bar").LastChild();
+    ASSERT_NE(first, second) << "both in flight";
+    Seconds(0.6f);
+    ASSERT_EQ(Top().FlightsInProgress(), 0u);
+    const int children = Element("HUD/Top Bar").ChildCount();
+    SceneObject* pickup = Pickup();
+    pickup->GetTransform().SetPosition(pickup->GetTransform().Position() + Vec3{1, 0, 0});
+    Game().Collect(pickup, 2, false, true);
+    EXPECT_EQ(Element("HUD/Top Bar").ChildCount(), children) << "no new image";
+    EXPECT_TRUE(second->ActiveSelf()) << "the image that arrived last flies again";
+    EXPECT_FALSE(first->ActiveSelf());
+    EXPECT_GT(second->GetTransform().Position().x, 540.5f) << "from the new pickup's place";
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(Session(), 15);
+    EXPECT_FALSE(second->ActiveSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlyInIncome,
