@@ -24,6 +24,18 @@ namespace epoch {
 void TopPanel::Initialize() {
     AdditionalPanel::Initialize();
     Engine& engine = GetEngine();
+    // Room for the flights of a row of pickups, so a pickup in play does not grow the lists.
+    flights.reserve(16);
+    idleImages.reserve(16);
+    // The money images that fly here are copied now, at the level's load, so a row
+    // of pickups flies kept images and copies none in play.
+    if (const GameController* game = GameController::Instance(engine))
+        if (const SceneObject* source = game->collectableImagePrefab.Get())
+            for (int i = 0; i < kPreparedImages; ++i) {
+                SceneObject* image = MakeImage(*source, Vec3{});
+                image->SetActive(false);
+                idleImages.push_back({source, ObjectHandle(image)});
+            }
     const ComponentHandle<TopPanel> self(this);
     if (Button* button = settingsButton.Get())
         button->AddClick([self] {
@@ -118,6 +130,10 @@ SceneObject* TopPanel::TakeImage(const SceneObject& source, const Vec3& screenPo
         image->SetActive(true);
         return image;
     }
+    return MakeImage(source, screenPoint);
+}
+
+SceneObject* TopPanel::MakeImage(const SceneObject& source, const Vec3& screenPoint) {
     SceneObject* image = GetWorld().Instantiate(source, screenPoint, Quat::Identity());
     if (auto* rect = image->GetComponent<RectTransform>())
         rect->SetParent(&Object(), true);

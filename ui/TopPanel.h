@@ -88,7 +88,11 @@ private:
         ObjectHandle image;
     };
 
+    // Images copied at the level's load: as many as a row of pickups has in flight.
+    static constexpr int kPreparedImages = 4;
+
     SceneObject* TakeImage(const SceneObject& source, const Vec3& screenPoint);
+    SceneObject* MakeImage(const SceneObject& source, const Vec3& screenPoint);
 
     std::vector<Flight> flights;
     std::vector<IdleImage> idleImages;

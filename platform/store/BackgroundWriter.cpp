@@ -1,5 +1,6 @@
 #include "platform/store/BackgroundWriter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace epoch {
@@ -26,7 +27,13 @@ void BackgroundWriter::Queue(std::string_view fileName, std::string_view bytes) 
             slot = slots.back().get();
             slot->name = fileName;
             slot->paths = files.PathsOf(fileName);
+            // Both buffers, with room to spare: a record grows by a digit now and then,
+            // and each growth of either would be an allocation in play.
+            slot->queued.reserve(std::max<std::size_t>(2 * bytes.size(), 4096));
+            slot->writing.reserve(slot->queued.capacity());
         }
+        if (slot->queued.capacity() < bytes.size())
+            slot->queued.reserve(std::max<std::size_t>(2 * bytes.size(), 4096));
         slot->queued.assign(bytes);
         if (!slot->pending) {
             slot->pending = true;

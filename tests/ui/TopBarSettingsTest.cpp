@@ -98,30 +98,44 @@ TEST_P(FlyInIncome, APickupCreditsItsAmountWithIncomeOnceTheImageArrives) {
     EXPECT_FLOAT_EQ(Session(), c.credited) << "credited once";
 }
 
-// An image that has arrived flies the next pickup's money, from that pickup's place
-// on screen; a pickup while every image is in flight copies one more.
-TEST_F(FlyInTest, ArrivedImagesFlyAgainFromTheNextPickup) {
+// The images are copied at the level's load: pickups fly them, an image that has
+// arrived flies a later pickup's money from that pickup's place on screen, and no
+// pickup copies one in play.
+TEST_F(FlyInTest, KeptImagesFlyEveryPickupAndArrivedOnesFlyAgain) {
     Start();
     Play();
+    SceneObject& bar = Element("HUD/Top Bar");
+    const int children = bar.ChildCount();
+    auto flying = [&bar] {
+        std::vector<SceneObject*> images;
+        for (int i = 0; i < bar.ChildCount(); ++i)
+            if (bar.Child(i)->Name() == "Money Image" && bar.Child(i)->ActiveSelf())
+                images.push_back(bar.Child(i));
+        return images;
+    };
+    EXPECT_TRUE(flying().empty()) << "the kept images wait hidden";
     Game().Collect(Pickup(), 5, false, true);
-    SceneObject* first = Element("HUD/Top Bar").LastChild();
+    const std::vector<SceneObject*> first = flying();
+    ASSERT_EQ(first.size(), 1u);
     Frames(6);
     Game().Collect(Pickup(), 8, false, true);
-    SceneObject* second = Element("HUD/Top Bar").LastChild();
-    ASSERT_NE(first, second) << "both in flight";
+    ASSERT_EQ(flying().size(), 2u);
     Seconds(0.6f);
     ASSERT_EQ(Top().FlightsInProgress(), 0u);
-    const int children = Element("HUD/Top Bar").ChildCount();
+    EXPECT_TRUE(flying().empty()) << "hidden on arrival";
     SceneObject* pickup = Pickup();
     pickup->GetTransform().SetPosition(pickup->GetTransform().Position() + Vec3{1, 0, 0});
     Game().Collect(pickup, 2, false, true);
-    EXPECT_EQ(Element("HUD/Top Bar").ChildCount(), children) << "no new image";
-    EXPECT_TRUE(second->ActiveSelf()) << "the image that arrived last flies again";
-    EXPECT_FALSE(first->ActiveSelf());
-    EXPECT_GT(second->GetTransform().Position().x, 540.5f) << "from the new pickup's place";
+    const std::vector<SceneObject*> third = flying();
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_GT(third[0]->GetTransform().Position().x, 540.5f) << "from the new pickup's place";
     Seconds(0.6f);
     EXPECT_FLOAT_EQ(Session(), 15);
-    EXPECT_FALSE(second->ActiveSelf());
+    for (int i = 0; i < 6; ++i) Game().Collect(Pickup(), 1, false, true);
+    EXPECT_EQ(flying().size(), 6u) << "more at once than were kept: two more are copied";
+    EXPECT_EQ(bar.ChildCount(), children + 2);
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(Session(), 21);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlyInIncome,
