@@ -6,16 +6,20 @@
 //    same in the worlds of later ages;
 //  - a play frame: the bot runs the densest level (the eighth), measured from 5 s
 //    into the run (gates, stickmen, pages, shots in flight, the interface over it).
-// Counters: frames per second and draw calls per frame. Goals on the machine's
+// Counters: frames per second, draw calls per frame and the process's processor
+// time per frame (all threads, the software renderer's included). Goals on the machine's
 // software renderer (two cores): 150 fps or more for the start screen and a play
 // frame, 60 for the stress frame, and a level's frame within 20 draw calls.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "app/frontend/FrontendWindow.h"
 #include "app/frontend/Renderer.h"
@@ -85,6 +89,16 @@ void BuildStressScene(Engine& engine, int meshes, int elements) {
     }
 }
 
+// User and system time of the whole process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Opens the offscreen context and the renderer for one benchmark, or says why not.
 struct OffscreenFrame {
     explicit OffscreenFrame(benchmark::State& state) {
@@ -108,7 +122,12 @@ struct OffscreenFrame {
             glFinish();
         };
         for (int i = 0; i < 10; ++i) frame();  // caches and buffers reach their size
+        const double cpuBefore = ProcessCpuSeconds();
         for (auto _ : state) frame();
+        // The processor time of every thread (the software renderer's too): steadier
+        // than the wall clock on a loaded machine.
+        state.counters["process_cpu_ms"] = 1000 * (ProcessCpuSeconds() - cpuBefore) /
+                                           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
         state.counters["draw_calls"] = renderer.DrawCalls();
         state.counters["instances"] = renderer.LastFrame().instances;
