@@ -20,6 +20,17 @@ GlbWriter Single(const std::string& root, ShapeBuilder shape) {
     return writer;
 }
 
+// A model of one node named `root` drawing one mesh of pieces one unit each way, placed
+// and sized by the node as the game's template places and sizes it: the game draws the
+// mesh on its own object (its template gives the size), a viewer of the file sees the
+// piece as it stands in the game.
+GlbWriter Sized(const std::string& root, ShapeBuilder shape, Vec3 position, Vec3 scale, Vec3 euler = {}) {
+    GlbWriter writer;
+    const int mesh = writer.AddMesh(shape.Take());
+    writer.AddNode({root, position, Quat::Euler(euler), scale, mesh});
+    return writer;
+}
+
 // Hands are held in front of the camera: the palm faces +Z (down the track), the
 // fingers point up. The right hand's node "Grip" is where its weapon sits.
 GlbWriter Hand(bool right) {
@@ -349,7 +360,7 @@ GlbWriter Stickman(int age) {
 }
 
 // The calendar target, in pieces one unit each way that the template scales: the board
-// behind the pages ("Calendar"), the rod they hang from ("Calendar/Rod"), a leg
+// behind the pages ("Calendar/Board"), the rod they hang from ("Calendar/Rod"), a leg
 // ("Calendar/Leg"), a hanging page ("Calendar/Page": white with a red header at the top
 // and two binding holes) and a page lying in the stack ("Calendar/Flat Page": its
 // header toward +Z).
@@ -373,17 +384,22 @@ GlbWriter Calendar() {
     ShapeBuilder flat("Calendar Flat Page");
     flat.Box({0, 0, -0.1f}, {1.0f, 1.0f, 0.8f}, paper);
     flat.Box({0, 0.2f, 0.4f}, {1.0f, 1.4f, 0.2f}, p::CalendarRed);
+    // The nodes stand as the calendar template places its pieces (its scale 0.6 on the root).
     GlbWriter writer;
-    const int root = writer.AddNode({"Calendar", {}, {}, {1, 1, 1}, writer.AddMesh(board.Take())});
-    writer.AddNode({"Rod", {}, {}, {1, 1, 1}, writer.AddMesh(rod.Take())}, root);
-    writer.AddNode({"Leg", {}, {}, {1, 1, 1}, writer.AddMesh(leg.Take())}, root);
-    writer.AddNode({"Page", {}, {}, {1, 1, 1}, writer.AddMesh(page.Take())}, root);
-    writer.AddNode({"Flat Page", {}, {}, {1, 1, 1}, writer.AddMesh(flat.Take())}, root);
+    const int root = writer.AddNode({"Calendar", {0, 1.0f, 0}, {}, {0.6f, 0.6f, 0.6f}, -1});
+    writer.AddNode({"Board", {0, 0.1f, 0.9f}, {}, {2.7f, 3.4f, 0.1f}, writer.AddMesh(board.Take())}, root);
+    writer.AddNode({"Rod", {0, 1.7f, 0.4f}, {}, {2.6f, 0.12f, 0.12f}, writer.AddMesh(rod.Take())}, root);
+    const int legMesh = writer.AddMesh(leg.Take());
+    writer.AddNode({"Leg", {-1, -3.6f, 0.5f}, {}, {0.18f, 4.6f, 0.18f}, legMesh}, root);
+    writer.AddNode({"Leg R", {1, -3.6f, 0.5f}, {}, {0.18f, 4.6f, 0.18f}, legMesh}, root);
+    writer.AddNode({"Page", {0, 0, 0}, {}, {2.4f, 3.0f, 0.06f}, writer.AddMesh(page.Take())}, root);
+    writer.AddNode({"Flat Page", {2.6f, -1.6f, -1.0f}, {}, {0.84f, 0.03f, 1.05f}, writer.AddMesh(flat.Take())},
+                   root);
     return writer;
 }
 
 // The portal gate as its template stands it: a glowing ring 6.2 units across centred 3.5
-// above the track ("Portal", facing -Z) with gold keystones, the swirl inside it while it
+// above the track ("Portal", facing -Z) with light keystones, the swirl inside it while it
 // is closed ("Portal/Inside": a disc one unit across along Y, rings of violet that stand
 // a little proud of each other), and a stone pillar one unit each way ("Portal/Pillar").
 GlbWriter Portal() {
@@ -392,7 +408,7 @@ GlbWriter Portal() {
     ring.Ring({0, 3.5f, -0.2f}, 5.3f, 5.0f, 0.2f, 24, p::PortalGlow.WithAlpha(1.0f));
     for (int i = 0; i < 4; ++i) {
         const float a = 1.5707963f * static_cast<float>(i) + 0.7853982f;
-        ring.Box({2.85f * std::cos(a), 3.5f + 2.85f * std::sin(a), -0.05f}, {0.5f, 0.7f, 0.64f}, p::Gold,
+        ring.Box({2.85f * std::cos(a), 3.5f + 2.85f * std::sin(a), -0.05f}, {0.5f, 0.7f, 0.64f}, p::Paper,
                  {0, 0, a * 57.29578f + 90.0f});
     }
     GlbWriter::MeshData ringData = ring.Take();
@@ -412,8 +428,12 @@ GlbWriter Portal() {
     pillar.Box({0, 0.1f, -0.43f}, {0.3f, 0.3f, 0.02f}, p::Portal);
     GlbWriter writer;
     const int root = writer.AddNode({"Portal", {}, {}, {1, 1, 1}, writer.AddMesh(std::move(ringData))});
-    writer.AddNode({"Inside", {}, {}, {1, 1, 1}, writer.AddMesh(std::move(insideData))}, root);
-    writer.AddNode({"Pillar", {}, {}, {1, 1, 1}, writer.AddMesh(pillar.Take())}, root);
+    writer.AddNode({"Inside", {0, 3.5f, 0.05f}, Quat::Euler(90, 0, 0), {5.2f, 0.04f, 5.2f},
+                    writer.AddMesh(std::move(insideData))},
+                   root);
+    const int pillarMesh = writer.AddMesh(pillar.Take());
+    writer.AddNode({"Pillar", {-3.3f, 1.2f, 0}, {}, {0.8f, 2.4f, 0.8f}, pillarMesh}, root);
+    writer.AddNode({"Pillar R", {3.3f, 1.2f, 0}, {}, {0.8f, 2.4f, 0.8f}, pillarMesh}, root);
     return writer;
 }
 
@@ -491,7 +511,7 @@ ShapeBuilder HighScoreSign() {
     shape.Box({0, 2.9f, 0}, {7.6f, 0.8f, 0.12f}, p::GoldDark);
     shape.Box({0, 2.9f, -0.07f}, {7.3f, 0.6f, 0.02f}, p::CalendarRed);
     for (int i = 0; i < 2; ++i)
-        shape.Box({0, 3.55f, -0.02f}, {0.5f, 0.5f, 0.1f}, p::Gold, {0, 0, 45.0f * static_cast<float>(i)});
+        shape.Box({0, 3.7f, -0.02f}, {0.5f, 0.5f, 0.1f}, p::Gold, {0, 0, 45.0f * static_cast<float>(i)});
     return shape;
 }
 
@@ -587,24 +607,38 @@ std::vector<NamedModel> BuildModels() {
     models.push_back({"gate-positive", Gate(true)});
     models.push_back({"gate-negative", Gate(false)});
     models.push_back({"gate-lock", Single("Lock", GateLock())});
-    const char* layers[] = {"wood", "brick", "glass", "rubber", "drum", "door"};
-    for (int kind = 0; kind < 6; ++kind) {
-        GlbWriter writer = Single("Layer", LayerPiece(kind));
-        models.push_back({std::string("layer-") + layers[kind], std::move(writer)});
-    }
+    // Each layer piece stands as its layer gate's template places one.
+    struct Placed {
+        const char* name;
+        Vec3 position, scale, euler;
+    };
+    const Placed layers[] = {{"wood", {0, 0.35f, -0.3f}, {2.9f, 0.56f, 0.12f}, {}},
+                             {"brick", {0, 0.35f, -0.3f}, {0.877f, 0.616f, 0.3f}, {}},
+                             {"glass", {0, 1.4f, -0.3f}, {2.8f, 2.8f, 0.06f}, {}},
+                             {"rubber", {0, 0.9f, -0.3f}, {2.8f, 1.8f, 0.16f}, {}},
+                             {"drum", {0, 1.4f, -0.5f}, {1.6f, 0.25f, 1.6f}, {90, 0, 0}},
+                             {"door", {0, 1.4f, -0.3f}, {1.4f, 2.8f, 0.1f}, {}}};
+    for (int kind = 0; kind < 6; ++kind)
+        models.push_back({std::string("layer-") + layers[kind].name,
+                          Sized("Layer", LayerPiece(kind), layers[kind].position, layers[kind].scale,
+                                layers[kind].euler)});
     models.push_back({"layer-rubber-band", RubberBand("Band")});
-    const char* obstacles[] = {"crate", "barrel", "block"};
+    const Placed obstacles[] = {{"crate", {0, 0.6f, 0}, {1.2f, 1.2f, 1.2f}, {}},
+                                {"barrel", {0, 1, 0}, {1, 1.6f, 1}, {}},
+                                {"block", {0, 0.8f, 0}, {1.7f, 1.6f, 0.9f}, {}}};
     for (int kind = 0; kind < 3; ++kind)
-        models.push_back({std::string("obstacle-") + obstacles[kind], Single("Obstacle", Obstacle(kind))});
+        models.push_back({std::string("obstacle-") + obstacles[kind].name,
+                          Sized("Obstacle", Obstacle(kind), obstacles[kind].position, obstacles[kind].scale)});
     const char* ages[] = {"stone", "bronze", "iron", "classical", "castle", "town", "industrial", "city"};
     for (int age = 0; age < 8; ++age) models.push_back({std::string("stickman-") + ages[age], Stickman(age)});
     models.push_back({"calendar", Calendar()});
     models.push_back({"portal", Portal()});
-    models.push_back({"coin", Single("Coin", Coin())});
+    models.push_back({"coin", Sized("Coin", Coin(), {0, 0.9f, 0}, {0.8f, 0.12f, 0.8f}, {90, 0, 0})});
     models.push_back({"prize-chest", Single("Chest", PrizeChest())});
     models.push_back({"pickup-bullet", Single("Pickup", BulletPickup())});
-    models.push_back({"levelend-block", Single("Block", LevelEndBlock(false))});
-    models.push_back({"levelend-big-block", Single("Block", LevelEndBlock(true))});
+    models.push_back({"levelend-block", Sized("Block", LevelEndBlock(false), {0, 0.8f, 0}, {1.7f, 1.6f, 0.9f})});
+    models.push_back(
+        {"levelend-big-block", Sized("Block", LevelEndBlock(true), {0, 1.2f, 0}, {5.4f, 2.4f, 1.0f})});
     models.push_back({"highscore-sign", Single("Sign", HighScoreSign())});
     const char* props[][2] = {{"prop-rock", "Rock"},
                               {"prop-tree", "Tree"},
