@@ -227,8 +227,7 @@ ShapeBuilder LayerPiece(int kind) {
             shape.Box({0, -0.45f, 0}, {1.0f, 0.1f, 1.0f}, p::WoodDark);
             shape.Box({0.1f, 0.05f, -0.505f}, {0.5f, 0.06f, 0.01f}, p::WoodDark);
             for (const float x : {-0.45f, 0.45f})
-                for (const float y : {-0.2f, 0.2f})
-                    shape.Box({x, y, -0.51f}, {0.025f, 0.14f, 0.02f}, p::Ink);
+                for (const float y : {-0.2f, 0.2f}) shape.Box({x, y, -0.51f}, {0.025f, 0.14f, 0.02f}, p::Ink);
             break;
         case 1:  // brick on its mortar, with a light chip along the top
             shape.Box({0, 0, 0.1f}, {1.0f, 1.0f, 0.8f}, p::Mortar);
@@ -393,8 +392,8 @@ GlbWriter Calendar() {
     writer.AddNode({"Leg", {-1, -3.6f, 0.5f}, {}, {0.18f, 4.6f, 0.18f}, legMesh}, root);
     writer.AddNode({"Leg R", {1, -3.6f, 0.5f}, {}, {0.18f, 4.6f, 0.18f}, legMesh}, root);
     writer.AddNode({"Page", {0, 0, 0}, {}, {2.4f, 3.0f, 0.06f}, writer.AddMesh(page.Take())}, root);
-    writer.AddNode({"Flat Page", {2.6f, -1.6f, -1.0f}, {}, {0.84f, 0.03f, 1.05f}, writer.AddMesh(flat.Take())},
-                   root);
+    writer.AddNode(
+        {"Flat Page", {2.6f, -1.6f, -1.0f}, {}, {0.84f, 0.03f, 1.05f}, writer.AddMesh(flat.Take())}, root);
     return writer;
 }
 
@@ -417,8 +416,8 @@ GlbWriter Portal() {
     const Color swirl[] = {Color::FromHex(0x2E2450FF), Color::FromHex(0x4B2F8FFF), Color::FromHex(0x6A45C8FF),
                            Color::FromHex(0x9B7BF0FF)};
     for (int i = 0; i < 4; ++i)
-        inside.Cylinder({0, 0, 0}, 1.0f - 0.22f * static_cast<float>(i), 1.0f + 0.5f * static_cast<float>(i), 20,
-                        swirl[i], {0, 11.0f * static_cast<float>(i), 0});
+        inside.Cylinder({0, 0, 0}, 1.0f - 0.22f * static_cast<float>(i), 1.0f + 0.5f * static_cast<float>(i),
+                        20, swirl[i], {0, 11.0f * static_cast<float>(i), 0});
     GlbWriter::MeshData insideData = inside.Take();
     insideData.emission = Color::FromHex(0x1A1230FF);
     ShapeBuilder pillar("Portal Pillar");
@@ -428,7 +427,10 @@ GlbWriter Portal() {
     pillar.Box({0, 0.1f, -0.43f}, {0.3f, 0.3f, 0.02f}, p::Portal);
     GlbWriter writer;
     const int root = writer.AddNode({"Portal", {}, {}, {1, 1, 1}, writer.AddMesh(std::move(ringData))});
-    writer.AddNode({"Inside", {0, 3.5f, 0.05f}, Quat::Euler(90, 0, 0), {5.2f, 0.04f, 5.2f},
+    writer.AddNode({"Inside",
+                    {0, 3.5f, 0.05f},
+                    Quat::Euler(90, 0, 0),
+                    {5.2f, 0.04f, 5.2f},
                     writer.AddMesh(std::move(insideData))},
                    root);
     const int pillarMesh = writer.AddMesh(pillar.Take());
@@ -525,9 +527,10 @@ ShapeBuilder PrizeChest() {
     shape.Box({0, 0.85f, -0.72f}, {0.3f, 0.34f, 0.06f}, p::Gold);
     shape.Ball({0, 1.3f, 0}, {1.9f, 0.7f, 1.2f}, p::Gold, 8, 4);
     for (int i = 0; i < 5; ++i)
-        shape.Cylinder({-0.7f + 0.35f * static_cast<float>(i), 1.55f + 0.08f * static_cast<float>(i % 2), -0.35f},
-                       0.34f, 0.06f, 10, i % 2 ? p::GoldDark : Color::FromHex(0xFFE27AFF),
-                       {70, 0, 10.0f * static_cast<float>(i - 2)});
+        shape.Cylinder(
+            {-0.7f + 0.35f * static_cast<float>(i), 1.55f + 0.08f * static_cast<float>(i % 2), -0.35f}, 0.34f,
+            0.06f, 10, i % 2 ? p::GoldDark : Color::FromHex(0xFFE27AFF),
+            {70, 0, 10.0f * static_cast<float>(i - 2)});
     shape.Box({0, 1.9f, 0.65f}, {2.3f, 1.0f, 0.14f}, p::Wood, {-20, 0, 0});  // the open lid
     shape.Box({0, 1.9f, 0.58f}, {2.34f, 0.14f, 0.16f}, p::GoldDark, {-20, 0, 0});
     return shape;
@@ -627,8 +630,9 @@ std::vector<NamedModel> BuildModels() {
                                 {"barrel", {0, 1, 0}, {1, 1.6f, 1}, {}},
                                 {"block", {0, 0.8f, 0}, {1.7f, 1.6f, 0.9f}, {}}};
     for (int kind = 0; kind < 3; ++kind)
-        models.push_back({std::string("obstacle-") + obstacles[kind].name,
-                          Sized("Obstacle", Obstacle(kind), obstacles[kind].position, obstacles[kind].scale)});
+        models.push_back(
+            {std::string("obstacle-") + obstacles[kind].name,
+             Sized("Obstacle", Obstacle(kind), obstacles[kind].position, obstacles[kind].scale)});
     const char* ages[] = {"stone", "bronze", "iron", "classical", "castle", "town", "industrial", "city"};
     for (int age = 0; age < 8; ++age) models.push_back({std::string("stickman-") + ages[age], Stickman(age)});
     models.push_back({"calendar", Calendar()});
@@ -636,7 +640,8 @@ std::vector<NamedModel> BuildModels() {
     models.push_back({"coin", Sized("Coin", Coin(), {0, 0.9f, 0}, {0.8f, 0.12f, 0.8f}, {90, 0, 0})});
     models.push_back({"prize-chest", Single("Chest", PrizeChest())});
     models.push_back({"pickup-bullet", Single("Pickup", BulletPickup())});
-    models.push_back({"levelend-block", Sized("Block", LevelEndBlock(false), {0, 0.8f, 0}, {1.7f, 1.6f, 0.9f})});
+    models.push_back(
+        {"levelend-block", Sized("Block", LevelEndBlock(false), {0, 0.8f, 0}, {1.7f, 1.6f, 0.9f})});
     models.push_back(
         {"levelend-big-block", Sized("Block", LevelEndBlock(true), {0, 1.2f, 0}, {5.4f, 2.4f, 1.0f})});
     models.push_back({"highscore-sign", Single("Sign", HighScoreSign())});
