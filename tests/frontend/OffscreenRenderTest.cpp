@@ -208,8 +208,10 @@ TEST_F(OffscreenRenderTest, PortalLabelEffectsAndVignetteMatchTheGolden) {
     ExpectGolden(picture, "portal_effects");
 }
 
-// The shipped gates side by side, each layer gate one hit into its layer: panels
-// coloured by sign, big signed numbers, planks, drums, the band, cracked glass, bricks.
+// The shipped gates side by side, each layer gate one hit into its layer: frames and
+// panels coloured by sign (a plus badge on the good ones, a minus and light stripes on
+// the bad), steel bars with gold padlocks over the layer gates' bars, big signed numbers,
+// planks, blue drums between steel doors, the pink band, cracked glass, bricks.
 TEST_F(OffscreenRenderTest, GateRowShowsEveryKindAndMatchesTheGolden) {
     ContentLibrary& library = ContentLibrary::Of(scene.engine);
     RegisterCoreTemplates(library);

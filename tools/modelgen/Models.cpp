@@ -512,8 +512,9 @@ ShapeBuilder HighScoreSign() {
     }
     shape.Box({0, 2.9f, 0}, {7.6f, 0.8f, 0.12f}, p::GoldDark);
     shape.Box({0, 2.9f, -0.07f}, {7.3f, 0.6f, 0.02f}, p::CalendarRed);
+    shape.Box({0, 3.45f, -0.02f}, {0.08f, 0.3f, 0.06f}, p::GoldDark);
     for (int i = 0; i < 2; ++i)
-        shape.Box({0, 3.7f, -0.02f}, {0.5f, 0.5f, 0.1f}, p::Gold, {0, 0, 45.0f * static_cast<float>(i)});
+        shape.Box({0, 3.82f, -0.02f}, {0.4f, 0.4f, 0.1f}, p::Gold, {0, 0, 45.0f * static_cast<float>(i)});
     return shape;
 }
 
