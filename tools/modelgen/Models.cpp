@@ -403,21 +403,20 @@ GlbWriter Calendar() {
 // a little proud of each other), and a stone pillar one unit each way ("Portal/Pillar").
 GlbWriter Portal() {
     ShapeBuilder ring("Portal Ring");
-    ring.Ring({0, 3.5f, 0}, 6.2f, 5.1f, 0.5f, 24, p::Portal);
-    ring.Ring({0, 3.5f, -0.2f}, 5.3f, 5.0f, 0.2f, 24, p::PortalGlow.WithAlpha(1.0f));
+    ring.Ring({0, 3.5f, 0}, 6.2f, 5.1f, 0.5f, 16, p::Portal);
     for (int i = 0; i < 4; ++i) {
         const float a = 1.5707963f * static_cast<float>(i) + 0.7853982f;
-        ring.Box({2.85f * std::cos(a), 3.5f + 2.85f * std::sin(a), -0.05f}, {0.5f, 0.7f, 0.64f}, p::Paper,
+        ring.Box({2.82f * std::cos(a), 3.5f + 2.82f * std::sin(a), -0.05f}, {0.5f, 0.7f, 0.64f}, p::Paper,
                  {0, 0, a * 57.29578f + 90.0f});
     }
     GlbWriter::MeshData ringData = ring.Take();
     ringData.emission = Color::FromHex(0x2A1260FF);
     ShapeBuilder inside("Portal Inside");
-    const Color swirl[] = {Color::FromHex(0x2E2450FF), Color::FromHex(0x4B2F8FFF), Color::FromHex(0x6A45C8FF),
+    const Color swirl[] = {Color::FromHex(0x2E2450FF), Color::FromHex(0x5A3AB0FF),
                            Color::FromHex(0x9B7BF0FF)};
-    for (int i = 0; i < 4; ++i)
-        inside.Cylinder({0, 0, 0}, 1.0f - 0.22f * static_cast<float>(i), 1.0f + 0.5f * static_cast<float>(i),
-                        20, swirl[i], {0, 11.0f * static_cast<float>(i), 0});
+    for (int i = 0; i < 3; ++i)
+        inside.Cylinder({0, 0, 0}, 1.0f - 0.3f * static_cast<float>(i), 1.0f + 0.5f * static_cast<float>(i),
+                        10, swirl[i], {0, 12.0f * static_cast<float>(i), 0});
     GlbWriter::MeshData insideData = inside.Take();
     insideData.emission = Color::FromHex(0x1A1230FF);
     ShapeBuilder pillar("Portal Pillar");
