@@ -173,14 +173,12 @@ GlbWriter Gate(bool positive) {
     if (positive) {
         frame.Box({0, 2.98f, -0.151f}, {3.0f, 0.07f, 0.01f}, light);
     } else {  // warning stripes along the bar's face
-        for (int i = 0; i < 7; ++i)
-            if (i != 3)
-                frame.Box({-1.35f + 0.45f * static_cast<float>(i), 2.85f, -0.151f}, {0.2f, 0.3f, 0.01f},
-                          Color::FromHex(0xFFE3E3FF), {0, 0, 30});
+        for (const float x : {-1.3f, -0.75f, 0.75f, 1.3f})
+            frame.Box({x, 2.85f, -0.151f}, {0.22f, 0.3f, 0.01f}, Color::FromHex(0xFFE3E3FF), {0, 0, 30});
     }
     // The badge on the bar's face: a disc with a plus or a minus.
-    frame.Cylinder({0, 2.85f, -0.2f}, 0.62f, 0.08f, 12, shade, {90, 0, 0});
-    frame.Cylinder({0, 2.85f, -0.22f}, 0.5f, 0.06f, 12, light, {90, 0, 0});
+    frame.Cylinder({0, 2.85f, -0.2f}, 0.62f, 0.08f, 8, shade, {90, 0, 0});
+    frame.Cylinder({0, 2.85f, -0.22f}, 0.5f, 0.06f, 8, light, {90, 0, 0});
     frame.Box({0, 2.85f, -0.26f}, {0.32f, 0.09f, 0.03f}, p::Paper);
     if (positive) frame.Box({0, 2.85f, -0.26f}, {0.09f, 0.32f, 0.03f}, p::Paper);
     ShapeBuilder panel("Gate Panel");
@@ -206,10 +204,8 @@ ShapeBuilder GateLock() {
     ShapeBuilder shape("Gate Lock");
     shape.Box({0, 2.85f, 0}, {3.3f, 0.7f, 0.5f}, p::MetalLight);
     shape.Box({0, 2.85f, -0.251f}, {3.1f, 0.5f, 0.01f}, p::Metal);
-    for (int i = 0; i < 6; ++i)
-        shape.Box({-1.45f + 0.58f * static_cast<float>(i), 2.85f, -0.26f}, {0.08f, 0.08f, 0.02f},
-                  p::MetalLight);
-    shape.Ring({0, 3.02f, -0.3f}, 0.36f, 0.2f, 0.06f, 10, p::GoldDark);
+    for (const float x : {-1.4f, 1.4f}) shape.Box({x, 2.85f, -0.26f}, {0.1f, 0.1f, 0.02f}, p::MetalLight);
+    shape.Ring({0, 3.02f, -0.3f}, 0.36f, 0.2f, 0.06f, 6, p::GoldDark);
     shape.Box({0, 2.78f, -0.31f}, {0.46f, 0.38f, 0.1f}, p::Gold);
     shape.Box({0, 2.76f, -0.365f}, {0.07f, 0.14f, 0.01f}, p::Ink);
     return shape;
@@ -221,13 +217,12 @@ ShapeBuilder GateLock() {
 ShapeBuilder LayerPiece(int kind) {
     ShapeBuilder shape("Layer");
     switch (kind) {
-        case 0:  // wood plank: grain edges and two nails at each end
+        case 0:  // wood plank: grain edges and a nail at each end
             shape.Box({0, 0, 0}, {1.0f, 0.8f, 1.0f}, p::Wood);
             shape.Box({0, 0.45f, 0}, {1.0f, 0.1f, 1.0f}, p::WoodDark);
             shape.Box({0, -0.45f, 0}, {1.0f, 0.1f, 1.0f}, p::WoodDark);
             shape.Box({0.1f, 0.05f, -0.505f}, {0.5f, 0.06f, 0.01f}, p::WoodDark);
-            for (const float x : {-0.45f, 0.45f})
-                for (const float y : {-0.2f, 0.2f}) shape.Box({x, y, -0.51f}, {0.025f, 0.14f, 0.02f}, p::Ink);
+            for (const float x : {-0.45f, 0.45f}) shape.Box({x, 0, -0.51f}, {0.025f, 0.18f, 0.02f}, p::Ink);
             break;
         case 1:  // brick on its mortar, with a light chip along the top
             shape.Box({0, 0, 0.1f}, {1.0f, 1.0f, 0.8f}, p::Mortar);
@@ -252,7 +247,7 @@ ShapeBuilder LayerPiece(int kind) {
             shape.Cylinder({0, 0, 0}, 0.28f, 1.2f, 8, p::MetalLight);
             for (int i = 0; i < 6; ++i) {
                 const float a = 6.2831853f * static_cast<float>(i) / 6.0f;
-                shape.Cylinder({0.36f * std::cos(a), 0, 0.36f * std::sin(a)}, 0.2f, 1.1f, 8, p::Ink);
+                shape.Cylinder({0.36f * std::cos(a), 0, 0.36f * std::sin(a)}, 0.2f, 1.1f, 6, p::Ink);
             }
             break;
         default:  // door leaf: a steel plate with a light rim and gold bands
@@ -443,8 +438,8 @@ GlbWriter Portal() {
 // disc proud of both faces and a light bar across it.
 ShapeBuilder Coin() {
     ShapeBuilder coin("Coin");
-    coin.Cylinder({0, 0, 0}, 1.0f, 1.0f, 14, p::Gold);
-    coin.Cylinder({0, 0, 0}, 0.74f, 1.2f, 14, p::GoldDark);
+    coin.Cylinder({0, 0, 0}, 1.0f, 1.0f, 10, p::Gold);
+    coin.Cylinder({0, 0, 0}, 0.74f, 1.2f, 10, p::GoldDark);
     coin.Box({0, 0, 0}, {0.18f, 1.4f, 0.46f}, Color::FromHex(0xFFF1A8FF));
     return coin;
 }
@@ -453,11 +448,11 @@ ShapeBuilder Coin() {
 // and a glowing white top for the bullet floating above it.
 ShapeBuilder BulletPickup() {
     ShapeBuilder shape("Bullet Pickup");
-    shape.Cylinder({0, 0.4f, 0}, 0.5f, 0.8f, 10, p::Drum);
-    shape.Cylinder({0, 0.06f, 0}, 0.78f, 0.12f, 10, p::Ink);
-    shape.Cylinder({0, 0.62f, 0}, 0.56f, 0.06f, 10, p::Gold);
-    shape.Cylinder({0, 0.82f, 0}, 0.74f, 0.06f, 10, p::Paper);
-    shape.Cylinder({0, 0.79f, 0}, 0.8f, 0.04f, 10, p::Gold);
+    shape.Cylinder({0, 0.4f, 0}, 0.5f, 0.8f, 8, p::Drum);
+    shape.Cylinder({0, 0.06f, 0}, 0.78f, 0.12f, 8, p::Ink);
+    shape.Cylinder({0, 0.62f, 0}, 0.56f, 0.06f, 8, p::Gold);
+    shape.Cylinder({0, 0.82f, 0}, 0.74f, 0.06f, 8, p::Paper);
+    shape.Cylinder({0, 0.79f, 0}, 0.8f, 0.04f, 8, p::Gold);
     return shape;
 }
 
@@ -480,9 +475,6 @@ ShapeBuilder Obstacle(int kind) {
         shape.Box({0, -0.02f, -0.5f}, {0.86f, 0.8f, 0.04f}, Color::FromHex(0xE0613FFF));
         shape.Box({0, 0.46f, 0}, {1.04f, 0.1f, 1.04f}, p::Stone);
         shape.Box({0, -0.46f, 0}, {1.04f, 0.1f, 1.04f}, p::Stone);
-        for (const float x : {-0.24f, 0.24f})
-            shape.Box({x, 0.2f, -0.53f}, {0.02f, 0.2f, 0.01f}, Color::FromHex(0xB4452DFF));
-        shape.Box({0, 0.1f, -0.53f}, {0.86f, 0.02f, 0.01f}, Color::FromHex(0xB4452DFF));
     }
     return shape;
 }
@@ -529,7 +521,7 @@ ShapeBuilder PrizeChest() {
     for (int i = 0; i < 5; ++i)
         shape.Cylinder(
             {-0.7f + 0.35f * static_cast<float>(i), 1.55f + 0.08f * static_cast<float>(i % 2), -0.35f}, 0.34f,
-            0.06f, 10, i % 2 ? p::GoldDark : Color::FromHex(0xFFE27AFF),
+            0.06f, 6, i % 2 ? p::GoldDark : Color::FromHex(0xFFE27AFF),
             {70, 0, 10.0f * static_cast<float>(i - 2)});
     shape.Box({0, 1.9f, 0.65f}, {2.3f, 1.0f, 0.14f}, p::Wood, {-20, 0, 0});  // the open lid
     shape.Box({0, 1.9f, 0.58f}, {2.34f, 0.14f, 0.16f}, p::GoldDark, {-20, 0, 0});
