@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ struct DirtyCase {
     Vec2 pivot;    // where Corner's top right must be on screen afterwards
     float pixels;  // its side in pixels
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const DirtyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DirtyLayoutCase : public DirtyLayout, public ::testing::WithParamInterface<DirtyCase> {};
 
@@ -174,6 +180,10 @@ struct MeasureCase {
     float size;
     FontWeight weight;
 };
+
+void PrintTo(const MeasureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TextMeasure : public UiTest, public ::testing::WithParamInterface<MeasureCase> {};
 
