@@ -109,7 +109,8 @@ SceneObject* ContentLibrary::Template(const std::string& name) const {
     return found == templates.end() ? nullptr : found->second.Get();
 }
 
-bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentReport& report) {
+bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentReport& report,
+                          Building building) {
     root = contentRoot;
     const std::size_t before = report.Problems().size();
     if (!std::filesystem::is_directory(root)) {
@@ -140,27 +141,77 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
     for (const auto& entry : std::filesystem::directory_iterator(root / "levels", ec))
         if (entry.path().extension() == ".json") ids.push_back(entry.path().stem().string());
     std::sort(ids.begin(), ids.end());
-    for (const std::string& id : ids) layoutsById[id] = LoadLevel(id, report);
-    levels.clear();
+    layoutsById.clear();
+    for (const std::string& id : ids) {
+        LevelFile& level = layoutsById[id];
+        if (building == Building::Everything) {
+            level.layout = LoadLevel(id, report);
+            level.built = true;
+        }
+    }
+    playOrder.clear();
     for (std::size_t i = 0; i < config.levels.size(); ++i) {
         auto found = layoutsById.find(config.levels[i]);
         if (found == layoutsById.end())
             report.Add("config/game.json", "levels[" + std::to_string(i) + "]",
                        "no level file \"levels/" + config.levels[i] + ".json\"");
-        else if (found->second)
-            levels.push_back(found->second);
+        // Built already, a file that would not build is left out of the play order.
+        else if (!found->second.built || found->second.layout)
+            playOrder.push_back(config.levels[i]);
     }
-    tutorial = {};
+    tutorialId.clear();
     if (!config.tutorialLevel.empty()) {
-        auto found = layoutsById.find(config.tutorialLevel);
-        if (found == layoutsById.end())
+        if (!layoutsById.count(config.tutorialLevel))
             report.Add("config/game.json", "tutorialLevel",
                        "no level file \"levels/" + config.tutorialLevel + ".json\"");
         else
-            tutorial = found->second;
+            tutorialId = config.tutorialLevel;
     }
     ValidateAges(report);
     return report.Problems().size() == before;
+}
+
+ObjectHandle ContentLibrary::PlayedLayout(const std::string& id) {
+    auto found = layoutsById.find(id);
+    if (found == layoutsById.end()) return {};
+    LevelFile& level = found->second;
+    if (!level.built) {
+        ContentReport report;
+        level.layout = LoadLevel(id, report);
+        level.built = true;
+        for (const std::string& problem : report.Problems()) engine.GetLog().Error("Content: " + problem);
+        if (SceneObject* layout = level.layout.Get(); layout && dresser) dresser(*layout);
+    }
+    return level.layout;
+}
+
+ObjectHandle ContentLibrary::Level(std::size_t index) {
+    return index < playOrder.size() ? PlayedLayout(playOrder[index]) : ObjectHandle{};
+}
+
+ObjectHandle ContentLibrary::Tutorial() {
+    return tutorialId.empty() ? ObjectHandle{} : PlayedLayout(tutorialId);
+}
+
+const std::vector<ObjectHandle>& ContentLibrary::Levels() {
+    levels.clear();
+    for (const std::string& id : playOrder)
+        if (ObjectHandle layout = PlayedLayout(id)) levels.push_back(layout);
+    return levels;
+}
+
+void ContentLibrary::DressLayouts(std::function<void(SceneObject& layout)> dress) {
+    dresser = std::move(dress);
+    if (!dresser) return;
+    std::vector<std::string> played = playOrder;
+    if (!tutorialId.empty()) played.push_back(tutorialId);
+    // Each layout once, however often the play order names it.
+    std::sort(played.begin(), played.end());
+    played.erase(std::unique(played.begin(), played.end()), played.end());
+    for (const std::string& id : played) {
+        const LevelFile& level = layoutsById[id];
+        if (SceneObject* layout = level.layout.Get(); layout && level.built) dresser(*layout);
+    }
 }
 
 std::shared_ptr<UpgradeVariable> ContentLibrary::Upgrade(const std::string& name) const {
@@ -178,8 +229,8 @@ void ContentLibrary::ValidateAges(ContentReport& report) const {
         if (upgrade && upgrade->UpgradeName == Constants::INITIAL_YEAR)
             highestAge = static_cast<std::int32_t>(upgrade->MaxValue);
     std::size_t portals = 0;
-    for (const auto& [id, layout] : layoutsById)
-        if (SceneObject* object = layout.Get())
+    for (const auto& [id, level] : layoutsById)
+        if (SceneObject* object = level.layout.Get())
             if (const LevelHolder* holder = object->GetComponent<LevelHolder>())
                 portals = std::max(portals, holder->PortalGates.size());
     ageConfig.Validate(report, "config/ages.json", highestAge + static_cast<std::int32_t>(portals));
