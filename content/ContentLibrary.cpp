@@ -56,6 +56,8 @@ struct TrackDesc {
 
 ContentLibrary::ContentLibrary(Engine& owningEngine) : engine(owningEngine) {}
 
+ContentLibrary::~ContentLibrary() = default;
+
 ContentLibrary& ContentLibrary::Of(Engine& engine) {
     if (ContentLibrary* library = engine.Services().Get<ContentLibrary>()) return *library;
     return engine.Services().Add(std::make_unique<ContentLibrary>(engine));
@@ -104,9 +106,18 @@ std::shared_ptr<const Model> ContentLibrary::LoadModel(const std::string& relati
     return cached->second.model;
 }
 
-SceneObject* ContentLibrary::Template(const std::string& name) const {
+SceneObject* ContentLibrary::BuiltTemplate(const std::string& name) const {
     auto found = templates.find(name);
     return found == templates.end() ? nullptr : found->second.Get();
+}
+
+SceneObject* ContentLibrary::Template(const std::string& name) const {
+    if (SceneObject* built = BuiltTemplate(name)) return built;
+    if (!templateFiles || !templateFiles->Declares(name)) return nullptr;
+    ContentReport report;
+    SceneObject* built = templateFiles->Build(name, report);
+    for (const std::string& problem : report.Problems()) engine.GetLog().Error("Content: " + problem);
+    return built;
 }
 
 bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentReport& report,
@@ -133,7 +144,13 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
                        "no upgrade named \"" + config.remoteUpgradeSlots[i] + "\" in config/upgrades.json");
     if (config.remoteUpgradeSlots.size() > 4)
         report.Add("config/game.json", "remoteUpgradeSlots", "at most four slots can be tuned remotely");
-    TemplateLoader(*this, engine.GetWorld(), root).LoadAll(report);
+    templateFiles.reset();
+    if (building == Building::Everything) {
+        TemplateLoader(*this, engine.GetWorld(), root).LoadAll(report);
+    } else {
+        templateFiles = std::make_unique<TemplateLoader>(*this, engine.GetWorld(), root);
+        templateFiles->ReadAll(report);
+    }
 
     // Every file under levels/ is checked; the configured ones are played in order.
     std::vector<std::string> ids;
@@ -258,7 +275,8 @@ void ContentLibrary::ValidateAges(ContentReport& report) const {
                  {"Bullet Pickup", "Bullet ", "bullet models"},
                  {"Gun Previews", "Level ", "gun previews"}};
     for (const auto& list : lists) {
-        const SceneObject* source = Template(list.templateName);
+        // On demand, only what is built is checked: validate builds and checks all.
+        const SceneObject* source = BuiltTemplate(list.templateName);
         if (!source) continue;
         const std::int32_t has = countNamed(*source, list.prefix);
         if (has < weaponLevels)

@@ -21,6 +21,7 @@ namespace epoch {
 
 class Component;
 class Model;
+class TemplateLoader;
 class Engine;
 class SceneObject;
 class World;
@@ -40,6 +41,7 @@ public:
     using ComponentFactory = std::function<Component*(SceneObject&)>;
 
     explicit ContentLibrary(Engine& engine);
+    ~ContentLibrary() override;
 
     // The library of the engine, made on first use.
     static ContentLibrary& Of(Engine& engine);
@@ -97,11 +99,11 @@ public:
 
     enum class Building {
         Everything,  // every file under levels/ is built and checked while loading
-        OnDemand,    // a layout is built when first asked for (Level, Tutorial, Levels)
+        OnDemand,    // a template or layout is built when first asked for (Template, Level, Tutorial, Levels)
     };
     // Loads config/*.json, templates/*.json and levels/*.json under root. Returns false when any problem was
-    // found. On demand, the problems of a layout are logged when it is built, and the
-    // age tables are checked against the layouts built so far.
+    // found. On demand, the problems of a template or layout are logged when it is
+    // built, and the age tables are checked against what is built so far.
     bool Load(const std::filesystem::path& root, ContentReport& report,
               Building building = Building::Everything);
 
@@ -115,7 +117,11 @@ public:
     std::shared_ptr<UpgradeVariable> Upgrade(const std::string& name) const;
     std::shared_ptr<RemoteVariablesSO> Remotes() const { return remotes; }
     std::shared_ptr<ClampVariable> PlatformLimits() const { return platformLimits; }
+    // The template of that name; on demand, a template file's is built the first time
+    // it is asked for (its problems logged then). nullptr for an unknown name.
     SceneObject* Template(const std::string& name) const;
+    // The template of that name when it is built already, else nullptr.
+    SceneObject* BuiltTemplate(const std::string& name) const;
     // The configured levels whose file exists, in play order.
     std::size_t LevelCount() const override { return playOrder.size(); }
     // The layout of a play index, built on first use (its problems logged); empty when
@@ -162,6 +168,9 @@ private:
     std::map<std::string, TemplateBuilder> builders;
     std::vector<TemplateCheck> templateChecks;
     std::map<std::string, ObjectHandle> templates;
+    // On demand: the template files read at the start, each built when first asked for
+    // (Template stays a lookup for its callers; the build only fills the cache).
+    std::unique_ptr<TemplateLoader> templateFiles;
     std::map<std::string, FieldReader> fieldReaders;
     std::map<std::string, ComponentFactory> factories;
     // Every file under levels/ by id; `built` once LoadLevel has run for it.

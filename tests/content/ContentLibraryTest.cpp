@@ -210,10 +210,12 @@ TEST_F(ContentLibraryTest, BrokenJsonAndMissingLevelFilesAreReported) {
     EXPECT_FALSE(ContentLibrary::Of(engine).Levels().empty()) << "what loaded is still played";
 }
 
-// A game's start builds no layout: each is built when first asked for, once, and
-// its problems are logged then; the load itself reports only what it read.
-TEST_F(ContentLibraryTest, OnDemandLayoutsAreBuiltWhenFirstAskedForAndTheirProblemsLogged) {
+// A game's start builds no template and no layout: each is built when first asked
+// for, once, and its problems are logged then; the load itself reports what it read.
+TEST_F(ContentLibraryTest, OnDemandContentIsBuiltWhenFirstAskedForAndItsProblemsLogged) {
     ContentFolder folder;
+    folder.Write("templates/Marker.json", R"({ "name": "Marker", "components": [ { "type": "Nope" } ] })");
+    folder.Write("templates/Twin.json", R"({ "name": "Money" })");
     folder.Write("levels/level02.json", "{ \"name\": ");
     folder.Write("levels/level03.json", R"({ "name": "Three", "objects": [ { "template": "Nothing" } ] })");
     CapturingLogSink log;
@@ -224,9 +226,12 @@ TEST_F(ContentLibraryTest, OnDemandLayoutsAreBuiltWhenFirstAskedForAndTheirProbl
     ContentReport report;
     library.Load(folder.root, report, ContentLibrary::Building::OnDemand);
     const std::size_t objectsAfterLoad = engine.GetWorld().ObjectCount();
-    EXPECT_TRUE(report.Ok()) << "the layouts' problems wait until they are built\n" << All(report);
+    EXPECT_TRUE(Has(report, "templates/Twin.json: name: duplicate template \"Money\"")) << All(report);
+    EXPECT_EQ(report.Problems().size(), 1u) << "the rest waits until it is built\n" << All(report);
     EXPECT_EQ(library.LevelCount(), 12u) << "every configured level with a file is in the play order";
     EXPECT_EQ(log.CountErrors(), 0u);
+    for (const char* name : {"Marker", "Money", "Weapon", "Stickman"})
+        EXPECT_EQ(library.BuiltTemplate(name), nullptr) << name;
 
     int dressed = 0;
     library.DressLayouts([&dressed](SceneObject&) { ++dressed; });
@@ -236,6 +241,15 @@ TEST_F(ContentLibraryTest, OnDemandLayoutsAreBuiltWhenFirstAskedForAndTheirProbl
     EXPECT_EQ(first->Name(), "Level 01");
     EXPECT_TRUE(first->IsTemplate());
     EXPECT_GT(engine.GetWorld().ObjectCount(), objectsAfterLoad + 50) << "the layout is built now";
+    EXPECT_NE(library.BuiltTemplate("Money"), nullptr) << "with the templates it copies";
+    EXPECT_TRUE(log.ContainsError(
+        "Content: templates/Marker.json: components[0].type: unknown component type \"Nope\""));
+    EXPECT_EQ(library.BuiltTemplate("Stickman"), nullptr) << "level 01 has no stickmen";
+    SceneObject* thrower = library.Template("Stickman Thrower");
+    ASSERT_NE(thrower, nullptr);
+    EXPECT_NE(library.BuiltTemplate("Stickman"), nullptr) << "built for the copy in \"Stickman Thrower\"";
+    EXPECT_EQ(library.Template("Stickman Thrower"), thrower);
+    EXPECT_EQ(library.Template("Nothing"), nullptr);
     const std::size_t objectsAfterFirst = engine.GetWorld().ObjectCount();
     EXPECT_EQ(library.Level(0).Get(), first.Get()) << "built once";
     EXPECT_EQ(engine.GetWorld().ObjectCount(), objectsAfterFirst);
