@@ -4,18 +4,22 @@
 //    with 100 labels;
 //  - the shipped first level as the game shows it at the start of a run, and the
 //    same in the worlds of later ages;
-//  - a play frame: the bot runs the first level, measured from 5 s into the run
-//    (gates, a target, shots in flight, the interface over it).
-// Counters: frames per second and draw calls per frame. Goals on the machine's
+//  - a play frame: the bot runs the densest level (the eighth), measured from 5 s
+//    into the run (gates, stickmen, pages, shots in flight, the interface over it).
+// Counters: frames per second, draw calls per frame and the process's processor
+// time per frame (all threads, the software renderer's included). Goals on the machine's
 // software renderer (two cores): 150 fps or more for the start screen and a play
 // frame, 60 for the stress frame, and a level's frame within 20 draw calls.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "app/frontend/FrontendWindow.h"
 #include "app/frontend/Renderer.h"
@@ -30,6 +34,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/store/MemorySaveStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -84,6 +89,16 @@ void BuildStressScene(Engine& engine, int meshes, int elements) {
     }
 }
 
+// User and system time of the whole process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Opens the offscreen context and the renderer for one benchmark, or says why not.
 struct OffscreenFrame {
     explicit OffscreenFrame(benchmark::State& state) {
@@ -107,7 +122,12 @@ struct OffscreenFrame {
             glFinish();
         };
         for (int i = 0; i < 10; ++i) frame();  // caches and buffers reach their size
+        const double cpuBefore = ProcessCpuSeconds();
         for (auto _ : state) frame();
+        // The processor time of every thread (the software renderer's too): steadier
+        // than the wall clock on a loaded machine.
+        state.counters["process_cpu_ms"] = 1000 * (ProcessCpuSeconds() - cpuBefore) /
+                                           static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
         state.counters["draw_calls"] = renderer.DrawCalls();
         state.counters["instances"] = renderer.LastFrame().instances;
@@ -142,8 +162,14 @@ BENCHMARK(BM_StressFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The shipped Level Base at its start screen, its first layout loaded and the camera placed.
-void LoadShippedLevel(Engine& engine) {
+// The shipped Level Base at its start screen, the record's level loaded (the first
+// when none is given) and the camera placed.
+void LoadShippedLevel(Engine& engine, const char* record = nullptr) {
+    if (record) {
+        auto store = std::make_unique<MemorySaveStore>(engine.GetLog());
+        store->PutBytes(Constants::PLAYER_DATA_KEY, record);
+        engine.Services().Add<SaveStore>(std::move(store));
+    }
     ContentLibrary& content = ContentLibrary::Of(engine);
     RegisterCoreTemplates(content);
     RegisterGateTemplates(content);
@@ -170,13 +196,20 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShippedLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bot presses start and plays; the frames measured begin 5 s into the run and
-// keep playing (each repetition starts the level again).
+// The bot presses start and plays the densest shipped layout (level 8: 54 objects,
+// gate rows, stickmen, pages to gather, the portal gate); the frames measured begin
+// 5 s into the run (shots in flight, pages in the hand, hit effects) and keep
+// playing (each repetition starts the level again).
 void BM_PlayFrame(benchmark::State& state) {
     OffscreenFrame offscreen(state);
     if (!offscreen.Ready()) return;
     Engine& engine = offscreen.engine;
-    LoadShippedLevel(engine);
+    LoadShippedLevel(engine, R"({"level": 8, "tutorialPlayed": true})");
+    GameController* game = GameController::Instance(engine);
+    if (!game || game->playerData.level != 8) {
+        state.SkipWithError("the record's level 8 was not loaded");
+        return;
+    }
     offscreen.bot = std::make_unique<AutoplayBot>(engine);
     AutoplayBot& bot = *offscreen.bot;
     for (int i = 0; i < 60 * 60 && bot.CurrentStage() != AutoplayBot::Stage::Running; ++i) {

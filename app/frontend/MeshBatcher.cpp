@@ -55,7 +55,24 @@ bool HasWeights(const MeshRenderer& renderer) {
     return false;
 }
 
+// The columns of the inverse transpose of the placement's 3x3 part, which keeps
+// normals upright under non-uniform scale: the cross products of the other two columns.
+std::array<Vec3, 3> NormalColumns(const Mat4& model) {
+    const Vec3 a = model.Column(0);
+    const Vec3 b = model.Column(1);
+    const Vec3 c = model.Column(2);
+    const float inverseDet = 1.0f / Vec3::Dot(a, Vec3::Cross(b, c));
+    return {Vec3::Cross(b, c) * inverseDet, Vec3::Cross(c, a) * inverseDet, Vec3::Cross(a, b) * inverseDet};
+}
+
 }  // namespace
+
+MeshBatcher::MeshBatcher() {
+    for (std::size_t kind = 0; kind < primitiveGeometry.size(); ++kind)
+        for (std::size_t detail = 0; detail < primitiveGeometry[kind].size(); ++detail)
+            primitiveGeometry[kind][detail] = MeshGeometry::Primitive(
+                static_cast<MeshKind>(kind), static_cast<MeshGeometry::Detail>(detail));
+}
 
 float MeshBatcher::PrimitiveRadius(MeshKind kind) {
     switch (kind) {
@@ -74,6 +91,40 @@ float MeshBatcher::PrimitiveRadius(MeshKind kind) {
     return 0;
 }
 
+bool MeshBatcher::DoubleSided(MeshKind kind) {
+    return kind == MeshKind::Plane || kind == MeshKind::Quad || kind == MeshKind::Custom;
+}
+
+const MeshGeometry* MeshBatcher::MergeGeometry(const MeshRenderer& renderer, MeshGeometry::Detail detail) {
+    const std::shared_ptr<const Mesh>& mesh = renderer.GetMesh();
+    const MeshGeometry* geometry = nullptr;
+    if (mesh->Kind() != MeshKind::Custom) {
+        geometry =
+            &primitiveGeometry[static_cast<std::size_t>(mesh->Kind())][static_cast<std::size_t>(detail)];
+    } else {
+        if (mesh->VertexCount() > kMergeMeshVertices) return nullptr;
+        auto found = dataGeometry.find(mesh.get());
+        // An expired owner means the mesh died and another one now lives at its address.
+        if (found != dataGeometry.end() && found->second.owner.expired()) {
+            dataGeometry.erase(found);
+            found = dataGeometry.end();
+        }
+        if (found == dataGeometry.end())
+            found = dataGeometry.emplace(mesh.get(), KeptGeometry{mesh, MeshGeometry::FromMesh(*mesh)}).first;
+        geometry = &found->second.geometry;
+    }
+    return geometry->VertexCount() <= kMergeMeshVertices && geometry->IndexCount() > 0 ? geometry : nullptr;
+}
+
+void MeshBatcher::Sweep() {
+    for (auto it = dataGeometry.begin(); it != dataGeometry.end();) {
+        if (it->second.owner.expired())
+            it = dataGeometry.erase(it);
+        else
+            ++it;
+    }
+}
+
 bool MeshBatcher::SameDraw(const Item& a, const Item& b) {
     return a.kind == b.kind && a.detail == b.detail && (a.kind != MeshKind::Custom || a.mesh == b.mesh) &&
            a.texture == b.texture && !a.morphed && !b.morphed;
@@ -81,7 +132,10 @@ bool MeshBatcher::SameDraw(const Item& a, const Item& b) {
 
 void MeshBatcher::Build(const RenderWorld& world, const View& view) {
     items.clear();
+    mergedCount = 0;
     instances.clear();
+    mergedVertices.clear();
+    mergedIndices.clear();
     opaque.clear();
     transparent.clear();
     const std::array<Plane, 6> planes = FrustumPlanes(view.viewProjection);
@@ -109,7 +163,8 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
             if (!SphereVisible(planes, center, radius)) continue;
             const bool round = mesh->Kind() == MeshKind::Sphere || mesh->Kind() == MeshKind::Cylinder ||
                                mesh->Kind() == MeshKind::Capsule;
-            if (round && depth > radius && radius * view.pixelsPerUnit < kCoarseBelowPixels * depth)
+            if (round && view.pixelsPerUnit > 0 && depth > radius &&
+                radius * view.pixelsPerUnit < kCoarseBelowPixels * depth)
                 detail = MeshGeometry::Detail::Coarse;
         }
         const Material* material = renderer->DrawnMaterial();
@@ -117,9 +172,10 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
             material && material->renderTexture && material->renderTexture->IsCreated()
                 ? material->renderTexture.get()
                 : nullptr;
+        const bool morphed = mesh->BlendShapeCount() > 0 && HasWeights(*renderer);
         items.push_back({renderer, mesh, texture, mesh->Kind(), detail,
-                         material && material->renderMode == RenderMode::Transparent,
-                         mesh->BlendShapeCount() > 0 && HasWeights(*renderer), depth, order, model});
+                         material && material->renderMode == RenderMode::Transparent, morphed, depth, order,
+                         model, morphed || texture ? nullptr : MergeGeometry(*renderer, detail), false});
     }
 
     // Opaque first, grouped by what they draw; then transparent far to near. The list
@@ -143,24 +199,136 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
     const auto firstTransparent =
         std::find_if(items.begin(), items.end(), [](const Item& i) { return i.transparent; });
 
-    for (const Item& item : items) Emit(item);
     const auto split = static_cast<std::size_t>(firstTransparent - items.begin());
-    Group(0, split, opaque);
-    Group(split, items.size(), transparent);
+    BuildOpaque(split);
+    BuildTransparent(split, items.size());
+}
+
+void MeshBatcher::BuildOpaque(std::size_t end) {
+    // Mark the small groups, counting them by sidedness.
+    int mergeable[2] = {0, 0};
+    for (std::size_t begin = 0; begin < end;) {
+        std::size_t next = begin + 1;
+        while (next < end && SameDraw(items[next - 1], items[next])) ++next;
+        const Item& first = items[begin];
+        if (first.geometry && static_cast<std::size_t>(first.geometry->VertexCount()) * (next - begin) <=
+                                  static_cast<std::size_t>(kMergeGroupVertices)) {
+            ++mergeable[DoubleSided(first.kind) ? 1 : 0];
+            for (std::size_t i = begin; i < next; ++i) items[i].merged = true;
+        }
+        begin = next;
+    }
+    // One small group alone saves no draw by merging: it stays instanced.
+    for (std::size_t i = 0; i < end; ++i)
+        if (items[i].merged && mergeable[DoubleSided(items[i].kind) ? 1 : 0] < 2) items[i].merged = false;
+    // The merged draws first: small things, often near, whose pixels hide the rest.
+    for (const bool doubleSided : {false, true})
+        if (mergeable[doubleSided ? 1 : 0] >= 2) Merge(0, end, doubleSided, false, opaque);
+    for (std::size_t i = 0; i < end; ++i)
+        if (!items[i].merged) AddInstanced(i, opaque);
+}
+
+void MeshBatcher::BuildTransparent(std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end;) {
+        std::size_t run = i;
+        bool severalDraws = false;
+        while (run < end && items[run].geometry) {
+            if (run > i && !SameDraw(items[run - 1], items[run])) severalDraws = true;
+            ++run;
+        }
+        // Neighbours in the far to near order that would take two draws or more take
+        // one; a run of one shape stays instanced.
+        if (severalDraws) {
+            Merge(i, run, true, true, transparent);
+            i = run;
+            continue;
+        }
+        for (const std::size_t last = std::max(run, i + 1); i < last; ++i) AddInstanced(i, transparent);
+    }
+}
+
+void MeshBatcher::AddInstanced(std::size_t i, std::vector<Draw>& out) {
+    const Item& item = items[i];
+    if (i > 0 && !items[i - 1].merged && !out.empty() && !out.back().merged && SameDraw(items[i - 1], item)) {
+        Emit(item);
+        ++out.back().instanceCount;
+        return;
+    }
+    Draw draw{item.kind,
+              item.detail,
+              item.mesh,
+              item.texture,
+              item.renderer,
+              item.morphed,
+              static_cast<std::uint32_t>(instances.size()),
+              1};
+    draw.doubleSided = DoubleSided(item.kind);
+    out.push_back(draw);
+    Emit(item);
+}
+
+void MeshBatcher::Merge(std::size_t begin, std::size_t end, bool doubleSided, bool all,
+                        std::vector<Draw>& out) {
+    Draw draw;
+    draw.merged = true;
+    draw.doubleSided = doubleSided;
+    draw.firstIndex = static_cast<std::uint32_t>(mergedIndices.size());
+    for (std::size_t i = begin; i < end; ++i) {
+        Item& item = items[i];
+        if (!all && (!item.merged || DoubleSided(item.kind) != doubleSided)) continue;
+        if (!draw.renderer) {
+            draw.kind = item.kind;
+            draw.detail = item.detail;
+            draw.mesh = item.mesh;
+            draw.renderer = item.renderer;
+        }
+        item.merged = true;
+        ++mergedCount;
+        EmitMerged(item);
+    }
+    draw.indexCount = static_cast<std::uint32_t>(mergedIndices.size()) - draw.firstIndex;
+    out.push_back(draw);
+}
+
+void MeshBatcher::EmitMerged(const Item& item) {
+    const MeshGeometry& geometry = *item.geometry;
+    const Mat4& m = item.model;
+    const std::array<Vec3, 3> normal = NormalColumns(m);
+    const Material* material = item.renderer->DrawnMaterial();
+    const Color color = material ? material->color : Color::White();
+    const Color emission = material ? material->emission : Color::Black();
+    const bool painted = geometry.colors.size() == geometry.positions.size();
+    const auto base = static_cast<std::uint32_t>(mergedVertices.size());
+    for (std::size_t v = 0; v < geometry.positions.size(); ++v) {
+        const Vec3& p = geometry.positions[v];
+        const Vec3& n = geometry.normals[v];
+        const Vec3 worldNormal = normal[0] * n.x + normal[1] * n.y + normal[2] * n.z;
+        const Color paint = painted ? geometry.colors[v] : Color::White();
+        MergedVertex out;
+        for (int row = 0; row < 3; ++row)
+            out.position[row] = m.m[0][row] * p.x + m.m[1][row] * p.y + m.m[2][row] * p.z + m.m[3][row];
+        out.normal[0] = worldNormal.x;
+        out.normal[1] = worldNormal.y;
+        out.normal[2] = worldNormal.z;
+        out.uv[0] = geometry.uvs[v].x;
+        out.uv[1] = geometry.uvs[v].y;
+        out.color[0] = color.r * paint.r;
+        out.color[1] = color.g * paint.g;
+        out.color[2] = color.b * paint.b;
+        out.color[3] = color.a * paint.a;
+        out.emission[0] = emission.r;
+        out.emission[1] = emission.g;
+        out.emission[2] = emission.b;
+        mergedVertices.push_back(out);
+    }
+    for (const std::uint32_t index : geometry.indices) mergedIndices.push_back(base + index);
 }
 
 void MeshBatcher::Emit(const Item& item) {
     Instance instance{};
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 4; ++row) instance.model[column * 4 + row] = item.model.m[column][row];
-    // The inverse transpose of the placement's 3x3 part keeps normals upright under
-    // non-uniform scale: its columns are the cross products of the other two columns.
-    const Vec3 a = item.model.Column(0);
-    const Vec3 b = item.model.Column(1);
-    const Vec3 c = item.model.Column(2);
-    const float inverseDet = 1.0f / Vec3::Dot(a, Vec3::Cross(b, c));
-    const std::array<Vec3, 3> normal{Vec3::Cross(b, c) * inverseDet, Vec3::Cross(c, a) * inverseDet,
-                                     Vec3::Cross(a, b) * inverseDet};
+    const std::array<Vec3, 3> normal = NormalColumns(item.model);
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
             instance.normal[column * 3 + row] = normal[static_cast<std::size_t>(column)][row];
@@ -175,18 +343,6 @@ void MeshBatcher::Emit(const Item& item) {
     instance.emission[1] = emission.g;
     instance.emission[2] = emission.b;
     instances.push_back(instance);
-}
-
-void MeshBatcher::Group(std::size_t begin, std::size_t end, std::vector<Draw>& out) {
-    for (std::size_t i = begin; i < end; ++i) {
-        const Item& item = items[i];
-        if (i > begin && SameDraw(items[i - 1], item)) {
-            ++out.back().instanceCount;
-            continue;
-        }
-        out.push_back({item.kind, item.detail, item.mesh, item.texture, item.renderer, item.morphed,
-                       static_cast<std::uint32_t>(i), 1});
-    }
 }
 
 }  // namespace epoch

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/frontend/MeshGeometry.h"
@@ -27,8 +30,21 @@ class RenderWorld;
 // shapes are weighted draw alone (their vertices are morphed per renderer).
 // Renderers on layers outside the camera's mask, with zero scale, or outside the
 // view frustum (built-in shapes by their unit size, models by their bounding radius)
-// are skipped. Nothing allocates once the lists
-// have grown to the scene's size.
+// are skipped.
+//
+// Many distinct small meshes (the hands, a weapon, a stickman's body and limbs, a
+// gate's frame, a few spheres) would each be a draw of their own, and every draw
+// costs the software renderer its set-up. Such renderers are merged instead: their
+// vertices, placed in the world and coloured, are written into one list per frame
+// (MergedVertices, MergedIndices) and drawn in one call. Opaque groups whose
+// instances together have at most kMergeGroupVertices vertices are merged when
+// there are two or more of them (single-sided and double-sided meshes apart, as
+// they cull differently); a run of neighbouring transparent renderers in the far to
+// near order is merged when it would take two or more draws, so blending keeps its
+// order. Morphed renderers, meshes showing a camera's picture and meshes of more
+// than kMergeMeshVertices vertices are never merged. Nothing allocates once the
+// lists have grown to the scene's size (a mesh's geometry is kept from its first
+// merge until the mesh is gone, see Sweep).
 class MeshBatcher {
 public:
     // What the renderer uploads per instance: four columns of the placement, three
@@ -40,6 +56,18 @@ public:
         float emission[3];
     };
     static_assert(sizeof(Instance) == 32 * sizeof(float), "instances are packed floats");
+
+    // A vertex of a merged draw, already in the world: position, normal (not unit
+    // length; the shader normalises), texture coordinate, colour (the material's
+    // times the mesh's paint, straight alpha) and emission.
+    struct MergedVertex {
+        float position[3];
+        float normal[3];
+        float uv[2];
+        float color[4];
+        float emission[3];
+    };
+    static_assert(sizeof(MergedVertex) == 15 * sizeof(float), "merged vertices are packed floats");
 
     struct Draw {
         MeshKind kind = MeshKind::Box;
@@ -55,6 +83,13 @@ public:
         bool morphed = false;
         std::uint32_t firstInstance = 0;
         std::uint32_t instanceCount = 0;
+        // Merged renderers: MergedIndices() from firstIndex, indexCount of them (the
+        // instance fields then stay 0 and kind, mesh and renderer are the first one's).
+        bool merged = false;
+        // Drawn from both sides (flat shapes and data meshes, whose winding is the author's).
+        bool doubleSided = false;
+        std::uint32_t firstIndex = 0;
+        std::uint32_t indexCount = 0;
     };
 
     struct View {
@@ -69,17 +104,34 @@ public:
 
     // A round shape whose bounding sphere spans fewer pixels than this (radius) is drawn coarse.
     static constexpr float kCoarseBelowPixels = 24.0f;
+    // Meshes of more vertices than this are drawn instanced, never merged.
+    static constexpr int kMergeMeshVertices = 1024;
+    // An opaque group of renderers of one mesh is merged when its vertices together
+    // are at most this many; a larger group is cheaper as one instanced draw.
+    static constexpr int kMergeGroupVertices = 4096;
+
+    MeshBatcher();
 
     // The radius of a built-in shape's bounding sphere (unit shapes).
     static float PrimitiveRadius(MeshKind kind);
+    // Whether a mesh of this kind is drawn from both sides (flat shapes and data meshes).
+    static bool DoubleSided(MeshKind kind);
 
     void Build(const RenderWorld& world, const View& view);
+    // Drops the kept geometry of data meshes that no longer exist.
+    void Sweep();
 
     const std::vector<Instance>& Instances() const { return instances; }
+    const std::vector<MergedVertex>& MergedVertices() const { return mergedVertices; }
+    const std::vector<std::uint32_t>& MergedIndices() const { return mergedIndices; }
     const std::vector<Draw>& OpaqueDraws() const { return opaque; }
     const std::vector<Draw>& TransparentDraws() const { return transparent; }
     // Renderers that passed the layer and visibility tests.
     std::size_t VisibleCount() const { return items.size(); }
+    // Renderers drawn in merged draws.
+    std::size_t MergedCount() const { return mergedCount; }
+    // Data meshes whose geometry is kept for merging.
+    std::size_t KeptGeometryCount() const { return dataGeometry.size(); }
 
 private:
     struct Item {
@@ -93,16 +145,41 @@ private:
         float depth;
         std::uint32_t order;  // place in the render world's list, for a repeatable order
         Mat4 model;
+        // The geometry to merge it with, or nullptr when it may not be merged.
+        const MeshGeometry* geometry;
+        // Drawn in a merged draw this frame.
+        bool merged;
+    };
+    struct KeptGeometry {
+        std::weak_ptr<const Mesh> owner;
+        MeshGeometry geometry;
     };
 
     static bool SameDraw(const Item& a, const Item& b);
+    // The geometry of a renderer's mesh for merging, kept from its first use; nullptr
+    // for a mesh too large to merge.
+    const MeshGeometry* MergeGeometry(const MeshRenderer& renderer, MeshGeometry::Detail detail);
     void Emit(const Item& item);
-    void Group(std::size_t begin, std::size_t end, std::vector<Draw>& out);
+    void EmitMerged(const Item& item);
+    // Item i as an instance: of the last draw when it is the same draw as its
+    // neighbour before it (not merged), else of a new draw.
+    void AddInstanced(std::size_t i, std::vector<Draw>& out);
+    // One merged draw of the items in [begin, end): all of them when `all`, else those
+    // marked merged whose sidedness is `doubleSided`; marks them merged.
+    void Merge(std::size_t begin, std::size_t end, bool doubleSided, bool all, std::vector<Draw>& out);
+    void BuildOpaque(std::size_t end);
+    void BuildTransparent(std::size_t begin, std::size_t end);
 
     std::vector<Item> items;
+    std::size_t mergedCount = 0;
     std::vector<Instance> instances;
+    std::vector<MergedVertex> mergedVertices;
+    std::vector<std::uint32_t> mergedIndices;
     std::vector<Draw> opaque;
     std::vector<Draw> transparent;
+    // By kind, then detail; data meshes by address.
+    std::array<std::array<MeshGeometry, MeshGeometry::kDetailCount>, 6> primitiveGeometry;
+    std::unordered_map<const Mesh*, KeptGeometry> dataGeometry;
 };
 
 }  // namespace epoch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -109,6 +110,7 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
 
     glGenBuffers(1, &instanceBuffer);
     SetupQuadArray();
+    SetupMergedArray();
     glGenVertexArrays(1, &emptyArray);
 
     CreateMeshShading(flatMeshes, "mesh", shaders::kMeshFragment, false);
@@ -128,6 +130,9 @@ Renderer::~Renderer() {
     if (quadVertexBuffer) glDeleteBuffers(1, &quadVertexBuffer);
     if (quadIndexBuffer) glDeleteBuffers(1, &quadIndexBuffer);
     if (emptyArray) glDeleteVertexArrays(1, &emptyArray);
+    if (mergedArray) glDeleteVertexArrays(1, &mergedArray);
+    if (mergedVertexBuffer) glDeleteBuffers(1, &mergedVertexBuffer);
+    if (mergedIndexBuffer) glDeleteBuffers(1, &mergedIndexBuffer);
 }
 
 bool Renderer::Ready() const {
@@ -249,6 +254,7 @@ void Renderer::RenderFrame(int width, int height) {
 
     if (frames % kSweepInterval == 0) {
         meshes.Sweep();
+        batcher.Sweep();
         targets.Sweep();
     }
     glDisable(GL_SCISSOR_TEST);
@@ -297,14 +303,23 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         batcher.Build(*world, {viewProjection, position, rotation * Vec3::Forward(), camera.cullingMask,
                                0.5f * static_cast<float>(height) * projection.m[1][1]});
         const std::vector<MeshBatcher::Instance>& instances = batcher.Instances();
+        const std::vector<MeshBatcher::MergedVertex>& merged = batcher.MergedVertices();
         stats.instances += static_cast<int>(instances.size());
-        if (!instances.empty()) {
-            const auto bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(MeshBatcher::Instance));
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        stats.merged += static_cast<int>(batcher.MergedCount());
+        if (!instances.empty() || !merged.empty()) {
             // A fresh store each time lets the driver keep drawing from the last one.
-            if (bytes > instanceCapacity) instanceCapacity = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances.data());
+            if (!instances.empty())
+                StreamInto(GL_ARRAY_BUFFER, instanceBuffer, instanceCapacity, instances.data(),
+                           instances.size() * sizeof(MeshBatcher::Instance));
+            if (!merged.empty()) {
+                glBindVertexArray(mergedArray);
+                StreamInto(GL_ARRAY_BUFFER, mergedVertexBuffer, mergedVertexCapacity, merged.data(),
+                           merged.size() * sizeof(MeshBatcher::MergedVertex));
+                StreamInto(GL_ELEMENT_ARRAY_BUFFER, mergedIndexBuffer, mergedIndexCapacity,
+                           batcher.MergedIndices().data(),
+                           batcher.MergedIndices().size() * sizeof(std::uint32_t));
+                glBindVertexArray(0);
+            }
 
             const MeshView meshView{matrix, position,
                                     camera.clear == CameraClear::SolidColor ? sky : Color{0.6f, 0.7f, 0.8f}};
@@ -350,11 +365,16 @@ void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool tran
     const MeshShading* shading = nullptr;
     glDisable(GL_CULL_FACE);
     for (const MeshBatcher::Draw& draw : draws) {
-        const GpuMeshCache::GpuMesh* mesh = draw.morphed ? meshes.Morphed(*draw.renderer, morphSlot++)
-                                                         : meshes.Get(*draw.renderer, draw.detail);
-        if (!mesh) continue;
+        const GpuMeshCache::GpuMesh* mesh = nullptr;
+        if (!draw.merged) {
+            mesh = draw.morphed ? meshes.Morphed(*draw.renderer, morphSlot++)
+                                : meshes.Get(*draw.renderer, draw.detail);
+            if (!mesh) continue;
+        } else if (draw.indexCount == 0) {
+            continue;
+        }
         // A transparent shape shows its far side through its near one.
-        const bool cull = !mesh->doubleSided && !transparent;
+        const bool cull = !(mesh ? mesh->doubleSided : draw.doubleSided) && !transparent;
         if (cull != cullingOn) {
             if (cull)
                 glEnable(GL_CULL_FACE);
@@ -387,6 +407,10 @@ void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool tran
             doubleSidedOn = doubleSided;
         }
         if (textured) glBindTexture(GL_TEXTURE_2D, texture);
+        if (draw.merged) {
+            DrawMerged(draw);
+            continue;
+        }
         glBindVertexArray(mesh->vertexArray);
         PointInstanceAttributes(draw.firstInstance);
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -394,6 +418,55 @@ void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool tran
         CountDraw();
     }
     glDisable(GL_CULL_FACE);
+}
+
+void Renderer::DrawMerged(const MeshBatcher::Draw& draw) {
+    glBindVertexArray(mergedArray);
+    // The vertices are in the world already: the instance attributes, which the merged
+    // array leaves off, read as constants, an identity placement and a white tint.
+    // (Constant attribute values are the context's, not the array's: set at each draw.)
+    glVertexAttrib4f(3, 1, 0, 0, 0);
+    glVertexAttrib4f(4, 0, 1, 0, 0);
+    glVertexAttrib4f(5, 0, 0, 1, 0);
+    glVertexAttrib4f(6, 0, 0, 0, 1);
+    glVertexAttrib3f(7, 1, 0, 0);
+    glVertexAttrib3f(8, 0, 1, 0);
+    glVertexAttrib3f(9, 0, 0, 1);
+    glVertexAttrib4f(10, 1, 1, 1, 1);
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<std::size_t>(draw.firstIndex) * sizeof(std::uint32_t)));
+    CountDraw();
+}
+
+void Renderer::StreamInto(GLenum target, GLuint buffer, GLsizeiptr& capacity, const void* data,
+                          std::size_t size) {
+    const auto bytes = static_cast<GLsizeiptr>(size);
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) capacity = bytes * 2;
+    glBufferData(target, capacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, bytes, data);
+}
+
+void Renderer::SetupMergedArray() {
+    glGenVertexArrays(1, &mergedArray);
+    glGenBuffers(1, &mergedVertexBuffer);
+    glGenBuffers(1, &mergedIndexBuffer);
+    glBindVertexArray(mergedArray);
+    glBindBuffer(GL_ARRAY_BUFFER, mergedVertexBuffer);
+    constexpr GLsizei stride = sizeof(MeshBatcher::MergedVertex);
+    auto point = [](GLuint location, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
+    };
+    point(0, 3, offsetof(MeshBatcher::MergedVertex, position));
+    point(1, 3, offsetof(MeshBatcher::MergedVertex, normal));
+    point(2, 2, offsetof(MeshBatcher::MergedVertex, uv));
+    point(12, 4, offsetof(MeshBatcher::MergedVertex, color));
+    point(11, 3, offsetof(MeshBatcher::MergedVertex, emission));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergedIndexBuffer);
+    glBindVertexArray(0);
 }
 
 void Renderer::PointInstanceAttributes(std::uint32_t firstInstance) {

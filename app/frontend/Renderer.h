@@ -29,9 +29,9 @@ class Engine;
 //   1. cameras that draw into a render texture, into its framebuffer (made again
 //      when the texture's generation changes), in depth order;
 //   2. cameras that draw to the screen, in depth order: each clears as it asks,
-//      then draws its opaque meshes (instanced per shape), its transparent meshes
-//      far to near, then one batch of world sprites (world canvases, 3D labels,
-//      particles, trails);
+//      then draws its opaque meshes (instanced per shape, small distinct meshes
+//      merged into one draw, see MeshBatcher), its transparent meshes far to near,
+//      then one batch of world sprites (world canvases, 3D labels, particles, trails);
 //   3. the active post-processing volume's vignette, as one full-screen pass;
 //   4. the screen canvases and screen bursts, as one batch on top.
 // A level's frame is therefore a handful of draw calls; DrawCalls() counts them.
@@ -58,6 +58,8 @@ public:
         int drawCalls = 0;
         int cameras = 0;
         int instances = 0;
+        // Renderers drawn in merged draws.
+        int merged = 0;
         int quads = 0;
     };
 
@@ -101,6 +103,12 @@ private:
     };
     void CreateMeshShading(MeshShading& shading, const char* name, const char* fragmentSource, bool textured);
     void DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool transparent, const MeshView& view);
+    // One merged draw from the merged arrays (its program and culling already set).
+    void DrawMerged(const MeshBatcher::Draw& draw);
+    // Orphans `buffer`'s store (grown to twice what is asked when short) and writes `size` bytes.
+    static void StreamInto(GLenum target, GLuint buffer, GLsizeiptr& capacity, const void* data,
+                           std::size_t size);
+    void SetupMergedArray();
     void DrawQuads(const QuadBatch& batch, const float* matrix);
     void DrawVignette();
     void PointInstanceAttributes(std::uint32_t firstInstance);
@@ -138,6 +146,12 @@ private:
     GLsizeiptr quadVertexCapacity = 0;
     GLsizeiptr quadIndexCapacity = 0;
     GLuint emptyArray = 0;
+    // The merged draws' vertices (in the world already) and indices, streamed per camera.
+    GLuint mergedArray = 0;
+    GLuint mergedVertexBuffer = 0;
+    GLuint mergedIndexBuffer = 0;
+    GLsizeiptr mergedVertexCapacity = 0;
+    GLsizeiptr mergedIndexCapacity = 0;
 
     // Uniform locations, looked up once.
     int screenOriginX = 0;

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/camera/RenderTexture.h"
+#include "platform/render/Material.h"
+
 #include "platform/render/RenderWorld.h"
 #include "tests/frontend/SceneFixture.h"
 
@@ -49,45 +56,192 @@ TEST_F(MeshBatcherTest, RepeatedShapesBecomeOneInstancedDrawEachWhateverTheirCol
 }
 
 TEST_F(MeshBatcherTest, FarRoundShapesUseTheCoarseCutAndBoxesNeverSplit) {
+    // Enough boxes for one instanced draw (too many vertices to merge), near and far.
+    for (int i = 0; i < 100; ++i) {
+        scene.AddMesh(MeshKind::Box, Color::White(), {static_cast<float>(i % 10) - 5, 0, 30});
+        scene.AddMesh(MeshKind::Box, Color::White(), {static_cast<float>(i % 10) - 5, 0, 200});
+    }
     scene.AddMesh(MeshKind::Sphere, Color::White(), {0, 0, 3});
     scene.AddMesh(MeshKind::Sphere, Color::White(), {0, 0, 200});
-    scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 3});
-    scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 200});
     MeshBatcher::View view = View();
     view.pixelsPerUnit = 480 * 0.5f * view.viewProjection.m[1][1];
     batcher.Build(RenderWorld::Of(scene.engine), view);
-    ASSERT_EQ(batcher.OpaqueDraws().size(), 3u);
-    int coarseSpheres = 0;
-    for (const MeshBatcher::Draw& draw : batcher.OpaqueDraws()) {
-        if (draw.kind == MeshKind::Box) {
-            EXPECT_EQ(draw.instanceCount, 2u);
-        } else {
-            EXPECT_EQ(draw.instanceCount, 1u);
-            if (draw.detail == MeshGeometry::Detail::Coarse) {
-                ++coarseSpheres;
-                EXPECT_EQ(batcher.Instances()[draw.firstInstance].model[14], 200) << "only the far one";
-            }
-        }
+    ASSERT_EQ(batcher.OpaqueDraws().size(), 2u) << "the two spheres merged, the boxes instanced";
+    const MeshBatcher::Draw& spheres = batcher.OpaqueDraws()[0];
+    const MeshBatcher::Draw& boxes = batcher.OpaqueDraws()[1];
+    ASSERT_TRUE(spheres.merged);
+    EXPECT_FALSE(boxes.merged);
+    EXPECT_EQ(boxes.kind, MeshKind::Box);
+    EXPECT_EQ(boxes.instanceCount, 200u);
+    // The near sphere in the full cut, then the far one in the coarse cut.
+    const int full = MeshGeometry::Primitive(MeshKind::Sphere, MeshGeometry::Detail::Full).VertexCount();
+    const int coarse = MeshGeometry::Primitive(MeshKind::Sphere, MeshGeometry::Detail::Coarse).VertexCount();
+    ASSERT_LT(coarse, full);
+    const auto& vertices = batcher.MergedVertices();
+    ASSERT_EQ(vertices.size(), static_cast<std::size_t>(full + coarse));
+    EXPECT_NEAR(vertices[0].position[2], 3, 0.51f);
+    EXPECT_NEAR(vertices.back().position[2], 200, 0.51f) << "only the far one";
+}
+
+// A transparent data mesh too large to merge, to keep neighbours apart.
+std::shared_ptr<const Mesh> LargeMesh() {
+    std::vector<Vec3> positions;
+    std::vector<std::uint32_t> indices;
+    for (int i = 0; i < MeshBatcher::kMergeMeshVertices + 3; i += 3) {
+        const float x = static_cast<float>(i) * 0.001f;
+        positions.insert(positions.end(), {{x, 0, 0}, {x + 0.1f, 0, 0}, {x, 0.1f, 0}});
+        indices.insert(indices.end(), {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1),
+                                       static_cast<std::uint32_t>(i + 2)});
     }
-    EXPECT_EQ(coarseSpheres, 1);
+    return Mesh::FromData(std::move(positions), {}, std::move(indices));
 }
 
 TEST_F(MeshBatcherTest, TransparentMeshesDrawFarToNearAndShareOnlyWithNeighbours) {
-    scene.AddMesh(MeshKind::Box, Color::Red().WithAlpha(0.5f), {0, 0, 10}, Vec3::One(),
-                  RenderMode::Transparent);
-    scene.AddMesh(MeshKind::Box, Color::Red().WithAlpha(0.5f), {0, 0, 30}, Vec3::One(),
-                  RenderMode::Transparent);
-    scene.AddMesh(MeshKind::Sphere, Color::Blue().WithAlpha(0.5f), {0, 0, 20}, Vec3::One(),
-                  RenderMode::Transparent);
+    const auto glass = [](Color c) { return c.WithAlpha(0.5f); };
+    scene.AddMesh(MeshKind::Box, glass(Color::Red()), {0, 0, 10}, Vec3::One(), RenderMode::Transparent);
+    scene.AddMesh(MeshKind::Box, glass(Color::Red()), {0, 0, 30}, Vec3::One(), RenderMode::Transparent);
+    scene.AddMesh(MeshKind::Sphere, glass(Color::Blue()), {0, 0, 20}, Vec3::One(), RenderMode::Transparent);
     scene.AddMesh(MeshKind::Box, Color::Green(), {0, 0, 40});
+    {
+        const MeshBatcher& b = Build();
+        ASSERT_EQ(b.OpaqueDraws().size(), 1u);
+        ASSERT_EQ(b.TransparentDraws().size(), 1u) << "three neighbours of two shapes merge into one draw";
+        const MeshBatcher::Draw& draw = b.TransparentDraws()[0];
+        ASSERT_TRUE(draw.merged);
+        EXPECT_TRUE(draw.doubleSided);
+        // Their triangles keep the far to near order: the box at 30, the sphere, the box at 10.
+        const auto& vertices = b.MergedVertices();
+        const int box = MeshGeometry::Primitive(MeshKind::Box).VertexCount();
+        ASSERT_EQ(draw.indexCount, b.MergedIndices().size());
+        EXPECT_NEAR(vertices.front().position[2], 30, 0.51f);
+        EXPECT_NEAR(vertices[static_cast<std::size_t>(box)].position[2], 20, 0.51f);
+        EXPECT_NEAR(vertices.back().position[2], 10, 0.51f);
+        EXPECT_GE(b.MergedIndices().back(), vertices.size() - static_cast<std::size_t>(box))
+            << "the last triangles are the near box's";
+        EXPECT_FLOAT_EQ(vertices.front().color[3], 0.5f);
+    }
+    // A mesh that may not merge between them keeps them apart, and a run of one shape stays instanced.
+    scene.AddMesh(LargeMesh(), test::SceneFixture::Flat(glass(Color::White()), RenderMode::Transparent),
+                  {0, 0, 25});
+    scene.AddMesh(MeshKind::Box, glass(Color::Red()), {1, 0, 35}, Vec3::One(), RenderMode::Transparent);
     const MeshBatcher& b = Build();
-    ASSERT_EQ(b.OpaqueDraws().size(), 1u);
-    ASSERT_EQ(b.TransparentDraws().size(), 3u) << "the sphere between them keeps the two boxes apart";
-    const auto depthOf = [&](const MeshBatcher::Draw& d) { return b.Instances()[d.firstInstance].model[14]; };
-    EXPECT_EQ(depthOf(b.TransparentDraws()[0]), 30);
-    EXPECT_EQ(depthOf(b.TransparentDraws()[1]), 20);
-    EXPECT_EQ(depthOf(b.TransparentDraws()[2]), 10);
-    EXPECT_EQ(b.TransparentDraws()[1].kind, MeshKind::Sphere);
+    ASSERT_EQ(b.TransparentDraws().size(), 3u);
+    const MeshBatcher::Draw& far = b.TransparentDraws()[0];
+    EXPECT_FALSE(far.merged);
+    EXPECT_EQ(far.kind, MeshKind::Box);
+    EXPECT_EQ(far.instanceCount, 2u) << "the boxes at 35 and 30";
+    EXPECT_EQ(b.Instances()[far.firstInstance].model[14], 35);
+    EXPECT_FALSE(b.TransparentDraws()[1].merged) << "the large mesh at 25";
+    EXPECT_EQ(b.TransparentDraws()[1].kind, MeshKind::Custom);
+    EXPECT_TRUE(b.TransparentDraws()[2].merged) << "the sphere at 20 and the box at 10";
+}
+
+// A painted triangle facing -Z whose first corner is (1, 1, 1), offset by `shift` so
+// every call makes a distinct mesh.
+std::shared_ptr<const Mesh> PaintedTriangle(float shift) {
+    return Mesh::FromData({{1, 1, 1}, {shift, 0, 1}, {0, 1 + shift, 1}}, {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}},
+                          {{1, 0.5f, 0.25f, 1}, Color::White(), Color::White()}, {0, 1, 2}, {}, nullptr);
+}
+
+TEST_F(MeshBatcherTest, DistinctSmallMeshesMergeIntoOneDrawPlacedAndColouredInTheWorld) {
+    auto tinted = std::make_shared<Material>();
+    tinted->color = {0.5f, 1, 1, 1};
+    tinted->emission = {0.1f, 0.2f, 0.3f, 1};
+    // Three models of one mesh each (drawn from both sides) and two closed shapes (culled).
+    scene.AddMesh(PaintedTriangle(0.1f), tinted, {0, 0, 10}, {2, 1, 0.5f});
+    scene.AddMesh(PaintedTriangle(0.2f), tinted, {3, 0, 10});
+    scene.AddMesh(PaintedTriangle(0.3f), tinted, {-3, 0, 10});
+    scene.AddMesh(MeshKind::Sphere, Color::White(), {0, 2, 10});
+    scene.AddMesh(MeshKind::Capsule, Color::White(), {0, -2, 10});
+    const MeshBatcher& b = Build();
+    EXPECT_TRUE(b.Instances().empty());
+    EXPECT_EQ(b.MergedCount(), 5u);
+    ASSERT_EQ(b.OpaqueDraws().size(), 2u) << "one merged draw per sidedness";
+    EXPECT_FALSE(b.OpaqueDraws()[0].doubleSided);
+    EXPECT_TRUE(b.OpaqueDraws()[1].doubleSided);
+    const std::size_t shapes =
+        static_cast<std::size_t>(MeshGeometry::Primitive(MeshKind::Sphere).VertexCount() +
+                                 MeshGeometry::Primitive(MeshKind::Capsule).VertexCount());
+    ASSERT_EQ(b.MergedVertices().size(), shapes + 9);
+    EXPECT_EQ(b.OpaqueDraws()[1].firstIndex, b.OpaqueDraws()[0].indexCount);
+    EXPECT_EQ(b.OpaqueDraws()[1].indexCount, 9u);
+    // Every index points into the vertices of its own draw.
+    for (std::uint32_t i = 0; i < b.OpaqueDraws()[0].indexCount; ++i) ASSERT_LT(b.MergedIndices()[i], shapes);
+    for (std::uint32_t i = b.OpaqueDraws()[1].firstIndex; i < b.MergedIndices().size(); ++i)
+        ASSERT_GE(b.MergedIndices()[i], shapes);
+
+    // The scaled triangle's painted corner: placed, its normal by the inverse
+    // transpose, its paint times the material's colour, the material's emission.
+    const MeshBatcher::MergedVertex* corner = nullptr;
+    for (const MeshBatcher::MergedVertex& v : b.MergedVertices())
+        if (std::fabs(v.position[0] - 2) < 1e-5f && std::fabs(v.position[1] - 1) < 1e-5f &&
+            std::fabs(v.position[2] - 10.5f) < 1e-5f)
+            corner = &v;
+    ASSERT_NE(corner, nullptr) << "(1, 1, 1) scaled by (2, 1, 0.5) and moved to (0, 0, 10)";
+    EXPECT_FLOAT_EQ(corner->normal[0], 0);
+    EXPECT_FLOAT_EQ(corner->normal[2], -2);
+    EXPECT_FLOAT_EQ(corner->color[0], 0.5f);
+    EXPECT_FLOAT_EQ(corner->color[1], 0.5f);
+    EXPECT_FLOAT_EQ(corner->color[2], 0.25f);
+    EXPECT_FLOAT_EQ(corner->color[3], 1);
+    EXPECT_FLOAT_EQ(corner->emission[2], 0.3f);
+}
+
+TEST_F(MeshBatcherTest, WhatMergingWouldNotSaveOrMayNotTakeStaysInstanced) {
+    // A lone small group (the sphere) beside a group too large to merge (the boxes).
+    for (int i = 0; i < 300; ++i)
+        scene.AddMesh(MeshKind::Box, Color::White(),
+                      {static_cast<float>(i % 10) - 5, 0, 20.0f + static_cast<float>(i / 10)});
+    scene.AddMesh(MeshKind::Sphere, Color::White(), {0, 0, 10});
+    {
+        const MeshBatcher& b = Build();
+        EXPECT_EQ(b.OpaqueDraws().size(), 2u);
+        EXPECT_TRUE(b.MergedVertices().empty());
+        EXPECT_EQ(b.Instances().size(), 301u);
+    }
+    // Two small models merge; a mesh showing a camera's picture and a morphed one never do.
+    auto picture = std::make_shared<RenderTexture>(64, 64);
+    ASSERT_TRUE(picture->Create());
+    auto screen = std::make_shared<Material>();
+    screen->renderTexture = picture;
+    Mesh::BlendShape lift{"lift", {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}};
+    auto morphing = Mesh::FromData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {0, 1, 2}, {lift});
+    const MeshRenderer* pictured = scene.AddMesh(PaintedTriangle(0.1f), screen, {0, 1, 10});
+    scene.AddMesh(morphing, test::SceneFixture::Flat(Color::White()), {1, 1, 10})->SetBlendShapeWeight(0, 50);
+    scene.AddMesh(PaintedTriangle(0.2f), test::SceneFixture::Flat(Color::White()), {2, 1, 10});
+    scene.AddMesh(PaintedTriangle(0.3f), test::SceneFixture::Flat(Color::White()), {3, 1, 10});
+    const MeshBatcher& b = Build();
+    ASSERT_EQ(b.OpaqueDraws().size(), 5u)
+        << "the two models merged; the pictured, the morphed, boxes, sphere";
+    EXPECT_TRUE(b.OpaqueDraws()[0].merged);
+    EXPECT_EQ(b.MergedCount(), 2u);
+    int pictures = 0;
+    int morphs = 0;
+    for (const MeshBatcher::Draw& draw : b.OpaqueDraws()) {
+        if (draw.texture) {
+            ++pictures;
+            EXPECT_EQ(draw.renderer, pictured);
+            EXPECT_FALSE(draw.merged);
+        }
+        morphs += draw.morphed ? 1 : 0;
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(morphs, 1);
+}
+
+TEST_F(MeshBatcherTest, KeepsAMeshsGeometryUntilTheMeshIsGone) {
+    MeshRenderer* first =
+        scene.AddMesh(PaintedTriangle(0.1f), test::SceneFixture::Flat(Color::White()), {0, 0, 10});
+    scene.AddMesh(PaintedTriangle(0.2f), test::SceneFixture::Flat(Color::White()), {1, 0, 10});
+    Build();
+    EXPECT_EQ(batcher.KeptGeometryCount(), 2u);
+    Build();
+    EXPECT_EQ(batcher.KeptGeometryCount(), 2u) << "kept across frames";
+    scene.engine.GetWorld().Destroy(&first->Object());
+    scene.engine.Tick(1.0f / 60);  // destroyed at the end of the frame, its mesh with it
+    batcher.Sweep();
+    EXPECT_EQ(batcher.KeptGeometryCount(), 1u);
+    EXPECT_EQ(Build().MergedCount(), 0u) << "one model left: nothing to merge it with";
 }
 
 TEST_F(MeshBatcherTest, SkipsWhatTheCameraCannotSee) {
