@@ -91,7 +91,7 @@ bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
     RegisterCoreTemplates(content);
     RegisterGateTemplates(content);
     ContentReport report;
-    // A run builds only the layouts it plays (validate builds them all).
+    // A run builds only the templates and layouts it plays (validate builds them all).
     bool ok = content.Load(options.contentDir, report, ContentLibrary::Building::OnDemand);
     for (const std::string& problem : report.Problems()) log.Error("Content: " + problem);
     RegisterGameScenes(e);

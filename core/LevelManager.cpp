@@ -54,8 +54,8 @@ void LevelManager::SetNewLevel() {
         }
     }
     ObjectHandle layout = LayoutAt(static_cast<std::size_t>(chosen));
-    // A layout built on demand that would not build is left out of play, as one that
-    // failed to load at the start is: the next one in play order is played instead.
+    // A layout built on demand that will not build is left out of play: the next one
+    // in play order that builds is played in its place.
     for (std::int32_t k = 1; Layouts && !layout && k < count; ++k)
         layout = LayoutAt(static_cast<std::size_t>((chosen + k) % count));
     Spawn(layout);
