@@ -155,12 +155,16 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
         const float depth = Vec3::Dot(center - view.position, view.forward);
         MeshGeometry::Detail detail = MeshGeometry::Detail::Full;
         const float scale = std::sqrt(std::max({a.SqrLength(), b.SqrLength(), c.SqrLength()}));
-        if (mesh->Kind() == MeshKind::Custom) {
-            // Models are culled by the sphere round their origin that holds every vertex.
-            if (!SphereVisible(planes, center, mesh->BoundingRadius() * scale)) continue;
-        } else {
-            const float radius = PrimitiveRadius(mesh->Kind()) * scale;
-            if (!SphereVisible(planes, center, radius)) continue;
+        // Models are culled by the sphere round their origin that holds every vertex.
+        const float radius =
+            (mesh->Kind() == MeshKind::Custom ? mesh->BoundingRadius() : PrimitiveRadius(mesh->Kind())) *
+            scale;
+        if (!SphereVisible(planes, center, radius)) continue;
+        if (view.hiddenBeyond > 0) {
+            const float reach = view.hiddenBeyond + radius;
+            if ((center - view.position).SqrLength() > reach * reach) continue;
+        }
+        if (mesh->Kind() != MeshKind::Custom) {
             const bool round = mesh->Kind() == MeshKind::Sphere || mesh->Kind() == MeshKind::Cylinder ||
                                mesh->Kind() == MeshKind::Capsule;
             if (round && view.pixelsPerUnit > 0 && depth > radius &&

@@ -29,9 +29,9 @@ class RenderWorld;
 // that order share a draw, so blending stays correct. Renderers whose blend
 // shapes are weighted draw alone (their vertices are morphed per renderer) unless
 // they are merged (below).
-// Renderers on layers outside the camera's mask, with zero scale, or outside the
-// view frustum (built-in shapes by their unit size, models by their bounding radius)
-// are skipped.
+// Renderers on layers outside the camera's mask, with zero scale, outside the view
+// frustum (built-in shapes by their unit size, models by their bounding radius) or
+// wholly in the fog past View::hiddenBeyond are skipped.
 //
 // Many distinct small meshes (the hands, a weapon, a stickman's body and limbs, a
 // gate's frame, a few spheres) would each be a draw of their own, and every draw
@@ -102,6 +102,10 @@ public:
         // Pixels a unit spans at a distance of one unit (half the target's height
         // times the projection's vertical scale); 0 keeps every shape at full detail.
         float pixelsPerUnit = 0;
+        // Renderers wholly farther than this from the camera are skipped (0: none). A
+        // camera whose fog ends in its clear colour sets its fog's end: every pixel
+        // past it is the clear colour whether the renderer is drawn or not.
+        float hiddenBeyond = 0;
     };
 
     // A round shape whose bounding sphere spans fewer pixels than this (radius) is drawn coarse.

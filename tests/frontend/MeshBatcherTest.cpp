@@ -258,6 +258,20 @@ TEST_F(MeshBatcherTest, SkipsWhatTheCameraCannotSee) {
     EXPECT_EQ(Build(~(1u << 3)).VisibleCount(), 2u) << "the layer-3 box is masked out";
 }
 
+TEST_F(MeshBatcherTest, MeshesWhollyPastTheFogsEndAreSkipped) {
+    scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 100});
+    scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 200});  // 0.87 across: all past 150
+    // A model is kept while the sphere holding its vertices (1.73 round its origin) reaches in.
+    scene.AddMesh(PaintedTriangle(0.1f), test::SceneFixture::Flat(Color::White()), {0, 0, 151});
+    // Its near part reaches in from 300 to about 127.
+    scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 300}, {200, 200, 200});
+    EXPECT_EQ(Build().VisibleCount(), 4u) << "no fog, nothing hidden";
+    MeshBatcher::View view = View();
+    view.hiddenBeyond = 150;
+    batcher.Build(RenderWorld::Of(scene.engine), view);
+    EXPECT_EQ(batcher.VisibleCount(), 3u) << "only the small box at 200 is wholly in the fog";
+}
+
 TEST_F(MeshBatcherTest, DataMeshesAreCulledByTheirReachAndMorphedOnesMergeWithTheirShapesMixedIn) {
     Mesh::BlendShape lift{"lift", {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}};
     auto morphing = Mesh::FromData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {0, 1, 2}, {lift});
