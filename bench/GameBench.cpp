@@ -6,8 +6,10 @@
 //  - boot_ms: the boot and the first frame;
 //  - frame_us: the mean frame of the level (goal at most 20 us);
 //  - the *_cpu factors: the same from processor time, steadier on a shared machine.
-// BM_LevelFrameAllocations plays the same level and counts the heap allocations of a
-// window of frames (600 to 800, 1000 to 1600), well after the level's load:
+// BM_LevelFrameAllocations plays the same level from a fresh record and counts the heap
+// allocations of a window of frames well after a level's load: 600 to 800 and 1000 to
+// 1600 of the first level (a portal, pickups, saves), 2200 to 2800 of the second (a
+// calendar whose torn pages stack on the hand):
 //  - allocations_per_frame: their mean (goal 0; the counting allocator is linked in).
 #include <benchmark/benchmark.h>
 
@@ -146,7 +148,12 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
     {
         QuietStdout quiet;
         for (auto _ : state) {
-            GameApp app(LevelOptions(dataDir, state.range(1) + 100));
+            // A fresh record each time, so every iteration plays the same first level.
+            std::filesystem::remove_all(dataDir);
+            std::filesystem::create_directories(dataDir);
+            RunOptions options = LevelOptions(dataDir, state.range(1) + 100);
+            options.levels = 2;
+            GameApp app(options);
             AllocationWindow window(app.GetEngine(), static_cast<std::uint64_t>(state.range(0)),
                                     static_cast<std::uint64_t>(state.range(1)));
             app.GetEngine().AddSystem(&window);
@@ -163,11 +170,12 @@ void BM_LevelFrameAllocations(benchmark::State& state) {
         frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["allocations"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.SetLabel("frames [first, last) of the first level with the bot");
+    state.SetLabel("frames [first, last) of the first two levels with the bot");
 }
 BENCHMARK(BM_LevelFrameAllocations)
     ->Args({600, 800})
     ->Args({1000, 1600})
+    ->Args({2200, 2800})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

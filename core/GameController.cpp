@@ -122,11 +122,14 @@ void GameController::Collect(SceneObject* collectable, float amount, bool saveCo
     if (moneyCollectSelection == MoneyCollectSelection::onGameObject)
         top = PanelManager::RequirePanel<TopPanel>(engine, "Collect");
     if (top && collectable) {
-        const ComponentHandle<GameController> self(this);
+        // The action holds only the engine: small enough for std::function's own room,
+        // so a pickup allocates nothing for it. The flight dies with the scene, so the
+        // game controller it finds is this one.
+        Engine* owner = &engine;
         top->SlideCollectableImageOnScreen(collectable->GetTransform().Position(),
                                            collectableImagePrefab.Get(), kCollectFlightSeconds,
-                                           saveCollectable, credit, [self](float amountToCredit, bool save) {
-                                               if (GameController* game = self.Get())
+                                           saveCollectable, credit, [owner](float amountToCredit, bool save) {
+                                               if (GameController* game = GameController::Instance(*owner))
                                                    game->SetCollectable(amountToCredit, save);
                                            });
     } else {

@@ -46,9 +46,16 @@ void Throwable::MoveTowards(const Vec3& startPos, const Vec3& endPos, float spee
     if (shouldKillTweens) Tweens::Kill(object);
     damage = newDamage;
     object.GetTransform().SetPosition(startPos);
-    Tweens::Move(object, endPos, 0).SetSpeed(speed).SetEase(easeType).OnComplete([this] {
-        RaiseMovementCompleted();
-    });
+    // The flight moves from the next frame on: the projectile stands at the muzzle
+    // for the physics step after the shot, which meets what is there, and each step
+    // of the flight after it is swept from where the one before left it. Moved in
+    // the shot's own frame, it would be a step out of the muzzle before the physics
+    // first saw it (a placement, not a sweep) and fly through what lay in that step.
+    Tweens::Move(object, endPos, 0)
+        .SetSpeed(speed)
+        .SetEase(easeType)
+        .SetDelay(GetEngine().GetTime().DeltaTime())
+        .OnComplete([this] { RaiseMovementCompleted(); });
 }
 
 void Throwable::DestroyThrowable() {

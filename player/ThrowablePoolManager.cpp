@@ -20,6 +20,12 @@ void ThrowablePoolManager::OnCreate() {
         std::make_unique<Pool>(GetEngine().GetLog(), std::move(actions), startCapacity, maxCapacity);
 }
 
+void ThrowablePoolManager::OnStart() {
+    // Made before the level's first frame, so a shot never copies the projectile's
+    // model in play.
+    if (ThrowablePool && startCapacity > 0) ThrowablePool->Fill(static_cast<std::size_t>(startCapacity));
+}
+
 void ThrowablePoolManager::OnEnable() {
     ChannelsOf<ThrowableChannels>(GetEngine())
         .OnMovementCompleted.Subscribe(this, &ThrowablePoolManager::ReturnObjectToPool);

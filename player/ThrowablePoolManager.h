@@ -11,9 +11,10 @@ namespace epoch {
 
 class Throwable;
 
-// Owns the projectile pool of the shooter on the same object: projectiles are made
-// from ThrowablePrefab only when none is free, taken for each shot and handed back
-// when their flight ends.
+// Owns the projectile pool of the shooter on the same object: `startCapacity`
+// projectiles are made from ThrowablePrefab before the level's first frame (the
+// most a level has in flight, so play does not copy the model), more only when
+// none is free; they are taken for each shot and handed back when their flight ends.
 class ThrowablePoolManager : public Component {
 public:
     EPOCH_COMPONENT(ThrowablePoolManager)
@@ -53,6 +54,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnStart() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnUpdate() override;

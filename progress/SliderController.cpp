@@ -46,6 +46,8 @@ FakeSliderManager* GaugeOfMainSlider(Engine& engine) {
 
 void SliderController::OnCreate() {
     if (maxLevel <= 0) maxLevel = static_cast<std::int32_t>(neededAmounts.size()) + 1;
+    // A booking moves the bar at most once per level: room for all of them now.
+    fillSteps.reserve(static_cast<std::size_t>(std::max(maxLevel, 1)));
     // Parts of the bar that a template leaves to the conventions of its children:
     // the fill image "Fill" under the frame image "Frame", the checkpoint markers
     // "CheckPoint0".."CheckPoint2" on the frame, and the optional badges and label.

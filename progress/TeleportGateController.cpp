@@ -45,6 +45,9 @@ void TeleportGateController::OnCreate() {
     if (!GateMold)
         if (SceneObject* mold = self.FindDescendant("Mold"))
             GateMold = ComponentHandle<MeshRenderer>(mold->GetComponent<MeshRenderer>());
+    // The mould fades in with a colour of its own when the gate fills: its material
+    // copy is made here, at the level's load, not in play.
+    if (MeshRenderer* mold = GateMold.Get()) mold->MaterialInstance();
     if (!openEffect)
         if (SceneObject* burst = self.FindDescendant("OpenEffect"))
             openEffect = ComponentHandle<ParticleEffect>(burst->GetComponent<ParticleEffect>());

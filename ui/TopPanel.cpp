@@ -24,6 +24,18 @@ namespace epoch {
 void TopPanel::Initialize() {
     AdditionalPanel::Initialize();
     Engine& engine = GetEngine();
+    // Room for the flights of a row of pickups, so a pickup in play does not grow the lists.
+    flights.reserve(16);
+    idleImages.reserve(16);
+    // The money images that fly here are copied now, at the level's load, so a row
+    // of pickups flies kept images and copies none in play.
+    if (const GameController* game = GameController::Instance(engine))
+        if (const SceneObject* source = game->collectableImagePrefab.Get())
+            for (int i = 0; i < kPreparedImages; ++i) {
+                SceneObject* image = MakeImage(*source, Vec3{});
+                image->SetActive(false);
+                idleImages.push_back({source, ObjectHandle(image)});
+            }
     const ComponentHandle<TopPanel> self(this);
     if (Button* button = settingsButton.Get())
         button->AddClick([self] {
@@ -94,22 +106,41 @@ void TopPanel::SlideCollectableImageOnScreen(const Vec3& position, const SceneOb
         if (saveAction) saveAction(amount, saveCollectable);
         return;
     }
-    World& world = GetWorld();
-    SceneObject* image =
-        world.Instantiate(*collectableImagePrefab, ScreenPointOf(position), Quat::Identity());
-    if (auto* rect = image->GetComponent<RectTransform>())
-        rect->SetParent(&Object(), true);
-    else
-        image->SetParent(&Object(), true);
-    image->GetTransform().SetLocalScale(Vec3::One());
+    SceneObject* image = TakeImage(*collectableImagePrefab, ScreenPointOf(position));
 
     const std::uint32_t id = nextFlightId++;
-    flights.push_back({id, ObjectHandle(image), amount, saveCollectable, std::move(saveAction)});
+    flights.push_back(
+        {id, ObjectHandle(image), collectableImagePrefab, amount, saveCollectable, std::move(saveAction)});
     // The tween ends silently with the image or with this panel, so when the scene
     // goes the flight ends without a credit and the completion never sees a dead panel.
     Tweens::Move(*image, target->GetTransform().Position(), time)
         .SetOwner(HandleLiveness::ComponentOwnerId(ComponentId()))
         .OnComplete([this, id] { Arrive(id); });
+}
+
+SceneObject* TopPanel::TakeImage(const SceneObject& source, const Vec3& screenPoint) {
+    while (!idleImages.empty() && !idleImages.back().image) idleImages.pop_back();
+    for (auto it = idleImages.rbegin(); it != idleImages.rend(); ++it) {
+        SceneObject* image = it->image.Get();
+        if (it->source != &source || !image) continue;
+        idleImages.erase(std::next(it).base());
+        image->GetTransform().SetPosition(screenPoint);
+        image->GetTransform().SetRotation(Quat::Identity());
+        image->GetTransform().SetLocalScale(Vec3::One());
+        image->SetActive(true);
+        return image;
+    }
+    return MakeImage(source, screenPoint);
+}
+
+SceneObject* TopPanel::MakeImage(const SceneObject& source, const Vec3& screenPoint) {
+    SceneObject* image = GetWorld().Instantiate(source, screenPoint, Quat::Identity());
+    if (auto* rect = image->GetComponent<RectTransform>())
+        rect->SetParent(&Object(), true);
+    else
+        image->SetParent(&Object(), true);
+    image->GetTransform().SetLocalScale(Vec3::One());
+    return image;
 }
 
 void TopPanel::Arrive(std::uint32_t flightId) {
@@ -120,7 +151,10 @@ void TopPanel::Arrive(std::uint32_t flightId) {
     flights.erase(found);
     if (SceneObject* image = flight.image.Get()) Tweens::Kill(*image);
     if (flight.saveAction) flight.saveAction(flight.amount, flight.saveCollectable);
-    if (SceneObject* image = flight.image.Get()) GetWorld().Destroy(image);
+    if (SceneObject* image = flight.image.Get()) {
+        image->SetActive(false);
+        idleImages.push_back({flight.source, ObjectHandle(image)});
+    }
 }
 
 }  // namespace epoch

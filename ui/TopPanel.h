@@ -41,9 +41,12 @@ public:
     void SetCollectableText(float totalCollectable, float sessionCollectable);
 
     // Flies a copy of the money image from a world point to the collectable target
-    // over `time` seconds, then credits `amount` through saveAction and removes the
-    // image. Images still in flight when the scene goes credit nothing. Without an
-    // image template or a target the amount is credited at once.
+    // over `time` seconds, then credits `amount` through saveAction and hides the
+    // image, which the next pickup flies again (a pickup in play copies nothing once
+    // as many images have flown as fly at once). Images still in flight when the
+    // scene goes credit nothing. Without an image template or a target the amount is
+    // credited at once. An action small enough for std::function's own room (a
+    // pointer) costs no allocation either.
     void SlideCollectableImageOnScreen(const Vec3& position, const SceneObject* collectableImagePrefab,
                                        float time, bool saveCollectable, float amount, SaveAction saveAction);
     // Images on their way to the counter.
@@ -65,6 +68,7 @@ private:
     struct Flight {
         std::uint32_t id = 0;
         ObjectHandle image;
+        const SceneObject* source = nullptr;  // the image's template
         float amount = 0;
         bool saveCollectable = false;
         SaveAction saveAction;
@@ -77,7 +81,21 @@ private:
     void RefreshLevelFromRecord();
     Vec3 ScreenPointOf(const Vec3& worldPosition);
 
+    // An image that has arrived, hidden under the panel until a pickup of the same
+    // template flies it again.
+    struct IdleImage {
+        const SceneObject* source = nullptr;
+        ObjectHandle image;
+    };
+
+    // Images copied at the level's load: as many as a row of pickups has in flight.
+    static constexpr int kPreparedImages = 4;
+
+    SceneObject* TakeImage(const SceneObject& source, const Vec3& screenPoint);
+    SceneObject* MakeImage(const SceneObject& source, const Vec3& screenPoint);
+
     std::vector<Flight> flights;
+    std::vector<IdleImage> idleImages;
     std::uint32_t nextFlightId = 1;
     bool reportedNoCamera = false;
 };

@@ -91,6 +91,24 @@ public:
         }
     }
 
+    // Makes elements ahead with the create action until the pool holds `count`
+    // (free ones no more than the maximum), each handed to on-return as if it had
+    // been taken and given back, so play takes them without making any. An empty
+    // element (the create action could not make one) stops the fill.
+    void Fill(std::size_t count) {
+        if (!actions.create) return;
+        count = std::min(count, taken.size() + maxFree);
+        // Room for all of them free, or all taken, so neither list grows in play.
+        if (count > taken.size()) free.reserve(count - taken.size());
+        taken.reserve(count);
+        while (CountAll() < count) {
+            T element = actions.create();
+            if (element == T{}) return;
+            if (actions.onReturn) actions.onReturn(element);
+            free.push_back(element);
+        }
+    }
+
     // Runs on-discard for every free element and forgets them.
     void Clear() {
         if (actions.onDiscard)

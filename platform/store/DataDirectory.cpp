@@ -45,9 +45,17 @@ std::optional<std::string> DataDirectory::Read(std::string_view fileName) {
     return std::nullopt;
 }
 
+DataDirectory::WritePaths DataDirectory::PathsOf(std::string_view fileName) const {
+    return {PathOf(fileName), PathOf("." + std::string(fileName) + ".tmp")};
+}
+
 bool DataDirectory::WriteAtomically(std::string_view fileName, std::string_view bytes) {
-    const std::filesystem::path target = PathOf(fileName);
-    const std::filesystem::path temporary = PathOf("." + std::string(fileName) + ".tmp");
+    return WriteAtomically(PathsOf(fileName), bytes);
+}
+
+bool DataDirectory::WriteAtomically(const WritePaths& paths, std::string_view bytes) {
+    const std::filesystem::path& target = paths.target;
+    const std::filesystem::path& temporary = paths.temporary;
     std::string error;
     if (!ops->CreateDirectories(directory, error)) {
         LogError("could not create the folder", directory, error);

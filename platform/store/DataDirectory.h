@@ -31,6 +31,14 @@ public:
     // The file's bytes; nullopt when it does not exist (silently) or cannot be read (logged).
     std::optional<std::string> Read(std::string_view fileName);
     bool WriteAtomically(std::string_view fileName, std::string_view bytes);
+    // A file's path and its temporary's, worked out once for a file written again and again.
+    struct WritePaths {
+        std::filesystem::path target;
+        std::filesystem::path temporary;
+    };
+    WritePaths PathsOf(std::string_view fileName) const;
+    // The same durable write to paths from PathsOf: it makes no new path on success.
+    bool WriteAtomically(const WritePaths& paths, std::string_view bytes);
     // True when the file is gone afterwards, including when it never existed.
     bool Remove(std::string_view fileName);
     // Renames a damaged file to "<name>.bad-<UTC time YYYYmmddTHHMMSSZ>", with "-2", "-3", ...

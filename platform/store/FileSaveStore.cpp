@@ -52,7 +52,10 @@ std::optional<std::string> FileSaveStore::Read(std::string_view key) {
 bool FileSaveStore::Write(std::string_view key, std::string_view bytes) {
     if (!behind) return files.WriteAtomically(FileName(key), bytes);
     behind->held.PassOn(log);
-    behind->writer.Queue(FileName(key), std::string(bytes));
+    // The file's name in a kept buffer: a save makes no new string.
+    fileName.assign(key);
+    fileName += ".json";
+    behind->writer.Queue(fileName, bytes);
     return true;
 }
 

@@ -75,6 +75,7 @@ private:
     Log& log;
     DataDirectory files;
     std::unique_ptr<Behind> behind;
+    std::string fileName;
 };
 
 }  // namespace epoch

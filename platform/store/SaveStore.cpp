@@ -4,27 +4,6 @@
 
 namespace epoch {
 
-namespace {
-
-// The path of the first null in an encoded record: the writer's form of a
-// number that is not finite (records have no other nulls).
-bool FindNull(const nlohmann::ordered_json& value, const std::string& path, std::string& found) {
-    if (value.is_null()) {
-        found = path;
-        return true;
-    }
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it)
-            if (FindNull(*it, path.empty() ? it.key() : path + "." + it.key(), found)) return true;
-    } else if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i)
-            if (FindNull(value[i], path + "[" + std::to_string(i) + "]", found)) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 bool SaveStore::IsValidKey(std::string_view key) {
     constexpr std::size_t longestKey = 128;
     if (key.empty() || key.size() > longestKey || key.front() == '.') return false;
@@ -73,8 +52,7 @@ void SaveStore::KeepFoundCopy(std::string_view key) {
     if (IsValidKey(key)) copyBeforeWrite.emplace(key);
 }
 
-bool SaveStore::WriteObject(std::string_view key, const nlohmann::ordered_json& object) {
-    if (!CheckKey(key)) return false;
+bool SaveStore::WriteEncoded(std::string_view key) {
     if (!checkedKeys.contains(key)) {
         if (Exists(key)) {
             // Reading sets damaged content aside and marks the key as checked. A copy that
@@ -88,9 +66,8 @@ bool SaveStore::WriteObject(std::string_view key, const nlohmann::ordered_json& 
         }
         checkedKeys.emplace(key);
     }
-    std::string nonFinite;
-    if (FindNull(object, "", nonFinite)) {
-        log.Error("Save store: \"" + std::string(key) + "\" field \"" + nonFinite +
+    if (!encoder.NonFinitePath().empty()) {
+        log.Error("Save store: \"" + std::string(key) + "\" field \"" + encoder.NonFinitePath() +
                   "\" is not a finite number; the record was not saved");
         return false;
     }
@@ -104,7 +81,7 @@ bool SaveStore::WriteObject(std::string_view key, const nlohmann::ordered_json& 
     }
     // Pretty-printed for people who open the file. Bytes that are not UTF-8 in
     // text fields are stored as U+FFFD instead of failing the save.
-    return Write(key, object.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    return Write(key, encoder.Text());
 }
 
 }  // namespace epoch

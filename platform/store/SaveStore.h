@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Log.h"
+#include "platform/store/RecordEncoder.h"
 #include "platform/store/RecordJson.h"
 
 namespace epoch {
@@ -38,9 +39,13 @@ public:
     bool HasKey(std::string_view key);
 
     // Writes the whole record under `key`; false (and logged) when it could not be stored.
+    // The text is encoded into a buffer the store keeps, so saving the same record
+    // again allocates nothing here.
     template <Record R>
     bool Save(std::string_view key, const R& record) {
-        return WriteObject(key, RecordJson::ToJson(record));
+        if (!CheckKey(key)) return false;
+        encoder.Encode(record);
+        return WriteEncoded(key);
     }
 
     // Fills `record` from the stored one (see RecordJson for the field rules).
@@ -79,9 +84,11 @@ protected:
 private:
     bool CheckKey(std::string_view key);
     std::optional<nlohmann::ordered_json> ReadObject(std::string_view key);
-    bool WriteObject(std::string_view key, const nlohmann::ordered_json& object);
+    // Stores the encoder's text under a valid key.
+    bool WriteEncoded(std::string_view key);
 
     Log& log;
+    RecordEncoder encoder;
     // Keys whose stored content was already seen to be readable (or set aside).
     std::set<std::string, std::less<>> checkedKeys;
     // Keys whose stored copy is copied aside before their next write.

@@ -35,6 +35,7 @@ protected:
 };
 
 TEST_F(ShotCycleTest, TheWeaponFiresAtTheRhythmOfItsClipWithTheHeadSlotsPower) {
+    startCapacity = 2;
     LoadLevelBase();
     Frame();
     slots[1]->SetFirstValue(4);
@@ -51,8 +52,9 @@ TEST_F(ShotCycleTest, TheWeaponFiresAtTheRhythmOfItsClipWithTheHeadSlotsPower) {
     EXPECT_FLOAT_EQ(trace->shots[2].head, 1);
     EXPECT_FLOAT_EQ(trace->shots[4].head, 1);
     EXPECT_FLOAT_EQ(trace->shots[5].head, 4);
-    // Flights of 25 / 30 = 0.83 s need two projectiles at most.
-    EXPECT_LE(pool->ThrowablePool->CountAll(), 2u);
+    // Flights of 25 / 30 = 0.83 s need two projectiles at most: the two made
+    // before the first frame, and none in play.
+    EXPECT_EQ(pool->ThrowablePool->CountAll(), 2u);
     EXPECT_EQ(log.CountErrors(), 0u);
 }
 
@@ -78,9 +80,12 @@ TEST_F(ShotCycleTest, AProjectileFliesTheRangeAtTheProjectileSpeedAndComesBackWi
     EXPECT_FLOAT_EQ(t->damage, 3);
     EXPECT_TRUE(t->Object().ActiveSelf());
     EXPECT_TRUE(t->bulletMeshes[0].Get()->ActiveSelf()) << "the bullet of weapon level 0";
-    Frame(15);  // 0.25 s
+    EXPECT_FLOAT_EQ(t->GetTransform().Position().z, 0) << "at the muzzle";
+    Frame();
+    EXPECT_FLOAT_EQ(t->GetTransform().Position().z, 0) << "the flight moves from the next frame on";
+    Frame(15);  // 0.25 s of flight
     EXPECT_NEAR(t->GetTransform().Position().z, 12.5f, 0.5f);
-    Frame(16);
+    Frame(15);
     EXPECT_TRUE(t->InPool);
     EXPECT_FALSE(t->Object().ActiveSelf());
     EXPECT_NEAR(t->GetTransform().Position().z, 25, 1e-3);

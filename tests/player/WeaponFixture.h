@@ -93,6 +93,7 @@ protected:
         shooterObject->GetTransform().SetPosition({0, 1, 0});
         pool = shooterObject->AddComponent<ThrowablePoolManager>();
         pool->ThrowablePrefab = ObjectHandle(projectile);
+        pool->startCapacity = startCapacity;
         pool->maxCapacity = maxCapacity;
         shooter = shooterObject->AddComponent<Shooter>();
 
@@ -159,6 +160,7 @@ protected:
     SwitchBulletController* rack = nullptr;
     std::vector<BulletSwitch*> slots;
     bool withRack = true;
+    int startCapacity = 1;  // the projectiles the pool makes before the first frame
     int maxCapacity = 1000;
     RecordingHapticsBackend* haptics = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "platform/haptics/RecordingHapticsBackend.h"
 #include "player/CollectableBullet.h"
 #include "player/ContactTrace.h"
+#include "player/Shooter.h"
 #include "player/Throwable.h"
 #include "player/ThrowablePoolManager.h"
 #include "progress/CalendarManager.h"
@@ -253,6 +254,60 @@ TEST_F(ProjectileContactTest, ABulletLayerHandsTheProjectileBackOnceItSitsInItsS
     Seconds(0.3f);
     EXPECT_TRUE(projectile->InPool);
     EXPECT_EQ(pool->ThrowablePool->CountTaken(), 0u);
+}
+
+// Fires once from the Shooter on its object in its per-frame step, as the gun's
+// clip event does in play.
+class FireInFrame : public Component {
+public:
+    EPOCH_COMPONENT(FireInFrame)
+    bool armed = false;
+    Throwable* fired = nullptr;
+
+protected:
+    void OnUpdate() override {
+        if (!armed) return;
+        armed = false;
+        if (auto* shooter = Object().GetComponent<Shooter>()) fired = shooter->Shoot(7, 20, 40);
+    }
+};
+
+// A gate right at the muzzle: the projectile fired in a frame meets it, whether it
+// is made for the shot or comes back from the pool, and whether the gate is around
+// the muzzle or within the flight's first step (40 units a second: two thirds of a
+// unit a frame). The gates' boxes span z 9.8 to 10.2, the projectile's radius is 0.3.
+TEST_F(ProjectileContactTest, AProjectileFiredInAFrameMeetsWhatItsFirstStepReaches) {
+    StartPlaying();
+    SceneObject& muzzle = pool->Object();
+    muzzle.AddComponent<Shooter>();
+    auto* fire = muzzle.AddComponent<FireInFrame>();
+    const std::vector<std::pair<const char*, const char*>> gates = {{"Gate Power +", "gate"},
+                                                                    {"Layer Gate woodLayer", "layer gate"}};
+    const std::vector<std::pair<const char*, float>> muzzles = {
+        {"inside the gate", 10.0f}, {"touching it", 9.6f}, {"a step short of it", 9.2f}};
+    for (const auto& [name, branch] : gates) {
+        for (const auto& [where, z] : muzzles) {
+            for (const bool pooled : {false, true}) {
+                const std::string what = std::string(name) + ", the muzzle " + where +
+                                         (pooled ? ", a projectile from the pool" : ", a new projectile");
+                pool->ThrowablePool->Clear();
+                if (pooled) pool->ReturnObjectToPool(pool->Take(), pool);
+                ASSERT_EQ(pool->ThrowablePool->CountFree(), pooled ? 1u : 0u) << what;
+                muzzle.GetTransform().SetPosition({0, 1.4f, z});
+                SceneObject* gate = Place(name);
+                Frames(2);
+                log.Clear();
+                fire->armed = true;
+                Frames(3);
+                ASSERT_NE(fire->fired, nullptr) << what;
+                EXPECT_EQ(Branch(), branch) << what;
+                EXPECT_TRUE(fire->fired->InPool) << what << ": ended by the gate";
+                if (!fire->fired->InPool) fire->fired->DestroyThrowable();
+                engine.GetWorld().Destroy(gate);
+                Frames(1);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -92,9 +92,50 @@ TEST_P(FlyInIncome, APickupCreditsItsAmountWithIncomeOnceTheImageArrives) {
     EXPECT_FLOAT_EQ(Session(), c.credited);
     EXPECT_FLOAT_EQ(Stored().sessionCollectable, c.credited);
     EXPECT_EQ(Top().FlightsInProgress(), 0u);
-    EXPECT_FALSE(imageHandle) << "the image is removed on arrival";
+    ASSERT_TRUE(imageHandle);
+    EXPECT_FALSE(image->ActiveSelf()) << "the image is hidden on arrival";
     Seconds(1);
     EXPECT_FLOAT_EQ(Session(), c.credited) << "credited once";
+}
+
+// The images are copied at the level's load: pickups fly them, an image that has
+// arrived flies a later pickup's money from that pickup's place on screen, and no
+// pickup copies one in play.
+TEST_F(FlyInTest, KeptImagesFlyEveryPickupAndArrivedOnesFlyAgain) {
+    Start();
+    Play();
+    SceneObject& bar = Element("HUD/Top Bar");
+    const int children = bar.ChildCount();
+    auto flying = [&bar] {
+        std::vector<SceneObject*> images;
+        for (int i = 0; i < bar.ChildCount(); ++i)
+            if (bar.Child(i)->Name() == "Money Image" && bar.Child(i)->ActiveSelf())
+                images.push_back(bar.Child(i));
+        return images;
+    };
+    EXPECT_TRUE(flying().empty()) << "the kept images wait hidden";
+    Game().Collect(Pickup(), 5, false, true);
+    const std::vector<SceneObject*> first = flying();
+    ASSERT_EQ(first.size(), 1u);
+    Frames(6);
+    Game().Collect(Pickup(), 8, false, true);
+    ASSERT_EQ(flying().size(), 2u);
+    Seconds(0.6f);
+    ASSERT_EQ(Top().FlightsInProgress(), 0u);
+    EXPECT_TRUE(flying().empty()) << "hidden on arrival";
+    SceneObject* pickup = Pickup();
+    pickup->GetTransform().SetPosition(pickup->GetTransform().Position() + Vec3{1, 0, 0});
+    Game().Collect(pickup, 2, false, true);
+    const std::vector<SceneObject*> third = flying();
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_GT(third[0]->GetTransform().Position().x, 540.5f) << "from the new pickup's place";
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(Session(), 15);
+    for (int i = 0; i < 6; ++i) Game().Collect(Pickup(), 1, false, true);
+    EXPECT_EQ(flying().size(), 6u) << "more at once than were kept: two more are copied";
+    EXPECT_EQ(bar.ChildCount(), children + 2);
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(Session(), 21);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlyInIncome,

@@ -56,6 +56,30 @@ TEST_F(ObjectPoolTest, TakesTheMostRecentlyReturnedElementFirst) {
     EXPECT_EQ(sink.CountErrors(), 0u);
 }
 
+// Filled ahead, the pool makes its elements as returned ones (up to the maximum
+// free count), then takes them without creating any.
+TEST_F(ObjectPoolTest, FillMakesReturnedElementsAheadUpToTheMaximum) {
+    ObjectPool<int> pool(log, Recording(), 0, 3);
+    const int held = pool.Take();
+    pool.Fill(3);
+    EXPECT_EQ(pool.CountFree(), 2u);
+    EXPECT_THAT(events, ElementsAre("take 1", "return 2", "return 3"));
+    pool.Fill(2);
+    EXPECT_EQ(created, 3) << "the pool already holds two";
+    pool.Fill(10);
+    EXPECT_EQ(pool.CountAll(), 4u) << "one taken and the maximum of three free";
+    events.clear();
+    EXPECT_EQ(pool.Take(), 4);
+    EXPECT_EQ(pool.Take(), 3);
+    pool.Return(held);
+    EXPECT_THAT(events, ElementsAre("take 4", "take 3", "return 1"));
+    EXPECT_EQ(created, 4);
+
+    ObjectPool<int> failing(log, {.create = [] { return 0; }}, 0, 5);
+    failing.Fill(5);
+    EXPECT_EQ(failing.CountAll(), 0u) << "an empty element stops the fill";
+}
+
 TEST_F(ObjectPoolTest, ReturnsBeyondTheMaximumAreDiscardedAfterOnReturn) {
     ObjectPool<int> pool(log, Recording(), 1, 2);
     for (int i = 0; i < 3; ++i) pool.Take();
