@@ -1,6 +1,7 @@
 #include "platform/anim/Animator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "platform/anim/AnimationEvents.h"
@@ -9,6 +10,14 @@
 #include "platform/scene/World.h"
 
 namespace epoch {
+
+namespace {
+
+bool SameBits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+
+}  // namespace
 
 Animator::Animator(std::shared_ptr<const AnimatorController> sharedController)
     : controller(std::move(sharedController)) {}
@@ -176,7 +185,17 @@ void Animator::WritePoses() {
         }
         Transform& transform = child->GetTransform();
         if (pose.hasPosition) transform.SetLocalPosition(pose.position);
-        if (pose.hasRotation) transform.SetLocalRotation(pose.rotation);
+        if (pose.hasRotation) {
+            // The same rotation written to a child that still holds what it became changes
+            // nothing (the transform ignores a write of its own bits): skip the normalising.
+            if (!binding.rotationWritten || !SameBits(pose.rotation, binding.writtenRotation) ||
+                !SameBits(transform.LocalRotation(), binding.heldRotation)) {
+                transform.SetLocalRotation(pose.rotation);
+                binding.rotationWritten = true;
+                binding.writtenRotation = pose.rotation;
+                binding.heldRotation = transform.LocalRotation();
+            }
+        }
         if (pose.hasScale) transform.SetLocalScale(pose.scale);
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -205,6 +206,74 @@ TEST_F(AnimatorTest, ThePoseIsWrittenToTheChildFoundByPathAndFollowsAReplacement
     gun.animator->SetTrigger("Shot");
     engine.StepFrames(15, kDt);
     EXPECT_NEAR(replacement->GetTransform().LocalPosition().z, -0.15f, 1e-4f);
+    EXPECT_EQ(log.CountErrors(), 0u);
+}
+
+// An arm held at a tilt (a rotation that is not unit length as authored, so writing it
+// normalises) and one swinging. The animator skips normalising a rotation it wrote before; a
+// child turned by someone else since, or a new child under the path, must get the pose again.
+constexpr const char* kArmsJson = R"({
+    "name": "Arms",
+    "clips": [{"name": "Hold", "length": 1, "loop": true,
+               "tracks": [{"path": "Held", "rotation": [{"time": 0, "value": [30, 0, 0]}]},
+                          {"path": "Swung", "rotation": [{"time": 0, "value": [0, 0, 0]},
+                                                         {"time": 1, "value": [0, 90, 0]}]}]}],
+    "layers": [{"states": [{"name": "Hold", "clip": "Hold"}]}]})";
+
+TEST_F(AnimatorTest, ARotationIsWrittenAgainWhereTheChildNoLongerHoldsIt) {
+    std::optional<AnimatorControllerDesc> desc =
+        AnimatorControllerDesc::FromJsonText(kArmsJson, engine.GetLog());
+    ASSERT_TRUE(desc.has_value());
+    const auto arms = std::make_shared<const AnimatorController>(std::move(*desc), engine.GetLog());
+    const auto sameBits = [](const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; };
+    const Quat heldPose = Quat::Euler(30, 0, 0).Normalized();
+    const Quat other = Quat::Euler(0, 0, 45);
+
+    struct Case {
+        const char* name;
+        // Done between two frames to the figure's held arm; returns the arm to look at.
+        std::function<SceneObject*(World&, SceneObject& figure, SceneObject& held)> meddle;
+    };
+    const Case cases[] = {
+        {"turned by gameplay",
+         [&](World&, SceneObject&, SceneObject& held) {
+             held.GetTransform().SetLocalRotation(other);
+             return &held;
+         }},
+        {"turned away and back to the same bits",
+         [&](World&, SceneObject&, SceneObject& held) {
+             held.GetTransform().SetLocalRotation(other);
+             held.GetTransform().SetLocalRotation(heldPose);
+             return &held;
+         }},
+        {"replaced by a new child",
+         [&](World& world, SceneObject& figure, SceneObject& held) {
+             world.Destroy(&held);
+             SceneObject* replacement = world.CreateObject("Held", &figure);
+             replacement->GetTransform().SetLocalRotation(other);
+             return replacement;
+         }},
+        {"untouched", [&](World&, SceneObject&, SceneObject& held) { return &held; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World& world = engine.GetWorld();
+        SceneObject* figure = world.CreateObject("Figure");
+        SceneObject* held = world.CreateObject("Held", figure);
+        SceneObject* swung = world.CreateObject("Swung", figure);
+        figure->AddComponent<Animator>(arms);
+        engine.StepFrames(3, kDt);
+        ASSERT_TRUE(sameBits(held->GetTransform().LocalRotation(), heldPose));
+        const Quat swungBefore = swung->GetTransform().LocalRotation();
+
+        SceneObject* arm = c.meddle(world, *figure, *held);
+        // The destroyed child goes at the end of the frame; the new one is posed from the next.
+        engine.StepFrames(2, kDt);
+        EXPECT_TRUE(sameBits(arm->GetTransform().LocalRotation(), heldPose));
+        EXPECT_FALSE(sameBits(swung->GetTransform().LocalRotation(), swungBefore));
+        world.Destroy(figure);
+        engine.StepFrames(1, kDt);
+    }
     EXPECT_EQ(log.CountErrors(), 0u);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -72,8 +73,41 @@ TEST(ClipSamplerTest, SamplesAreTheCurvesAndTheirTurnsBitForBit) {
     signedZero.path = "Head";
     signedZero.rotation = Curve({{0, {-0.0f, 30, 0}}, {1, {-0.0f, 30, 0}}});
     clip.AddTrack(signedZero);
+    // The same arm in another model: its curves are evaluated once between the two and copied.
+    TransformTrack sameAsMoving = moving;
+    sameAsMoving.path = "Other Arm";
+    clip.AddTrack(sameAsMoving);
+    // Near-repeats that must not share: a key one bit later in time, a value of the other sign
+    // of zero, the moving arm's rotation curve used as a position, and a repeat of the rotation
+    // alone over a different position.
+    TransformTrack laterKey = moving;
+    laterKey.path = "Late Arm";
+    laterKey.rotation = Curve({{0, {0, 0, 0}},
+                               {std::nextafter(0.6f, 1.0f), {25, -0.0f, 0}},
+                               {0.75f, {-20, 180, 3}},
+                               {1, {0, 360, 0}}});
+    clip.AddTrack(laterKey);
+    TransformTrack otherZero = moving;
+    otherZero.path = "Zero Arm";
+    otherZero.rotation =
+        Curve({{0, {0, 0, 0}}, {0.6f, {25, 0, 0}}, {0.75f, {-20, 180, 3}}, {1, {0, 360, 0}}});
+    clip.AddTrack(otherZero);
+    TransformTrack swapped;
+    swapped.path = "Swapped";
+    swapped.position = moving.rotation;
+    swapped.rotation = Curve({{0, {0, 0.04f, -0.3f}}, {1, {0, 0, 0}}});
+    clip.AddTrack(swapped);
+    TransformTrack rotationOnly;
+    rotationOnly.path = "Rotation Only";
+    rotationOnly.position = Curve({{0, {1, 0, 0}}, {1, {2, 0, 0}}});
+    rotationOnly.rotation = moving.rotation;
+    clip.AddTrack(rotationOnly);
 
     ClipSampler sampler(clip);
+    // The moving arm's two curves, the head's (a held -0 is not held), the late and signed-zero
+    // rotations, the swapped track's two and the rotation-only track's position; the rest are
+    // held or repeats.
+    EXPECT_EQ(sampler.EvaluatedCurves(), 8u);
     const float times[] = {0.0f, 0.3f, 0.3f, 0.61f, 0.1f, 0.75f, 0.999f, 1.0f, 0.3f, 0.0f};
     for (float time : times) {
         SCOPED_TRACE(time);
