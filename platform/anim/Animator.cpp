@@ -1,7 +1,6 @@
 #include "platform/anim/Animator.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 
 #include "platform/anim/AnimationEvents.h"
@@ -10,14 +9,6 @@
 #include "platform/scene/World.h"
 
 namespace epoch {
-
-namespace {
-
-bool SameBits(const Quat& a, const Quat& b) {
-    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
-}
-
-}  // namespace
 
 Animator::Animator(std::shared_ptr<const AnimatorController> sharedController)
     : controller(std::move(sharedController)) {}
@@ -185,17 +176,9 @@ void Animator::WritePoses() {
         }
         Transform& transform = child->GetTransform();
         if (pose.hasPosition) transform.SetLocalPosition(pose.position);
-        if (pose.hasRotation) {
-            // The same rotation written to a child that still holds what it became changes
-            // nothing (the transform ignores a write of its own bits): skip the normalising.
-            if (!binding.rotationWritten || !SameBits(pose.rotation, binding.writtenRotation) ||
-                !SameBits(transform.LocalRotation(), binding.heldRotation)) {
-                transform.SetLocalRotation(pose.rotation);
-                binding.rotationWritten = true;
-                binding.writtenRotation = pose.rotation;
-                binding.heldRotation = transform.LocalRotation();
-            }
-        }
+        // The pose's rotation is normalised already, once for every animator playing the clip at
+        // this time and every bone with the same curve.
+        if (pose.hasRotation) transform.SetLocalUnitRotation(pose.rotation);
         if (pose.hasScale) transform.SetLocalScale(pose.scale);
     }
 }

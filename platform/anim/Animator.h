@@ -90,16 +90,11 @@ protected:
     void OnUpdate() override;
 
 private:
-    // An animated child: its cached handle and whether it was ever found. A rotation is
-    // normalised as it is written; the last rotation written and the bits it became are kept,
-    // so a pose that did not turn is not normalised again while the child still holds them.
+    // An animated child: its cached handle and whether it was ever found.
     struct Binding {
         ObjectHandle object;
         bool found = false;
         bool reported = false;
-        bool rotationWritten = false;
-        Quat writtenRotation;
-        Quat heldRotation;
     };
     // The interned id of an event's function name, keyed by the address of the name's text in
     // the controller, which is what the run-time state reports.

@@ -21,7 +21,8 @@ struct AnimatorFiredEvent {
 };
 
 // The evaluated local transform of one animated child after the last Update. Only the parts the
-// current clips animate are flagged; the wrapper leaves the others as they are.
+// current clips animate are flagged; the wrapper leaves the others as they are. The rotation is
+// normalised (Quat::Normalized of the clip's turn).
 struct AnimatorTrackPose {
     std::string_view path;
     bool hasPosition = false;

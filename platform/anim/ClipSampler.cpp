@@ -33,6 +33,11 @@ std::int32_t PlanPart(std::span<const TransformTrack> tracks, std::size_t t, Par
     return evaluate;
 }
 
+// A track's rotation: its Euler angles turned, normalised as a transform keeps it.
+Quat Turn(const Vec3& degrees) {
+    return Quat::Euler(degrees).Normalized();
+}
+
 }  // namespace
 
 ClipSampler::ClipSampler(const AnimationClip& clip) {
@@ -53,7 +58,7 @@ ClipSampler::ClipSampler(const AnimationClip& clip) {
         if (plan.rotation == kEvaluate) rotations.push_back(index);
         if (plan.scale == kEvaluate) scales.push_back(index);
         if (track.position.IsConstant()) sample.position = track.position.Evaluate(0.0f);
-        if (track.rotation.IsConstant()) sample.rotation = Quat::Euler(track.rotation.Evaluate(0.0f));
+        if (track.rotation.IsConstant()) sample.rotation = Turn(track.rotation.Evaluate(0.0f));
         if (track.scale.IsConstant()) sample.scale = track.scale.Evaluate(0.0f);
     }
 }
@@ -82,7 +87,7 @@ std::span<const ClipSampler::Sample> ClipSampler::At(const AnimationClip& clip, 
         else if (plan.position >= 0)
             sample.position = samples[static_cast<std::size_t>(plan.position)].position;
         if (plan.rotation == kEvaluate)
-            sample.rotation = Quat::Euler(track.rotation.Evaluate(time));
+            sample.rotation = Turn(track.rotation.Evaluate(time));
         else if (plan.rotation >= 0)
             sample.rotation = samples[static_cast<std::size_t>(plan.rotation)].rotation;
         if (plan.scale == kEvaluate)

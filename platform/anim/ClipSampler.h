@@ -11,9 +11,10 @@
 namespace epoch {
 
 // Samples the tracks of one clip: the local position, rotation and scale each track gives at a
-// normalised time, the rotation turned from the track's Euler angles into a quaternion. The
-// values are those of evaluating the curves and calling Quat::Euler, to the bit; only the work
-// is saved:
+// normalised time, the rotation turned from the track's Euler angles into a quaternion and
+// normalised (the bits Transform::SetLocalRotation keeps, so a pose is written with
+// SetLocalUnitRotation and not normalised again per bone). The values are those of evaluating
+// the curves and calling Quat::Euler and Quat::Normalized, to the bit; only the work is saved:
 // - a curve that holds one value (Vec3Curve::IsConstant) is sampled once, when the sampler is
 //   made, so a held bone costs no turn per frame;
 // - a curve with the same keys, to the bit, as the same part of an earlier track (a figure's

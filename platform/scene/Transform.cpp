@@ -62,7 +62,10 @@ void Transform::SetLocalPosition(const Vec3& position) {
 }
 
 void Transform::SetLocalRotation(const Quat& rotation) {
-    const Quat unit = rotation.Normalized();
+    SetLocalUnitRotation(rotation.Normalized());
+}
+
+void Transform::SetLocalUnitRotation(const Quat& unit) {
     if (SameBits(unit, localRotation)) return;
     localRotation = unit;
     MarkDirty();

@@ -31,6 +31,9 @@ public:
     void SetLocalPositionZ(float z) { SetLocalPosition({localPosition.x, localPosition.y, z}); }
     const Quat& LocalRotation() const { return localRotation; }
     void SetLocalRotation(const Quat& rotation);
+    // The same for a rotation already normalised by Quat::Normalized() (the bits SetLocalRotation
+    // would keep): an animator's sample, normalised once for every bone it poses.
+    void SetLocalUnitRotation(const Quat& unit);
     Vec3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
     void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Quat::Euler(degrees)); }
     const Vec3& LocalScale() const { return localScale; }

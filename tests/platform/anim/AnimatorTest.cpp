@@ -209,9 +209,9 @@ TEST_F(AnimatorTest, ThePoseIsWrittenToTheChildFoundByPathAndFollowsAReplacement
     EXPECT_EQ(log.CountErrors(), 0u);
 }
 
-// An arm held at a tilt (a rotation that is not unit length as authored, so writing it
-// normalises) and one swinging. The animator skips normalising a rotation it wrote before; a
-// child turned by someone else since, or a new child under the path, must get the pose again.
+// An arm held at a tilt and one swinging. A held pose is sampled once and written every frame
+// without normalising again; a child turned by someone else since, or a new child under the
+// path, must get the pose again, to the bits SetLocalRotation of the clip's turn gives.
 constexpr const char* kArmsJson = R"({
     "name": "Arms",
     "clips": [{"name": "Hold", "length": 1, "loop": true,

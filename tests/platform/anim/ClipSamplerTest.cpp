@@ -54,7 +54,7 @@ TEST(Vec3CurveTest, IsConstantOnlyWhenEveryTimeGivesTheSameBits) {
     }
 }
 
-// Every sample is the curve's value and Quat::Euler of its angles, to the bit, whichever of
+// Every sample is the curve's value and Quat::Euler of its angles normalised, to the bit, whichever of
 // its parts are held, and whatever order the times come in.
 TEST(ClipSamplerTest, SamplesAreTheCurvesAndTheirTurnsBitForBit) {
     AnimationClip clip("Clip", 1.0f, true);
@@ -119,7 +119,8 @@ TEST(ClipSamplerTest, SamplesAreTheCurvesAndTheirTurnsBitForBit) {
                 EXPECT_TRUE(SameBits(samples[t].position, track.position.Evaluate(time))) << track.path;
             }
             if (!track.rotation.IsEmpty()) {
-                EXPECT_TRUE(SameBits(samples[t].rotation, Quat::Euler(track.rotation.Evaluate(time))))
+                EXPECT_TRUE(
+                    SameBits(samples[t].rotation, Quat::Euler(track.rotation.Evaluate(time)).Normalized()))
                     << track.path;
             }
             if (!track.scale.IsEmpty()) {
