@@ -8,6 +8,7 @@
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
@@ -66,6 +67,12 @@ void HitFeedback::OnCreate() {
         object->AddComponent<ParticleEffect>(look);
         burst = object->Handle();
     }
+    // The flash copies: room for a material's names, so a copy into them makes no string.
+    for (Flash& flash : flashes) {
+        flash.glow = std::make_shared<Material>();
+        flash.glow->name.reserve(64);
+        flash.glow->textureName.reserve(64);
+    }
     // The gate flash: a vignette in the gate's colour over everything else.
     SceneObject* edgeObject = world.CreateObject("Edge Flash", &Object());
     auto* volume = edgeObject->AddComponent<PostProcessVolume>();
@@ -80,6 +87,44 @@ TextLabel3D* HitFeedback::Number(int index) const {
     if (index < 0 || index >= kNumbers) return nullptr;
     SceneObject* object = numbers[static_cast<std::size_t>(index)].object.Get();
     return object ? object->GetComponent<TextLabel3D>() : nullptr;
+}
+
+Color HitFeedback::ColorOf(const SceneObject& target) {
+    // Breadth first over a few levels: a model's body is near its root.
+    const SceneObject* level[2][32];
+    int counts[2] = {1, 0};
+    level[0][0] = &target;
+    for (int depth = 0, at = 0; depth < 4 && counts[at] > 0; ++depth, at ^= 1) {
+        counts[at ^ 1] = 0;
+        for (int i = 0; i < counts[at]; ++i) {
+            const SceneObject* object = level[at][i];
+            if (const auto* renderer = object->GetComponent<MeshRenderer>())
+                if (const Material* material = renderer->DrawnMaterial()) return material->color.WithAlpha(1);
+            for (int c = 0; c < object->ChildCount() && counts[at ^ 1] < 32; ++c)
+                if (const SceneObject* child = object->Child(c)) level[at ^ 1][counts[at ^ 1]++] = child;
+        }
+    }
+    return Color::White();
+}
+
+Color HitFeedback::TargetColor(SceneObject& target) {
+    for (const KnownColor& known : knownColors)
+        if (known.target.Get() == &target) return known.color;
+    KnownColor& slot = knownColors[static_cast<std::size_t>(nextKnownColor)];
+    nextKnownColor = (nextKnownColor + 1) % kKnownColors;
+    slot.target = target.Handle();
+    slot.color = ColorOf(target);
+    return slot.color;
+}
+
+void HitFeedback::Show(Engine& engine, SceneObject& target, float amount) {
+    HitFeedback& feedback = Of(engine);
+    Show(engine, target, amount, feedback.TargetColor(target));
+}
+
+void HitFeedback::Break(Engine& engine, SceneObject& target) {
+    HitFeedback& feedback = Of(engine);
+    Break(engine, target, feedback.TargetColor(target));
 }
 
 void HitFeedback::Show(Engine& engine, SceneObject& target, float amount, Color color) {
@@ -123,12 +168,16 @@ void HitFeedback::ShowNumber(const Vec3& at, float amount, Color color) {
     if (!object) return;
     auto* label = object->GetComponent<TextLabel3D>();
     // A little sideways scatter so numbers of quick hits do not stack into one.
-    const float side = (GetEngine().GetRandom().Range(0.0f, 1.0f) - 0.5f) * 0.8f;
+    const float side = (random.Range(0.0f, 1.0f) - 0.5f) * 0.8f;
     number.start = at + Vec3{side, 0, 0};
     number.age = 0;
     object->GetTransform().SetPosition(number.start);
     object->GetTransform().SetLocalScale(1.0f);
-    label->text = (amount > 0 ? "-" : "") + VeltoExtensions::VX_ConvertNumberToString(std::fabs(amount));
+    // Damage reads as a loss, a gain (a gate's value raised) as a plus.
+    label->text = (amount > 0   ? "-"
+                   : amount < 0 ? "+"
+                                : "") +
+                  VeltoExtensions::VX_ConvertNumberToString(std::fabs(amount));
     // The target's colour, a little deeper: it reads on the sky and on the sand alike.
     label->color = Color::Lerp(color.WithAlpha(1), Color::Black(), 0.2f);
     object->SetActive(true);
@@ -146,7 +195,21 @@ void HitFeedback::Burst(const Vec3& at, Color color, int count, float speed) {
     effect->Play();
 }
 
+void HitFeedback::EndFlash(Flash& flash) {
+    flash.left = 0;
+    MeshRenderer* renderer = flash.renderer.Get();
+    if (flash.shared) {
+        // Handed back only while the renderer still draws the slot's copy.
+        if (renderer && renderer->SharedMaterial() == flash.glow) renderer->SetMaterial(flash.shared);
+        flash.shared.reset();
+    } else if (renderer) {
+        renderer->MaterialInstance().emission = flash.emission;
+    }
+    flash.renderer = {};
+}
+
 void HitFeedback::FlashRenderers(SceneObject& target) {
+    constexpr Color kGlow{0.55f, 0.55f, 0.55f, 1};
     // The target's own meshes and its children's (a model's nodes), as many as there are slots.
     auto flashOne = [&](MeshRenderer& renderer) {
         for (Flash& flash : flashes)
@@ -156,17 +219,24 @@ void HitFeedback::FlashRenderers(SceneObject& target) {
             }
         Flash& flash = flashes[static_cast<std::size_t>(nextFlash)];
         nextFlash = (nextFlash + 1) % kFlashes;
-        if (MeshRenderer* previous = flash.renderer.Get(); previous && flash.left > 0)
-            previous->MaterialInstance().emission = flash.emission;
+        if (flash.left > 0) EndFlash(flash);
         flash.renderer = ComponentHandle<MeshRenderer>(&renderer);
-        flash.emission = renderer.MaterialInstance().emission;
         flash.left = kFlashSeconds;
-        renderer.MaterialInstance().emission = Color{0.55f, 0.55f, 0.55f, 1};
+        if (renderer.HasMaterialInstance()) {
+            flash.emission = renderer.MaterialInstance().emission;
+            renderer.MaterialInstance().emission = kGlow;
+            return;
+        }
+        flash.shared = renderer.SharedMaterial();
+        *flash.glow = flash.shared ? *flash.shared : Material{};
+        flash.glow->emission = kGlow;
+        renderer.SetMaterial(flash.glow);
     };
     int flashed = 0;
     auto visit = [&](auto&& self, SceneObject& object, int depth) -> void {
         if (flashed >= kFlashes / 2 || depth > 3) return;
-        if (auto* renderer = object.GetComponent<MeshRenderer>()) {
+        if (auto* renderer = object.GetComponent<MeshRenderer>();
+            renderer && renderer->IsActiveAndEnabled()) {
             flashOne(*renderer);
             ++flashed;
         }
@@ -221,9 +291,7 @@ void HitFeedback::OnUpdate() {
     for (Flash& flash : flashes) {
         if (flash.left <= 0) continue;
         flash.left -= dt;
-        if (flash.left <= 0)
-            if (MeshRenderer* renderer = flash.renderer.Get())
-                renderer->MaterialInstance().emission = flash.emission;
+        if (flash.left <= 0) EndFlash(flash);
     }
     if (edgeLeft > 0) {
         edgeLeft -= dt;
@@ -242,7 +310,6 @@ void HitFeedback::OnUpdate() {
                 camera->lookAtOffset = shakeBaseLook;
             } else {
                 const float amplitude = kShakeAmplitude * shakeStrength * shakeLeft / kShakeSeconds;
-                Random& random = GetEngine().GetRandom();
                 const Vec3 jitter{random.Range(-1.0f, 1.0f) * amplitude,
                                   random.Range(-1.0f, 1.0f) * amplitude, 0};
                 camera->followOffset = shakeBaseFollow + jitter;

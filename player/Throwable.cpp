@@ -1,6 +1,9 @@
 #include "player/Throwable.h"
 
+#include <cmath>
+
 #include "feedback/AudioManager.h"
+#include "feedback/HitFeedback.h"
 #include "feedback/Velto.h"
 #include "platform/physics/Contact.h"
 #include "platform/scene/Engine.h"
@@ -92,31 +95,46 @@ void Throwable::OnContactBegin(const Contact& contact) {
         if (gate && gate->isLayerGate) {
             ContactTrace::Projectile(engine, Object(), other, "layer gate");
             gate->TakeDamage(d, &Object());
+            HitFeedback::Show(engine, other, -d, gate->SignColor());
             return;
         }
         ContactTrace::Projectile(engine, Object(), other, "gate");
-        if (gate) gate->TakeDamage(d, nullptr);
+        if (gate) {
+            gate->TakeDamage(d, nullptr);
+            // A shot raises the gate's value: the number reads as a gain, in the sign's colour.
+            HitFeedback::Show(engine, other, -d, gate->SignColor());
+        }
     } else if (other.Tag() == "Stackable") {
         ContactTrace::Projectile(engine, Object(), other, "stackable");
-        if (auto* stackable = other.GetComponent<StackableController>()) stackable->Stack(1);
+        if (auto* stackable = other.GetComponent<StackableController>(); stackable && !stackable->IsFull()) {
+            stackable->Stack(1);
+            HitFeedback::Show(engine, other, -1);
+        }
     } else if (auto* obstacle = other.GetComponent<ObstacleController>()) {
         ContactTrace::Projectile(engine, Object(), other, "obstacle");
         PlaySound(engine, "HİT");
+        const bool standing = !obstacle->isObstacleImmune && !obstacle->IsBroken();
         obstacle->DecreaseHealth(d);
+        if (standing) HitFeedback::Show(engine, other, d);
     } else if (auto* stickman = other.GetComponent<StickmanController>()) {
         ContactTrace::Projectile(engine, Object(), other, "stickman");
         PlaySound(engine, "HİT");
+        const bool alive = !stickman->IsDead();
         stickman->StickmanHit(d);
+        if (alive) HitFeedback::Show(engine, other, d);
     } else if (other.Tag() == "Teleport") {
         ContactTrace::Projectile(engine, Object(), other, "portal");
     } else if (auto* calendar = other.GetComponent<CalendarManager>()) {
         ContactTrace::Projectile(engine, Object(), other, "calendar");
         PlaySound(engine, "Calendar");
         calendar->CalendarHit(d);
+        HitFeedback::Show(engine, other, d);
     } else if (auto* pickup = other.GetComponent<CollectableBullet>()) {
         ContactTrace::Projectile(engine, Object(), other, "pickup");
         PlaySound(engine, "HİT");
         pickup->GetDamage(d);
+        // A shot raises the pickup's count by its whole damage.
+        if (const float gain = std::trunc(d); gain != 0) HitFeedback::Show(engine, other, -gain);
     } else {
         ContactTrace::Projectile(engine, Object(), other, "none");
         return;

@@ -7,6 +7,7 @@
 #include "feedback/Velto.h"
 #include "feedback/VeltoExtensions.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
@@ -110,6 +111,13 @@ void GateController::AssignGateText() {
                       VeltoExtensions::VX_ConvertNumberToString(BuffAmount, false) + "\n" +
                       ParseGateBuffName(currentGateBuffType);
     AssignGateModel();
+}
+
+Color GateController::SignColor() const {
+    const bool positive = BuffAmount >= 0;
+    const Material* material = (positive ? GatePositiveMaterial : GateNegativeMaterial).get();
+    if (material) return material->color.WithAlpha(1);
+    return positive ? Color::FromHex(0x3FBF5AFF) : Color::FromHex(0xE0453AFF);
 }
 
 void GateController::AssignGateModel() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/math/Vec3.h"
+#include "platform/render/Color.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "track/GateBuffType.h"
@@ -60,6 +61,9 @@ public:
     bool IsUnlocked() const { return isGateUnlocked; }
     float GetBuffAmount() const { return BuffAmount; }
     GateBuffType GetGateBuffType() const { return currentGateBuffType; }
+    // The colour of the gate's sign now: its positive or negative material's (green or
+    // red when the material is missing), for the feedback of hits and of the taking.
+    Color SignColor() const;
 
     // A hit: bounce, the amount raised by `amount` up to maxValue, the label.
     virtual void BuffGateAmount(float amount);

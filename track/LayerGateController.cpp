@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "feedback/HitFeedback.h"
 #include "feedback/VeltoExtensions.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
@@ -219,6 +220,7 @@ void LayerGateController::TakeDamage(float damage, SceneObject* currentBullet) {
     if (currentStepCount > 0) {
         VeltoExtensions::VX_Bounce(&Object(), startScale, 0.1f, 1.1f);
         hitValue += hitAmount;
+        HitFeedback::Break(GetEngine(), Object(), SignColor());
         BreakOneStep(currentBullet);
         if (!IsBulletLayer(layerType)) EndProjectile(currentBullet);
         return;
