@@ -8,6 +8,7 @@
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/camera/VirtualCamera.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
@@ -29,10 +30,11 @@ constexpr float kNumberRise = 1.6f;
 constexpr float kShakeSeconds = 0.25f;
 constexpr float kShakeAmplitude = 0.18f;
 
-// Above the target's placement: labels stand over what was hit.
-Vec3 Above(const SceneObject& target) {
-    return target.GetTransform().Position() + Vec3{0, 1.2f, 0};
-}
+constexpr float kDefaultTop = 1.2f;
+// Numbers start a little over the target's top and a step towards the camera
+// (behind the runner), so they stand clear of the target's own label.
+constexpr float kNumberClearance = 0.35f;
+constexpr float kNumberTowardsCamera = -0.6f;
 
 }  // namespace
 
@@ -51,7 +53,7 @@ void HitFeedback::OnCreate() {
     for (FloatingNumber& number : numbers) {
         SceneObject* object = world.CreateObject("Hit Number", &Object());
         auto* label = object->AddComponent<TextLabel3D>();
-        label->size = 1.1f;
+        label->size = 0.85f;
         object->SetActive(false);
         number.object = object->Handle();
     }
@@ -107,14 +109,26 @@ Color HitFeedback::ColorOf(const SceneObject& target) {
     return Color::White();
 }
 
-Color HitFeedback::TargetColor(SceneObject& target) {
-    for (const KnownColor& known : knownColors)
-        if (known.target.Get() == &target) return known.color;
+float HitFeedback::TopOf(const SceneObject& target) {
+    const auto* box = target.GetComponent<BoxCollider>();
+    if (!box) return kDefaultTop;
+    const float scale = target.GetTransform().LossyScale().y;
+    return std::max((box->Centre().y + box->Size().y * 0.5f) * scale, 0.3f);
+}
+
+HitFeedback::KnownColor& HitFeedback::Known(SceneObject& target) {
+    for (KnownColor& known : knownColors)
+        if (known.target.Get() == &target) return known;
     KnownColor& slot = knownColors[static_cast<std::size_t>(nextKnownColor)];
     nextKnownColor = (nextKnownColor + 1) % kKnownColors;
     slot.target = target.Handle();
     slot.color = ColorOf(target);
-    return slot.color;
+    slot.top = TopOf(target);
+    return slot;
+}
+
+Color HitFeedback::TargetColor(SceneObject& target) {
+    return Known(target).color;
 }
 
 void HitFeedback::Show(Engine& engine, SceneObject& target, float amount) {
@@ -129,9 +143,12 @@ void HitFeedback::Break(Engine& engine, SceneObject& target) {
 
 void HitFeedback::Show(Engine& engine, SceneObject& target, float amount, Color color) {
     HitFeedback& feedback = Of(engine);
-    const Vec3 at = Above(target);
+    const Vec3 placed = target.GetTransform().Position();
+    const Vec3 at = placed + Vec3{0, feedback.Known(target).top + kNumberClearance, kNumberTowardsCamera};
+    // The burst where the shot lands, on the target's face rather than over it.
+    feedback.Burst(placed + Vec3{0, feedback.Known(target).top * 0.6f, kNumberTowardsCamera * 0.5f}, color,
+                   12, 4.5f);
     feedback.ShowNumber(at, amount, color);
-    feedback.Burst(at, color, 12, 4.5f);
     feedback.FlashRenderers(target);
 }
 
@@ -178,8 +195,15 @@ void HitFeedback::ShowNumber(const Vec3& at, float amount, Color color) {
                    : amount < 0 ? "+"
                                 : "") +
                   VeltoExtensions::VX_ConvertNumberToString(std::fabs(amount));
-    // The target's colour, a little deeper: it reads on the sky and on the sand alike.
-    label->color = Color::Lerp(color.WithAlpha(1), Color::Black(), 0.2f);
+    // The target's colour, deeper the paler it is: it reads on the sky and on the sand alike.
+    // A colourless target (glass, stone, paper) would give a grey number that reads
+    // as nothing: a loss is then red, a gain green.
+    Color solid = color.WithAlpha(1);
+    const float spread = std::max({solid.r, solid.g, solid.b}) - std::min({solid.r, solid.g, solid.b});
+    if (spread < 0.2f) solid = amount >= 0 ? Color::FromHex(0xE4483AFF) : Color::FromHex(0x2FB24CFF);
+    const float luma = 0.3f * solid.r + 0.59f * solid.g + 0.11f * solid.b;
+    const float deepen = luma > 0.5f ? std::max(0.2f, 1.0f - 0.5f / luma) : 0.2f;
+    label->color = Color::Lerp(solid, Color::Black(), deepen);
     object->SetActive(true);
 }
 

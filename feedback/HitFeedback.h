@@ -78,6 +78,9 @@ public:
     // The target's colour (ColorOf), looked up once per target and kept in a small
     // ring of recent targets, so a target hit again is not searched again.
     Color TargetColor(SceneObject& target);
+    // How far above its placement a target's number starts: over the top of its box
+    // volume when it has one (a gate's frame, a block), else a little over its head.
+    static float TopOf(const SceneObject& target);
 
     // The pieces, for tests and the renderer's golden images.
     TextLabel3D* Number(int index) const;
@@ -114,7 +117,9 @@ private:
     struct KnownColor {
         ObjectHandle target;
         Color color;
+        float top = 0;
     };
+    KnownColor& Known(SceneObject& target);
 
     std::array<FloatingNumber, kNumbers> numbers{};
     std::array<KnownColor, kKnownColors> knownColors{};

@@ -14,6 +14,7 @@
 #include "player/ThrowablePoolManager.h"
 #include "progress/CalendarManager.h"
 #include "track/GateController.h"
+#include "track/LayerGateController.h"
 #include "track/ObstacleController.h"
 #include "track/StackableController.h"
 #include "track/StickmanController.h"
@@ -94,8 +95,15 @@ void Throwable::OnContactBegin(const Contact& contact) {
         GateController* gate = other.GetComponent<GateController>();
         if (gate && gate->isLayerGate) {
             ContactTrace::Projectile(engine, Object(), other, "layer gate");
+            // While layers stand, a shot breaks into them (damage, in the layer's colour);
+            // once they are gone it raises the gate's value like any gate's.
+            const auto* layered = other.GetComponent<LayerGateController>();
+            const bool intoLayers = layered && layered->currentStepCount > 0;
             gate->TakeDamage(d, &Object());
-            HitFeedback::Show(engine, other, -d, gate->SignColor());
+            if (intoLayers)
+                HitFeedback::Show(engine, other, d);
+            else
+                HitFeedback::Show(engine, other, -d, gate->SignColor());
             return;
         }
         ContactTrace::Projectile(engine, Object(), other, "gate");

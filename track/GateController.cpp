@@ -1,5 +1,6 @@
 #include "track/GateController.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/ChannelHub.h"
@@ -116,7 +117,12 @@ void GateController::AssignGateText() {
 Color GateController::SignColor() const {
     const bool positive = BuffAmount >= 0;
     const Material* material = (positive ? GatePositiveMaterial : GateNegativeMaterial).get();
-    if (material) return material->color.WithAlpha(1);
+    // A white or grey material (a glass gate) says nothing of the sign: the sign's own colour then.
+    if (material) {
+        const Color c = material->color;
+        const float spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+        if (spread > 0.25f) return c.WithAlpha(1);
+    }
     return positive ? Color::FromHex(0x3FBF5AFF) : Color::FromHex(0xE0453AFF);
 }
 

@@ -61,8 +61,8 @@ public:
     bool IsUnlocked() const { return isGateUnlocked; }
     float GetBuffAmount() const { return BuffAmount; }
     GateBuffType GetGateBuffType() const { return currentGateBuffType; }
-    // The colour of the gate's sign now: its positive or negative material's (green or
-    // red when the material is missing), for the feedback of hits and of the taking.
+    // The colour of the gate's sign now: its positive or negative material's, or green or
+    // red when the material is missing or colourless; for the feedback of hits and of the taking.
     Color SignColor() const;
 
     // A hit: bounce, the amount raised by `amount` up to maxValue, the label.
