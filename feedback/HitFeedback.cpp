@@ -252,7 +252,18 @@ void HitFeedback::FlashRenderers(SceneObject& target) {
             return;
         }
         flash.shared = renderer.SharedMaterial();
-        *flash.glow = flash.shared ? *flash.shared : Material{};
+        // Assigned field by field from the asset, into the room the copy keeps (a
+        // copy of the asset first would make its names anew).
+        if (flash.shared) {
+            *flash.glow = *flash.shared;
+        } else {
+            Material& plain = *flash.glow;
+            plain.name.clear();
+            plain.color = Color::White();
+            plain.textureName.clear();
+            plain.renderTexture.reset();
+            plain.renderMode = RenderMode::Opaque;
+        }
         flash.glow->emission = kGlow;
         renderer.SetMaterial(flash.glow);
     };
