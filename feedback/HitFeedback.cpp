@@ -131,6 +131,17 @@ Color HitFeedback::TargetColor(SceneObject& target) {
     return Known(target).color;
 }
 
+Color HitFeedback::EdgeFlashColor() const {
+    const PostProcessVolume* volume = edge.Get();
+    return volume ? volume->vignette.color : Color::Clear();
+}
+
+const ParticleEffect* HitFeedback::LastBurst() const {
+    if (!lastBurst) return nullptr;
+    const SceneObject* object = lastBurst.Get();
+    return object ? object->GetComponent<ParticleEffect>() : nullptr;
+}
+
 void HitFeedback::Show(Engine& engine, SceneObject& target, float amount) {
     HitFeedback& feedback = Of(engine);
     Show(engine, target, amount, feedback.TargetColor(target));
@@ -211,6 +222,7 @@ void HitFeedback::Burst(const Vec3& at, Color color, int count, float speed) {
     SceneObject* object = bursts[static_cast<std::size_t>(nextBurst)].Get();
     nextBurst = (nextBurst + 1) % kBursts;
     if (!object) return;
+    lastBurst = object->Handle();
     auto* effect = object->GetComponent<ParticleEffect>();
     object->GetTransform().SetPosition(at);
     effect->burst.color = color;

@@ -86,6 +86,9 @@ public:
     TextLabel3D* Number(int index) const;
     float ShakeLeft() const { return shakeLeft; }
     float EdgeFlashLeft() const { return edgeLeft; }
+    Color EdgeFlashColor() const;
+    // The burst started last (none before the first).
+    const ParticleEffect* LastBurst() const;
 
 protected:
     void OnCreate() override;
@@ -128,6 +131,7 @@ private:
     std::array<Flash, kFlashes> flashes{};
     int nextNumber = 0;
     int nextBurst = 0;
+    ObjectHandle lastBurst;
     int nextFlash = 0;
     ComponentHandle<PostProcessVolume> edge;
     float edgeLeft = 0;

@@ -99,11 +99,10 @@ void Throwable::OnContactBegin(const Contact& contact) {
             // once they are gone it raises the gate's value like any gate's.
             const auto* layered = other.GetComponent<LayerGateController>();
             const bool intoLayers = layered && layered->currentStepCount > 0;
+            // The number first: a layer the shot breaks bursts over it.
+            if (intoLayers) HitFeedback::Show(engine, other, d);
             gate->TakeDamage(d, &Object());
-            if (intoLayers)
-                HitFeedback::Show(engine, other, d);
-            else
-                HitFeedback::Show(engine, other, -d, gate->SignColor());
+            if (!intoLayers) HitFeedback::Show(engine, other, -d, gate->SignColor());
             return;
         }
         ContactTrace::Projectile(engine, Object(), other, "gate");
@@ -121,22 +120,21 @@ void Throwable::OnContactBegin(const Contact& contact) {
     } else if (auto* obstacle = other.GetComponent<ObstacleController>()) {
         ContactTrace::Projectile(engine, Object(), other, "obstacle");
         PlaySound(engine, "HİT");
-        const bool standing = !obstacle->isObstacleImmune && !obstacle->IsBroken();
+        // The number before the loss, so a break bursts over it.
+        if (!obstacle->isObstacleImmune && !obstacle->IsBroken()) HitFeedback::Show(engine, other, d);
         obstacle->DecreaseHealth(d);
-        if (standing) HitFeedback::Show(engine, other, d);
     } else if (auto* stickman = other.GetComponent<StickmanController>()) {
         ContactTrace::Projectile(engine, Object(), other, "stickman");
         PlaySound(engine, "HİT");
-        const bool alive = !stickman->IsDead();
+        if (!stickman->IsDead()) HitFeedback::Show(engine, other, d);
         stickman->StickmanHit(d);
-        if (alive) HitFeedback::Show(engine, other, d);
     } else if (other.Tag() == "Teleport") {
         ContactTrace::Projectile(engine, Object(), other, "portal");
     } else if (auto* calendar = other.GetComponent<CalendarManager>()) {
         ContactTrace::Projectile(engine, Object(), other, "calendar");
         PlaySound(engine, "Calendar");
-        calendar->CalendarHit(d);
         HitFeedback::Show(engine, other, d);
+        calendar->CalendarHit(d);
     } else if (auto* pickup = other.GetComponent<CollectableBullet>()) {
         ContactTrace::Projectile(engine, Object(), other, "pickup");
         PlaySound(engine, "HİT");
