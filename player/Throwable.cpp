@@ -6,6 +6,7 @@
 #include "feedback/HitFeedback.h"
 #include "feedback/Velto.h"
 #include "platform/physics/Contact.h"
+#include "platform/render/Material.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tweens.h"
@@ -100,7 +101,12 @@ void Throwable::OnContactBegin(const Contact& contact) {
             const auto* layered = other.GetComponent<LayerGateController>();
             const bool intoLayers = layered && layered->currentStepCount > 0;
             // The number first: a layer the shot breaks bursts over it.
-            if (intoLayers) HitFeedback::Show(engine, other, d);
+            if (intoLayers) {
+                if (layered->layerMaterial)
+                    HitFeedback::Show(engine, other, d, layered->layerMaterial->color);
+                else
+                    HitFeedback::Show(engine, other, d);
+            }
             gate->TakeDamage(d, &Object());
             if (!intoLayers) HitFeedback::Show(engine, other, -d, gate->SignColor());
             return;

@@ -220,7 +220,11 @@ void LayerGateController::TakeDamage(float damage, SceneObject* currentBullet) {
     if (currentStepCount > 0) {
         VeltoExtensions::VX_Bounce(&Object(), startScale, 0.1f, 1.1f);
         hitValue += hitAmount;
-        HitFeedback::Break(GetEngine(), Object(), SignColor());
+        // The step breaks in the layer's own paint (planks, bricks, glass).
+        if (layerMaterial)
+            HitFeedback::Break(GetEngine(), Object(), layerMaterial->color.WithAlpha(1));
+        else
+            HitFeedback::Break(GetEngine(), Object());
         BreakOneStep(currentBullet);
         if (!IsBulletLayer(layerType)) EndProjectile(currentBullet);
         return;
