@@ -242,6 +242,7 @@ void World::OnActiveSelfChanged(SceneObject& object) {
 }
 
 void World::OnParentChanged(SceneObject& object) {
+    ++hierarchyVersion;
     std::uint32_t realm = object.parent ? object.parent->sceneId
                                         : (object.sceneId == TemplateRealm ? TemplateRealm : object.sceneId);
     if (realm != object.sceneId) SetRealm(object, realm);
