@@ -235,8 +235,15 @@ void HitFeedback::EndFlash(Flash& flash) {
     flash.left = 0;
     MeshRenderer* renderer = flash.renderer.Get();
     if (flash.shared) {
-        // Handed back only while the renderer still draws the slot's copy.
-        if (renderer && renderer->SharedMaterial() == flash.glow) renderer->SetMaterial(flash.shared);
+        // Handed back only while the renderer still draws the slot's copy. A renderer
+        // that made a copy of its own meanwhile (a tint) keeps it, with its glow taken
+        // off: handing the asset back would drop the tint.
+        if (renderer && renderer->SharedMaterial() == flash.glow) {
+            if (renderer->HasMaterialInstance())
+                renderer->MaterialInstance().emission = flash.shared->emission;
+            else
+                renderer->SetMaterial(flash.shared);
+        }
         flash.shared.reset();
     } else if (renderer) {
         renderer->MaterialInstance().emission = flash.emission;
