@@ -72,8 +72,8 @@ void HitFeedback::OnCreate() {
     // The flash copies: room for a material's names, so a copy into them makes no string.
     for (Flash& flash : flashes) {
         flash.glow = std::make_shared<Material>();
-        flash.glow->name.reserve(64);
-        flash.glow->textureName.reserve(64);
+        flash.glow->name = "Hit Flash";
+        flash.glow->textureName.reserve(128);
     }
     // The gate flash: a vignette in the gate's colour over everything else.
     SceneObject* edgeObject = world.CreateObject("Edge Flash", &Object());
@@ -271,17 +271,19 @@ void HitFeedback::FlashRenderers(SceneObject& target) {
             return;
         }
         flash.shared = renderer.SharedMaterial();
-        // Assigned field by field from the asset, into the room the copy keeps (a
-        // copy of the asset first would make its names anew).
-        if (flash.shared) {
-            *flash.glow = *flash.shared;
+        // The drawn fields of the asset, into the room the copy keeps; the name stays the
+        // slot's own (a copy of a long name would make a string).
+        Material& glow = *flash.glow;
+        if (const Material* from = flash.shared.get()) {
+            glow.color = from->color;
+            glow.textureName = from->textureName;
+            glow.renderTexture = from->renderTexture;
+            glow.renderMode = from->renderMode;
         } else {
-            Material& plain = *flash.glow;
-            plain.name.clear();
-            plain.color = Color::White();
-            plain.textureName.clear();
-            plain.renderTexture.reset();
-            plain.renderMode = RenderMode::Opaque;
+            glow.color = Color::White();
+            glow.textureName.clear();
+            glow.renderTexture.reset();
+            glow.renderMode = RenderMode::Opaque;
         }
         flash.glow->emission = kGlow;
         renderer.SetMaterial(flash.glow);
