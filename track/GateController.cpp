@@ -158,9 +158,22 @@ void GateController::DeactivateGate(bool shouldShowEffects) {
     SetTriggerEnabled(false);
     VeltoExtensions::VX_ScaleToZeroY(&Object(), 0.4f, true, false);
     if (shouldShowEffects) {
-        if (const SceneObject* particle = GateParticle.Get()) {
+        if (SceneObject* source = GateParticle.Get()) {
+            // The gate is taken once and goes in 0.4 s, so its own hidden burst is set free
+            // instead of copied, placed at the root as a copy would be (its local
+            // placement kept, then the point above the gate, turned as it stood). A burst
+            // that is not the gate's own child is copied.
             const Vec3 at = GetTransform().Position() + Vec3{0, 1, 0};
-            SceneObject* copy = GetWorld().Instantiate(*particle, at, particle->GetTransform().Rotation());
+            const Quat turn = source->GetTransform().Rotation();
+            SceneObject* copy = source;
+            if (source->Parent() == &Object()) {
+                source->SetParent(nullptr, false);
+                GateParticle = ObjectHandle();
+            } else {
+                copy = GetWorld().Instantiate(*source);
+            }
+            copy->GetTransform().SetPosition(at);
+            copy->GetTransform().SetRotation(turn);
             copy->SetActive(true);
             // The burst outlives the gate; it goes once its particles are gone.
             float lifetime = 1;

@@ -116,7 +116,7 @@ TEST_F(GateTest, TakingFlattensTheGateWithEffectsAndDestroysItAfterFourTenths) {
     EXPECT_FALSE(gate->Object().GetComponent<BoxCollider>()->Enabled());
     ASSERT_EQ(haptics->Pulses().size(), 1u);
     EXPECT_EQ(haptics->Pulses()[0].preset, HapticPreset::MediumImpact);
-    SceneObject* burst = world().FindByName("Gate Particle");  // the active copy, not the hidden source
+    SceneObject* burst = world().FindByName("Gate Particle");  // set free from the gate
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->Parent(), nullptr);
     EXPECT_TRUE(burst->ActiveInHierarchy());
