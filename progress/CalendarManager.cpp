@@ -69,6 +69,8 @@ void CalendarManager::OnStart() {
             pagePool = ComponentHandle<StackablePagePool>(pool);
             if (!pool->stackablePagePrefab) pool->stackablePagePrefab = stackablePagePrefab;
             pool->Fill(std::min(pagePoolCount, pageMaxCount));
+            if (auto* stack = hand->GetComponent<StackController>())
+                stack->stackedCalendars.reserve(static_cast<std::size_t>(pool->Size()));
         }
     // 1. Later levels: 5 more pages every 12 levels (at most 40) and a deeper wire.
     const std::int32_t level = game ? game->playerData.level : 0;
@@ -144,7 +146,7 @@ void CalendarManager::FindNextPage(float amount) {
 Routine CalendarManager::HitScaling() {
     // The walk's counter outlives the walk: a stretch that starts after the walk has
     // finished reads the page count it reached.
-    const auto counter = std::make_shared<int>(0);
+    const std::shared_ptr<int> counter = HitCounter();
     const ObjectId owner = Object().Id();
     for (;;) {
         SceneObject* holder = pages.Get();
@@ -167,6 +169,16 @@ Routine CalendarManager::HitScaling() {
         co_await WaitFrame{};
         *counter += 1;
     }
+}
+
+std::shared_ptr<int> CalendarManager::HitCounter() {
+    // A counter no tween holds any more is taken again, so hits in play make none.
+    for (std::shared_ptr<int>& kept : hitCounters)
+        if (kept.use_count() == 1) {
+            *kept = 0;
+            return kept;
+        }
+    return hitCounters.emplace_back(std::make_shared<int>(0));
 }
 
 void CalendarManager::SetSlider(float target) {

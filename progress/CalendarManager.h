@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/ChannelHub.h"
 #include "core/GameChannels.h"
@@ -93,7 +95,11 @@ protected:
 private:
     void FindNextPage(float amount);
     Routine HitScaling();
+    std::shared_ptr<int> HitCounter();
     Routine StackablePageMovement(ObjectHandle stackablePage, float dur, Vec3 endPos, Vec3 endRot);
+
+    // The hit walks' counters, kept for the next hits once their tweens let go.
+    std::vector<std::shared_ptr<int>> hitCounters;
 };
 
 }  // namespace epoch

@@ -48,8 +48,18 @@ std::int32_t StackablePagePool::FreeCount() const {
 
 void StackablePagePool::Fill(std::int32_t count) {
     made.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    const std::size_t before = made.size();
     while (Size() < count)
-        if (!Make()) return;
+        if (!Make()) break;
+    // Every stacked page but the bottom one rides the hand's grandparent: its child list
+    // is grown now to hold them all, so stacking in play does not grow it.
+    SceneObject* parent = Object().Parent();
+    SceneObject* carrier = parent ? parent->Parent() : nullptr;
+    if (!carrier) return;
+    for (std::size_t i = before; i < made.size(); ++i)
+        if (SceneObject* page = made[i].Get()) page->SetParent(carrier, false);
+    for (std::size_t i = before; i < made.size(); ++i)
+        if (SceneObject* page = made[i].Get()) page->SetParent(nullptr, false);
 }
 
 SceneObject* StackablePagePool::Make() {
@@ -62,7 +72,13 @@ SceneObject* StackablePagePool::Make() {
     page->SetActive(false);
     // What play adds to a page, made once: the animator's core (built on first use) and
     // the stack's follower, which the stack turns on for every page above the bottom one.
-    if (auto* animator = page->GetComponent<Animator>()) animator->Rebind();
+    // Its first pose resolves the animated children: done now, at the root, out of play.
+    if (auto* animator = page->GetComponent<Animator>()) {
+        page->SetActive(true);
+        animator->Update(0);
+        page->SetActive(false);
+        animator->Rebind();
+    }
     page->AddComponent<CalendarStackMovement>()->SetEnabled(false);
     made.emplace_back(page);
     return page;

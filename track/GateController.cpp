@@ -179,8 +179,9 @@ void GateController::DeactivateGate(bool shouldShowEffects) {
             float lifetime = 1;
             if (const auto* effect = copy->GetComponent<ParticleEffect>()) lifetime = effect->burst.lifetime;
             VeltoExtensions::RoutineHost(GetEngine())
-                .CallAfter(lifetime + 0.5f, [burst = ObjectHandle(copy)] {
-                    if (SceneObject* b = burst.Get()) b->GetWorld().Destroy(b);
+                .CallAfter(lifetime + 0.5f, [space = GetHandleSpace(), burst = copy->Id()] {
+                    // A space and an id, not a handle: the action fits in the call's own room.
+                    if (SceneObject* b = ObjectHandle(space, burst).Get()) b->GetWorld().Destroy(b);
                 });
         }
         Velto::VibrateMedium(GetEngine());
