@@ -92,6 +92,19 @@ void GateController::OnCreate() {
     IncreaseGateAmountPerLevel(numOfIncreasePerLevel, increasePerLevelMultiplier);
 }
 
+void GateController::OnStart() {
+    // Turning the gate's own hidden burst on and off once makes its particle buffer now
+    // (an effect makes it when first enabled) instead of when the gate is taken; the
+    // burst plays then with an explicit Play.
+    SceneObject* burst = GateParticle.Get();
+    if (!burst || burst->Parent() != &Object() || burst->ActiveSelf() || burst->ChildCount() > 0 ||
+        !burst->GetComponent<ParticleEffect>() || !Object().ActiveInHierarchy())
+        return;
+    burst->SetActive(true);
+    burst->SetActive(false);
+    warmedParticle = true;
+}
+
 std::int32_t GateController::LevelNumber() const {
     const GameController* game = GameController::Instance(GetEngine());
     return game ? game->playerData.level : 1;
@@ -175,6 +188,9 @@ void GateController::DeactivateGate(bool shouldShowEffects) {
             copy->GetTransform().SetPosition(at);
             copy->GetTransform().SetRotation(turn);
             copy->SetActive(true);
+            if (auto* effect = copy->GetComponent<ParticleEffect>();
+                effect && warmedParticle && effect->playOnCreate)
+                effect->Play();
             // The burst outlives the gate; it goes once its particles are gone.
             float lifetime = 1;
             if (const auto* effect = copy->GetComponent<ParticleEffect>()) lifetime = effect->burst.lifetime;
