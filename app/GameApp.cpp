@@ -91,7 +91,8 @@ bool GameApp::Boot(std::unique_ptr<HapticsBackend> haptics) {
     RegisterCoreTemplates(content);
     RegisterGateTemplates(content);
     ContentReport report;
-    bool ok = content.Load(options.contentDir, report);
+    // A run builds only the templates and layouts it plays (validate builds them all).
+    bool ok = content.Load(options.contentDir, report, ContentLibrary::Building::OnDemand);
     for (const std::string& problem : report.Problems()) log.Error("Content: " + problem);
     RegisterGameScenes(e);
     return ok;
@@ -177,11 +178,10 @@ int GameApp::RunFrontend(bool offscreen) {
         Boot(std::make_unique<GamepadHapticsBackend>(log, std::make_unique<RecordingHapticsBackend>(log)));
     // With no sound device (always so offscreen) and no --audio-out, nobody hears the run.
     AudioSystem::Of(e).SetUnheard(options.audioOutFile.empty());
-    // The shipped levels have no scenery of their own yet: give each layout a track.
-    ContentLibrary& content = ContentLibrary::Of(e);
-    for (const ObjectHandle& layout : content.Levels())
-        if (SceneObject* root = layout.Get()) AddTrackLooks(*root, LayoutLength(*root));
-    if (SceneObject* tutorial = content.Tutorial().Get()) AddTrackLooks(*tutorial, LayoutLength(*tutorial));
+    // The shipped levels have no scenery of their own yet: give each layout a track,
+    // as it is built (the layouts are built when first played).
+    ContentLibrary::Of(e).DressLayouts(
+        [](SceneObject& layout) { AddTrackLooks(layout, LayoutLength(layout)); });
 
     std::vector<std::unique_ptr<SessionDriver>> drivers = MakeSessionDrivers(options);
     for (auto& driver : drivers) driver->Begin(e);

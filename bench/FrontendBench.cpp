@@ -6,8 +6,9 @@
 //    same in the worlds of later ages;
 //  - a play frame: the bot runs the densest level (the eighth), measured from 5 s
 //    into the run (gates, stickmen, pages, shots in flight, the interface over it).
-// Counters: frames per second, draw calls per frame and the process's processor
-// time per frame (all threads, the software renderer's included). Goals on the machine's
+// Counters: frames per second, draw calls per frame, the process's processor time
+// per frame (all threads, the software renderer's included) and heap allocations per
+// frame (the counting allocator is linked in; 0 in steady state). Goals on the machine's
 // software renderer (two cores): 150 fps or more for the start screen and a play
 // frame, 60 for the stress frame, and a level's frame within 20 draw calls.
 #include <benchmark/benchmark.h>
@@ -42,6 +43,7 @@
 #include "player/AgeController.h"
 #include "player/AutoplayBot.h"
 #include "progress/EnvManager.h"
+#include "testing/AllocationCounter.h"
 
 namespace epoch {
 namespace {
@@ -123,12 +125,18 @@ struct OffscreenFrame {
         };
         for (int i = 0; i < 10; ++i) frame();  // caches and buffers reach their size
         const double cpuBefore = ProcessCpuSeconds();
+        const std::size_t allocationsBefore = AllocationCounter::Count();
         for (auto _ : state) frame();
+        const std::size_t allocations = AllocationCounter::Count() - allocationsBefore;
         // The processor time of every thread (the software renderer's too): steadier
         // than the wall clock on a loaded machine.
         state.counters["process_cpu_ms"] = 1000 * (ProcessCpuSeconds() - cpuBefore) /
                                            static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["fps"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+        // Our own and the driver's C++ allocations (the driver's C ones go uncounted).
+        state.counters["allocations_per_frame"] =
+            static_cast<double>(allocations) /
+            static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
         state.counters["draw_calls"] = renderer.DrawCalls();
         state.counters["instances"] = renderer.LastFrame().instances;
         state.counters["quads"] = renderer.LastFrame().quads;

@@ -1,11 +1,20 @@
 // Interface costs: a frame of pointer input, layout refresh and routing over a
 // screen full of buttons (with its heap allocations, the goal being zero once
-// warm), and measuring a counter label with the interface font.
+// warm), measuring a counter label with the interface font, and the interface
+// pass of the shipped interface in a steady frame (BM_ShippedInterfacePass: the
+// interface system's input-phase step, the layout refresh and the routing of a
+// frame without a press or release, on the start screen (0) and in play with the
+// bot (1); with /1 as the second argument the hovered object is asked for too,
+// as the renderer's button tints do once a frame).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include "testing/AllocationCounter.h"
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
 #include "platform/input/Input.h"
 #include "platform/input/ProgrammableInputSource.h"
 #include "platform/scene/Engine.h"
@@ -16,6 +25,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "testing/AllocationCounter.h"
 
 namespace epoch {
 namespace {
@@ -93,6 +104,49 @@ void BM_MeasureCounterLabel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MeasureCounterLabel);
+
+void BM_ShippedInterfacePass(benchmark::State& state) {
+    const bool inPlay = state.range(0) != 0;
+    const bool askHovered = state.range(1) != 0;
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("epoch-bench-ui-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dataDir);
+    RunOptions options;
+    options.headless = true;
+    options.headlessExplicit = true;
+    options.autoplay = inPlay;
+    options.dataDir = dataDir.string();
+    // The start screen settled, or ten seconds into the first level with the bot steering.
+    options.frames = inPlay ? 600 : 60;
+    // The run's own lines go to /dev/null, so the table stays readable.
+    std::fflush(stdout);
+    const int savedStdout = dup(1);
+    if (std::FILE* null = std::fopen("/dev/null", "w")) {
+        dup2(fileno(null), 1);
+        std::fclose(null);
+    }
+    GameApp app(options);
+    app.RunHeadless();
+    std::fflush(stdout);
+    if (savedStdout >= 0) {
+        dup2(savedStdout, 1);
+        close(savedStdout);
+    }
+    Engine& engine = app.GetEngine();
+    UiSystem& ui = UiSystem::Of(engine);
+
+    const std::size_t before = AllocationCounter::Count();
+    for (auto _ : state) {
+        // The frame's pointer state is already worked out, so this is the
+        // interface's own work: the layout refresh and the routing.
+        ui.Step(FrameSystem::Phase::Input);
+        if (askHovered) benchmark::DoNotOptimize(ui.HoveredObject());
+    }
+    state.counters["allocations"] = static_cast<double>(AllocationCounter::Count() - before);
+    state.SetLabel(inPlay ? "in play" : "start screen");
+    std::filesystem::remove_all(dataDir);
+}
+BENCHMARK(BM_ShippedInterfacePass)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 }  // namespace
 }  // namespace epoch

@@ -56,6 +56,8 @@ struct TrackDesc {
 
 ContentLibrary::ContentLibrary(Engine& owningEngine) : engine(owningEngine) {}
 
+ContentLibrary::~ContentLibrary() = default;
+
 ContentLibrary& ContentLibrary::Of(Engine& engine) {
     if (ContentLibrary* library = engine.Services().Get<ContentLibrary>()) return *library;
     return engine.Services().Add(std::make_unique<ContentLibrary>(engine));
@@ -104,12 +106,22 @@ std::shared_ptr<const Model> ContentLibrary::LoadModel(const std::string& relati
     return cached->second.model;
 }
 
-SceneObject* ContentLibrary::Template(const std::string& name) const {
+SceneObject* ContentLibrary::BuiltTemplate(const std::string& name) const {
     auto found = templates.find(name);
     return found == templates.end() ? nullptr : found->second.Get();
 }
 
-bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentReport& report) {
+SceneObject* ContentLibrary::Template(const std::string& name) const {
+    if (SceneObject* built = BuiltTemplate(name)) return built;
+    if (!templateFiles || !templateFiles->Declares(name)) return nullptr;
+    ContentReport report;
+    SceneObject* built = templateFiles->Build(name, report);
+    for (const std::string& problem : report.Problems()) engine.GetLog().Error("Content: " + problem);
+    return built;
+}
+
+bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentReport& report,
+                          Building building) {
     root = contentRoot;
     const std::size_t before = report.Problems().size();
     if (!std::filesystem::is_directory(root)) {
@@ -132,7 +144,13 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
                        "no upgrade named \"" + config.remoteUpgradeSlots[i] + "\" in config/upgrades.json");
     if (config.remoteUpgradeSlots.size() > 4)
         report.Add("config/game.json", "remoteUpgradeSlots", "at most four slots can be tuned remotely");
-    TemplateLoader(*this, engine.GetWorld(), root).LoadAll(report);
+    templateFiles.reset();
+    if (building == Building::Everything) {
+        TemplateLoader(*this, engine.GetWorld(), root).LoadAll(report);
+    } else {
+        templateFiles = std::make_unique<TemplateLoader>(*this, engine.GetWorld(), root);
+        templateFiles->ReadAll(report);
+    }
 
     // Every file under levels/ is checked; the configured ones are played in order.
     std::vector<std::string> ids;
@@ -140,27 +158,77 @@ bool ContentLibrary::Load(const std::filesystem::path& contentRoot, ContentRepor
     for (const auto& entry : std::filesystem::directory_iterator(root / "levels", ec))
         if (entry.path().extension() == ".json") ids.push_back(entry.path().stem().string());
     std::sort(ids.begin(), ids.end());
-    for (const std::string& id : ids) layoutsById[id] = LoadLevel(id, report);
-    levels.clear();
+    layoutsById.clear();
+    for (const std::string& id : ids) {
+        LevelFile& level = layoutsById[id];
+        if (building == Building::Everything) {
+            level.layout = LoadLevel(id, report);
+            level.built = true;
+        }
+    }
+    playOrder.clear();
     for (std::size_t i = 0; i < config.levels.size(); ++i) {
         auto found = layoutsById.find(config.levels[i]);
         if (found == layoutsById.end())
             report.Add("config/game.json", "levels[" + std::to_string(i) + "]",
                        "no level file \"levels/" + config.levels[i] + ".json\"");
-        else if (found->second)
-            levels.push_back(found->second);
+        // Built already, a file that would not build is left out of the play order.
+        else if (!found->second.built || found->second.layout)
+            playOrder.push_back(config.levels[i]);
     }
-    tutorial = {};
+    tutorialId.clear();
     if (!config.tutorialLevel.empty()) {
-        auto found = layoutsById.find(config.tutorialLevel);
-        if (found == layoutsById.end())
+        if (!layoutsById.count(config.tutorialLevel))
             report.Add("config/game.json", "tutorialLevel",
                        "no level file \"levels/" + config.tutorialLevel + ".json\"");
         else
-            tutorial = found->second;
+            tutorialId = config.tutorialLevel;
     }
     ValidateAges(report);
     return report.Problems().size() == before;
+}
+
+ObjectHandle ContentLibrary::PlayedLayout(const std::string& id) {
+    auto found = layoutsById.find(id);
+    if (found == layoutsById.end()) return {};
+    LevelFile& level = found->second;
+    if (!level.built) {
+        ContentReport report;
+        level.layout = LoadLevel(id, report);
+        level.built = true;
+        for (const std::string& problem : report.Problems()) engine.GetLog().Error("Content: " + problem);
+        if (SceneObject* layout = level.layout.Get(); layout && dresser) dresser(*layout);
+    }
+    return level.layout;
+}
+
+ObjectHandle ContentLibrary::Level(std::size_t index) {
+    return index < playOrder.size() ? PlayedLayout(playOrder[index]) : ObjectHandle{};
+}
+
+ObjectHandle ContentLibrary::Tutorial() {
+    return tutorialId.empty() ? ObjectHandle{} : PlayedLayout(tutorialId);
+}
+
+const std::vector<ObjectHandle>& ContentLibrary::Levels() {
+    levels.clear();
+    for (const std::string& id : playOrder)
+        if (ObjectHandle layout = PlayedLayout(id)) levels.push_back(layout);
+    return levels;
+}
+
+void ContentLibrary::DressLayouts(std::function<void(SceneObject& layout)> dress) {
+    dresser = std::move(dress);
+    if (!dresser) return;
+    std::vector<std::string> played = playOrder;
+    if (!tutorialId.empty()) played.push_back(tutorialId);
+    // Each layout once, however often the play order names it.
+    std::sort(played.begin(), played.end());
+    played.erase(std::unique(played.begin(), played.end()), played.end());
+    for (const std::string& id : played) {
+        const LevelFile& level = layoutsById[id];
+        if (SceneObject* layout = level.layout.Get(); layout && level.built) dresser(*layout);
+    }
 }
 
 std::shared_ptr<UpgradeVariable> ContentLibrary::Upgrade(const std::string& name) const {
@@ -178,8 +246,8 @@ void ContentLibrary::ValidateAges(ContentReport& report) const {
         if (upgrade && upgrade->UpgradeName == Constants::INITIAL_YEAR)
             highestAge = static_cast<std::int32_t>(upgrade->MaxValue);
     std::size_t portals = 0;
-    for (const auto& [id, layout] : layoutsById)
-        if (SceneObject* object = layout.Get())
+    for (const auto& [id, level] : layoutsById)
+        if (SceneObject* object = level.layout.Get())
             if (const LevelHolder* holder = object->GetComponent<LevelHolder>())
                 portals = std::max(portals, holder->PortalGates.size());
     ageConfig.Validate(report, "config/ages.json", highestAge + static_cast<std::int32_t>(portals));
@@ -207,7 +275,8 @@ void ContentLibrary::ValidateAges(ContentReport& report) const {
                  {"Bullet Pickup", "Bullet ", "bullet models"},
                  {"Gun Previews", "Level ", "gun previews"}};
     for (const auto& list : lists) {
-        const SceneObject* source = Template(list.templateName);
+        // On demand, only what is built is checked: validate builds and checks all.
+        const SceneObject* source = BuiltTemplate(list.templateName);
         if (!source) continue;
         const std::int32_t has = countNamed(*source, list.prefix);
         if (has < weaponLevels)

@@ -12,6 +12,7 @@
 #include "content/ExpectedOutcome.h"
 #include "content/GameConfig.h"
 #include "content/WorldConfig.h"
+#include "core/LevelLayouts.h"
 #include "core/UpgradeVariable.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
@@ -20,6 +21,7 @@ namespace epoch {
 
 class Component;
 class Model;
+class TemplateLoader;
 class Engine;
 class SceneObject;
 class World;
@@ -27,8 +29,11 @@ class World;
 // The game's authored content for one engine: the configuration assets, the
 // templates built by code, and the level layouts built from content/levels/*.json.
 // Loading reports every problem with its file and JSON path; play goes on with
-// whatever loaded.
-class ContentLibrary {
+// whatever loaded. A game builds its layouts on demand (Building::OnDemand): a level
+// layout is a deep copy of its templates, so only the levels played are built, each
+// the first time it is asked for, and its problems are logged then; `validate` and
+// the tools build everything at once and report it all.
+class ContentLibrary : public LevelLayouts {
 public:
     using TemplateBuilder = std::function<SceneObject*(World&)>;
     using FieldReader = std::function<void(Component&, const nlohmann::json&, ContentReport&,
@@ -36,6 +41,7 @@ public:
     using ComponentFactory = std::function<Component*(SceneObject&)>;
 
     explicit ContentLibrary(Engine& engine);
+    ~ContentLibrary() override;
 
     // The library of the engine, made on first use.
     static ContentLibrary& Of(Engine& engine);
@@ -91,9 +97,15 @@ public:
     // content folder or the file is missing or broken (a failure is remembered too).
     std::shared_ptr<const Model> LoadModel(const std::string& relative, std::string& problem);
 
+    enum class Building {
+        Everything,  // every file under levels/ is built and checked while loading
+        OnDemand,    // a template or layout is built when first asked for (Template, Level, Tutorial, Levels)
+    };
     // Loads config/*.json, templates/*.json and levels/*.json under root. Returns false when any problem was
-    // found.
-    bool Load(const std::filesystem::path& root, ContentReport& report);
+    // found. On demand, the problems of a template or layout are logged when it is
+    // built, and the age tables are checked against what is built so far.
+    bool Load(const std::filesystem::path& root, ContentReport& report,
+              Building building = Building::Everything);
 
     const std::filesystem::path& Root() const { return root; }
     const GameConfig& Config() const { return config; }
@@ -105,10 +117,25 @@ public:
     std::shared_ptr<UpgradeVariable> Upgrade(const std::string& name) const;
     std::shared_ptr<RemoteVariablesSO> Remotes() const { return remotes; }
     std::shared_ptr<ClampVariable> PlatformLimits() const { return platformLimits; }
+    // The template of that name; on demand, a template file's is built the first time
+    // it is asked for (its problems logged then). nullptr for an unknown name.
     SceneObject* Template(const std::string& name) const;
-    const std::vector<ObjectHandle>& Levels() const { return levels; }
-    const ObjectHandle& Tutorial() const { return tutorial; }
-    // The bot's expected outcome of each level file that names one ("expected"), by file id.
+    // The template of that name when it is built already, else nullptr.
+    SceneObject* BuiltTemplate(const std::string& name) const;
+    // The configured levels whose file exists, in play order.
+    std::size_t LevelCount() const override { return playOrder.size(); }
+    // The layout of a play index, built on first use (its problems logged); empty when
+    // the index is outside the play order or the file is broken.
+    ObjectHandle Level(std::size_t index) override;
+    // The tutorial's layout, built on first use; empty when none is configured or it is broken.
+    ObjectHandle Tutorial() override;
+    // Every layout of the play order that builds, in order; those not built yet are built now.
+    const std::vector<ObjectHandle>& Levels();
+    // Runs on every layout of the play order and the tutorial's: those built already
+    // now, the others as they are built (the front-ends give each layout its road).
+    void DressLayouts(std::function<void(SceneObject& layout)> dress);
+    // The bot's expected outcome of each level file that names one ("expected"), by file
+    // id; on demand, of the layouts built so far.
     const std::map<std::string, ExpectedOutcome>& Expectations() const { return expectations; }
 
     // Reads levels/<id>.json under the loaded root into a layout template (the
@@ -124,6 +151,8 @@ private:
     // Checks the per-age tables against the highest age the shop and the layouts reach.
     void ValidateAges(ContentReport& report) const;
     static void ValidateLayers(const std::vector<PhysicsLayer>& layers, ContentReport& report);
+    // The layout of a level file, built on first use (its problems logged) and dressed.
+    ObjectHandle PlayedLayout(const std::string& id);
     // Reads a layout's "track" into a TrackPath on the layout's root.
     void LoadTrack(const nlohmann::json& json, SceneObject& layout, const std::string& file,
                    ContentReport& report);
@@ -139,9 +168,21 @@ private:
     std::map<std::string, TemplateBuilder> builders;
     std::vector<TemplateCheck> templateChecks;
     std::map<std::string, ObjectHandle> templates;
+    // On demand: the template files read at the start, each built when first asked for
+    // (Template stays a lookup for its callers; the build only fills the cache).
+    std::unique_ptr<TemplateLoader> templateFiles;
     std::map<std::string, FieldReader> fieldReaders;
     std::map<std::string, ComponentFactory> factories;
-    std::map<std::string, ObjectHandle> layoutsById;
+    // Every file under levels/ by id; `built` once LoadLevel has run for it.
+    struct LevelFile {
+        ObjectHandle layout;
+        bool built = false;
+    };
+    std::map<std::string, LevelFile> layoutsById;
+    // The ids of the configured levels that have a file, in play order, and the tutorial's.
+    std::vector<std::string> playOrder;
+    std::string tutorialId;
+    std::function<void(SceneObject&)> dresser;
     std::map<std::string, ExpectedOutcome> expectations;
     struct LoadedModel {
         std::shared_ptr<const Model> model;
@@ -149,7 +190,6 @@ private:
     };
     std::map<std::string, LoadedModel> models;
     std::vector<ObjectHandle> levels;
-    ObjectHandle tutorial;
 };
 
 template <>

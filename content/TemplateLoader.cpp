@@ -90,6 +90,11 @@ TemplateLoader::TemplateLoader(ContentLibrary& owner, World& targetWorld, std::f
     : library(owner), world(targetWorld), root(std::move(contentRoot)) {}
 
 void TemplateLoader::LoadAll(ContentReport& report) {
+    ReadAll(report);
+    for (const auto& [name, source] : sources) Build(name, report);
+}
+
+void TemplateLoader::ReadAll(ContentReport& report) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(root / "templates", ec))
@@ -106,19 +111,18 @@ void TemplateLoader::LoadAll(ContentReport& report) {
             continue;
         }
         const std::string templateName = name->get<std::string>();
-        if (sources.count(templateName) || library.Template(templateName)) {
+        if (sources.count(templateName) || library.BuiltTemplate(templateName)) {
             report.Add(file, "name", "duplicate template \"" + templateName + "\"");
             continue;
         }
         sources[templateName] = std::move(source);
     }
-    for (const auto& [name, source] : sources) Build(name, report);
 }
 
 SceneObject* TemplateLoader::Build(const std::string& name, ContentReport& report) {
-    if (SceneObject* built = library.Template(name)) return built;
+    if (SceneObject* built = library.BuiltTemplate(name)) return built;
     auto found = sources.find(name);
-    if (found == sources.end() || building.count(name)) return nullptr;
+    if (found == sources.end() || found->second.built || building.count(name)) return nullptr;
     building.insert(name);
     const Source& source = found->second;
     SceneObject* object = world.CreateTemplate(name);
@@ -126,6 +130,10 @@ SceneObject* TemplateLoader::Build(const std::string& name, ContentReport& repor
     building.erase(name);
     library.AddTemplate(name, *object);
     library.CheckTemplate(*object, source.file, report);
+    // The template holds what was read; a game keeps its templates' files read until
+    // each is built, and no longer.
+    found->second.json = nlohmann::json();
+    found->second.built = true;
     return object;
 }
 

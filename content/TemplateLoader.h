@@ -42,23 +42,30 @@ class World;
 // the child's own placement, name, active flag and "fields" overrides. Components
 // are created in the order listed, by the types registered with the library.
 // Every problem is reported with the file and JSON path; a template with problems
-// still loads with what could be read, so play goes on.
+// still loads with what could be read, so play goes on. A game reads every file at
+// the start (for the names) and builds a template when it is first asked for.
 class TemplateLoader {
 public:
     TemplateLoader(ContentLibrary& library, World& world, std::filesystem::path contentRoot);
 
     // Reads and builds every templates/*.json under the content root.
     void LoadAll(ContentReport& report);
+    // Reads every templates/*.json (a broken file or a duplicate name is reported now)
+    // and builds none.
+    void ReadAll(ContentReport& report);
+    // True when a file read by ReadAll declares the name.
+    bool Declares(const std::string& name) const { return sources.count(name) != 0; }
+    // Builds the named template when a file declares it; nullptr for an unknown name
+    // or a template that (through its children) copies itself.
+    SceneObject* Build(const std::string& name, ContentReport& report);
 
 private:
     struct Source {
         std::string file;
-        nlohmann::json json;
+        nlohmann::json json;  // let go once the template is built
+        bool built = false;
     };
 
-    // Builds the named template when a file declares it; nullptr for an unknown name
-    // or a template that (through its children) copies itself.
-    SceneObject* Build(const std::string& name, ContentReport& report);
     void ReadNode(const nlohmann::json& node, SceneObject& object, const std::string& file,
                   const std::string& path, ContentReport& report);
     void ReadChildren(const nlohmann::json& node, SceneObject& object, const std::string& file,

@@ -155,12 +155,16 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
         const float depth = Vec3::Dot(center - view.position, view.forward);
         MeshGeometry::Detail detail = MeshGeometry::Detail::Full;
         const float scale = std::sqrt(std::max({a.SqrLength(), b.SqrLength(), c.SqrLength()}));
-        if (mesh->Kind() == MeshKind::Custom) {
-            // Models are culled by the sphere round their origin that holds every vertex.
-            if (!SphereVisible(planes, center, mesh->BoundingRadius() * scale)) continue;
-        } else {
-            const float radius = PrimitiveRadius(mesh->Kind()) * scale;
-            if (!SphereVisible(planes, center, radius)) continue;
+        // Models are culled by the sphere round their origin that holds every vertex.
+        const float radius =
+            (mesh->Kind() == MeshKind::Custom ? mesh->BoundingRadius() : PrimitiveRadius(mesh->Kind())) *
+            scale;
+        if (!SphereVisible(planes, center, radius)) continue;
+        if (view.hiddenBeyond > 0) {
+            const float reach = view.hiddenBeyond + radius;
+            if ((center - view.position).SqrLength() > reach * reach) continue;
+        }
+        if (mesh->Kind() != MeshKind::Custom) {
             const bool round = mesh->Kind() == MeshKind::Sphere || mesh->Kind() == MeshKind::Cylinder ||
                                mesh->Kind() == MeshKind::Capsule;
             if (round && view.pixelsPerUnit > 0 && depth > radius &&
@@ -175,7 +179,7 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
         const bool morphed = mesh->BlendShapeCount() > 0 && HasWeights(*renderer);
         items.push_back({renderer, mesh, texture, mesh->Kind(), detail,
                          material && material->renderMode == RenderMode::Transparent, morphed, depth, order,
-                         model, morphed || texture ? nullptr : MergeGeometry(*renderer, detail), false});
+                         model, texture ? nullptr : MergeGeometry(*renderer, detail), false});
     }
 
     // Opaque first, grouped by what they draw; then transparent far to near. The list
@@ -298,9 +302,17 @@ void MeshBatcher::EmitMerged(const Item& item) {
     const Color color = material ? material->color : Color::White();
     const Color emission = material ? material->emission : Color::Black();
     const bool painted = geometry.colors.size() == geometry.positions.size();
+    // A morphed renderer's shapes are mixed in first (the normals stay the mesh's, as
+    // for a morphed draw of its own).
+    const std::vector<Vec3>* positions = &geometry.positions;
+    if (item.morphed) {
+        const std::vector<float>& weights = item.renderer->BlendShapeWeights();
+        item.mesh->MorphedPositions(weights.data(), static_cast<int>(weights.size()), morphScratch);
+        positions = &morphScratch;
+    }
     const auto base = static_cast<std::uint32_t>(mergedVertices.size());
     for (std::size_t v = 0; v < geometry.positions.size(); ++v) {
-        const Vec3& p = geometry.positions[v];
+        const Vec3& p = (*positions)[v];
         const Vec3& n = geometry.normals[v];
         const Vec3 worldNormal = normal[0] * n.x + normal[1] * n.y + normal[2] * n.z;
         const Color paint = painted ? geometry.colors[v] : Color::White();

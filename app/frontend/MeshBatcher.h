@@ -27,10 +27,11 @@ class RenderWorld;
 // (hidden fragments fail the depth test early). Transparent ones
 // are sorted far to near along the camera's view axis, and only neighbours in
 // that order share a draw, so blending stays correct. Renderers whose blend
-// shapes are weighted draw alone (their vertices are morphed per renderer).
-// Renderers on layers outside the camera's mask, with zero scale, or outside the
-// view frustum (built-in shapes by their unit size, models by their bounding radius)
-// are skipped.
+// shapes are weighted draw alone (their vertices are morphed per renderer) unless
+// they are merged (below).
+// Renderers on layers outside the camera's mask, with zero scale, outside the view
+// frustum (built-in shapes by their unit size, models by their bounding radius) or
+// wholly in the fog past View::hiddenBeyond are skipped.
 //
 // Many distinct small meshes (the hands, a weapon, a stickman's body and limbs, a
 // gate's frame, a few spheres) would each be a draw of their own, and every draw
@@ -41,8 +42,9 @@ class RenderWorld;
 // there are two or more of them (single-sided and double-sided meshes apart, as
 // they cull differently); a run of neighbouring transparent renderers in the far to
 // near order is merged when it would take two or more draws, so blending keeps its
-// order. Morphed renderers, meshes showing a camera's picture and meshes of more
-// than kMergeMeshVertices vertices are never merged. Nothing allocates once the
+// order. A renderer with weighted blend shapes is a group of its own, its shapes
+// mixed in on the processor (as its own draw would do). Meshes showing a camera's
+// picture and meshes of more than kMergeMeshVertices vertices are never merged. Nothing allocates once the
 // lists have grown to the scene's size (a mesh's geometry is kept from its first
 // merge until the mesh is gone, see Sweep).
 class MeshBatcher {
@@ -100,6 +102,10 @@ public:
         // Pixels a unit spans at a distance of one unit (half the target's height
         // times the projection's vertical scale); 0 keeps every shape at full detail.
         float pixelsPerUnit = 0;
+        // Renderers wholly farther than this from the camera are skipped (0: none). A
+        // camera whose fog ends in its clear colour sets its fog's end: every pixel
+        // past it is the clear colour whether the renderer is drawn or not.
+        float hiddenBeyond = 0;
     };
 
     // A round shape whose bounding sphere spans fewer pixels than this (radius) is drawn coarse.
@@ -107,8 +113,9 @@ public:
     // Meshes of more vertices than this are drawn instanced, never merged.
     static constexpr int kMergeMeshVertices = 1024;
     // An opaque group of renderers of one mesh is merged when its vertices together
-    // are at most this many; a larger group is cheaper as one instanced draw.
-    static constexpr int kMergeGroupVertices = 4096;
+    // are at most this many; a larger group is cheaper as one instanced draw than
+    // placed vertex by vertex on the processor.
+    static constexpr int kMergeGroupVertices = 2048;
 
     MeshBatcher();
 
@@ -180,6 +187,7 @@ private:
     // By kind, then detail; data meshes by address.
     std::array<std::array<MeshGeometry, MeshGeometry::kDetailCount>, 6> primitiveGeometry;
     std::unordered_map<const Mesh*, KeptGeometry> dataGeometry;
+    std::vector<Vec3> morphScratch;
 };
 
 }  // namespace epoch

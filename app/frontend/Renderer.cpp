@@ -300,8 +300,13 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
     if (world) {
         const Mat4 projection =
             camera.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height));
+        // Past the fog's end a mesh is the fog's colour, which is the sky's when the
+        // camera clears to a colour: such meshes need not be drawn (a unit of margin
+        // for the rounding of the fog's factor).
+        const bool fogIsSky = camera.clear == CameraClear::SolidColor && settings.fogEnd > settings.fogStart;
         batcher.Build(*world, {viewProjection, position, rotation * Vec3::Forward(), camera.cullingMask,
-                               0.5f * static_cast<float>(height) * projection.m[1][1]});
+                               0.5f * static_cast<float>(height) * projection.m[1][1],
+                               fogIsSky ? settings.fogEnd + 1 : 0.0f});
         const std::vector<MeshBatcher::Instance>& instances = batcher.Instances();
         const std::vector<MeshBatcher::MergedVertex>& merged = batcher.MergedVertices();
         stats.instances += static_cast<int>(instances.size());

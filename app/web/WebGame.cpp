@@ -152,7 +152,7 @@ bool WebGame::LoadContent() {
     RegisterCoreTemplates(content);
     RegisterGateTemplates(content);
     ContentReport report;
-    const bool ok = content.Load(kContentDir, report);
+    const bool ok = content.Load(kContentDir, report, ContentLibrary::Building::OnDemand);
     for (const std::string& problem : report.Problems()) e.GetLog().Error("Content: " + problem);
     contentProblems = report.Problems().size();
     RegisterGameScenes(e);
@@ -161,10 +161,9 @@ bool WebGame::LoadContent() {
 
 void WebGame::AddLooks() {
     // As on the desktop: the shipped levels have no scenery of their own yet.
-    ContentLibrary& content = ContentLibrary::Of(*engine);
-    for (const ObjectHandle& layout : content.Levels())
-        if (SceneObject* root = layout.Get()) AddTrackLooks(*root, LayoutLength(*root));
-    if (SceneObject* tutorial = content.Tutorial().Get()) AddTrackLooks(*tutorial, LayoutLength(*tutorial));
+    // Each layout as it is built, when first played.
+    ContentLibrary::Of(*engine).DressLayouts(
+        [](SceneObject& layout) { AddTrackLooks(layout, LayoutLength(layout)); });
 }
 
 void WebGame::MakeRenderer() {

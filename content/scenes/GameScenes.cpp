@@ -14,8 +14,8 @@
 #include "core/InGameEventController.h"
 #include "core/LevelController.h"
 #include "core/LevelManager.h"
-#include "core/RemoteVariables.h"
 #include "core/PlayerData.h"
+#include "core/RemoteVariables.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/PostProcessVolume.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -83,8 +83,8 @@ void BuildLevelBase(Engine& engine) {
     game->baseProjectileSpeed = config.baseProjectileSpeed;
     game->platformLimits = content.PlatformLimits();
     auto* levels = controller->AddComponent<LevelManager>();
-    levels->Levels = content.Levels();
-    levels->TutorialLevel = content.Tutorial();
+    // Each layout is built the first time it is played.
+    levels->Layouts = &content;
     controller->AddComponent<InGameEventController>();
 
     // The per-age tables and the age controller, which shows the starting age's world.

@@ -72,6 +72,9 @@ public:
     void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
 
     std::size_t ObjectCount() const { return handles.objects.LiveCount(); }
+    // Bumped whenever an object changes parent, so that a service that depends on
+    // parents (the interface layout) looks again only after a change.
+    std::uint64_t HierarchyVersion() const { return hierarchyVersion; }
     std::size_t ComponentCount() const { return handles.components.LiveCount(); }
 
     // Frame phases, called by the engine.
@@ -147,6 +150,7 @@ private:
     HandleSpace& handles;
     std::vector<std::unique_ptr<SceneObject>> objects;  // by slot index
     std::uint64_t nextSerial = 1;
+    std::uint64_t hierarchyVersion = 0;
     std::uint32_t activeScene = NoScene;
     std::uint32_t buildingScene = NoScene;
     bool building = false;

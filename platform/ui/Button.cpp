@@ -13,7 +13,7 @@ void Button::Click() {
 
 ButtonState Button::State() const {
     if (!interactable) return ButtonState::Disabled;
-    const UiSystem* ui = GetEngine().Services().Get<UiSystem>();
+    UiSystem* ui = GetEngine().Services().Get<UiSystem>();
     if (!ui || !IsActiveAndEnabled() || ui->HoveredObject() != &Object()) return ButtonState::Normal;
     return ui->PressedObject() == &Object() ? ButtonState::Pressed : ButtonState::Highlighted;
 }

@@ -89,7 +89,7 @@ void Canvas::ApplyPlacement() {
     const Vec2 size = Size();
     if (!(size == placedSize)) {
         placedSize = size;
-        UiSystem::Of(GetEngine()).InvalidateLayout();
+        UiSystem::Of(GetEngine()).MarkSubtreeDirty(Object(), true);
     }
 }
 
@@ -107,11 +107,12 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::OnDestroy() {
-    UiSystem::Of(GetEngine()).InvalidateLayout();
+    // The object's rectangle stops being the canvas's, and everything below follows.
+    if (!Object().IsDestroyed()) UiSystem::Of(GetEngine()).MarkSubtreeDirty(Object(), true);
 }
 
 void Canvas::LayoutChanged() {
-    UiSystem::Of(GetEngine()).InvalidateLayout();
+    UiSystem::Of(GetEngine()).MarkSubtreeDirty(Object(), true);
     ApplyPlacement();
 }
 

@@ -67,7 +67,9 @@ public:
     Vec2 Size() const;
 
     // Puts a screen canvas over the screen as it is now (size and scale); nothing
-    // for world canvases. The interface system does it every frame.
+    // for world canvases. The interface system does it when the screen, the safe
+    // area, the enabled canvases or any object's parent changed; a changed canvas
+    // size marks every rectangle below the canvas for the next layout pass.
     void ApplyPlacement();
 
 protected:

@@ -48,10 +48,15 @@ void RectTransform::Sync() {
     Sync(UiSystem::Of(GetEngine()));
 }
 
+bool RectTransform::NeedsSync(const UiSystem& ui) const {
+    return !synced || dirty || syncedGeneration != ui.LayoutGeneration() ||
+           !(appliedParent == Object().Parent());
+}
+
 void RectTransform::Sync(UiSystem& ui) {
     SceneObject* parent = Object().Parent();
     const bool sameParent = appliedParent == parent;
-    if (synced && sameParent && syncedGeneration == ui.LayoutGeneration()) return;
+    if (synced && !dirty && sameParent && syncedGeneration == ui.LayoutGeneration()) return;
 
     // A canvas object is placed by its canvas (screen) or like a scene object (world).
     const Vec2 reference = Object().GetComponent<Canvas>() ? Vec2{} : AnchorReference(ParentRect());
@@ -63,11 +68,12 @@ void RectTransform::Sync(UiSystem& ui) {
                                     local.y + reference.y - appliedReference.y, local.z});
     }
     // A new parent changes the canvas and parent rectangles of the whole subtree.
-    if (synced && !sameParent) ui.InvalidateLayout();
+    if (synced && !sameParent) ui.MarkSubtreeDirty(Object(), false);
     // First look, or a new parent: the Transform's placement stands as it is.
     appliedReference = reference;
     appliedParent = ObjectHandle(parent);
     synced = true;
+    dirty = false;
     syncedGeneration = ui.LayoutGeneration();
     laidOutRect = LocalRect();
     laidOutCanvas = GetCanvas();
@@ -84,10 +90,10 @@ void RectTransform::ChangeKeepingAnchoredPosition(Change&& change) {
     const Vec2 anchored = AnchoredPosition();
     change();
     UiSystem& ui = UiSystem::Of(GetEngine());
-    // The children's parent rectangle may have changed.
-    ui.InvalidateLayout();
+    // The children's parent rectangle may have changed, and with it theirs.
+    ui.MarkSubtreeDirty(Object(), false);
     synced = false;
-    Sync();
+    Sync(ui);
     SetAnchoredPosition(anchored);
 }
 
@@ -184,9 +190,9 @@ void RectTransform::SetParent(SceneObject* newParent, bool keepScreenPlace) {
     if (RectTransform* target = RectOf(newParent)) target->SyncChain();
     const Vec2 anchored = AnchoredPosition();
     Object().SetParent(newParent, keepScreenPlace);
+    // The sync sees the new parent and marks the subtree for the next pass.
     Sync();
     if (!keepScreenPlace) SetAnchoredPosition(anchored);
-    UiSystem::Of(GetEngine()).InvalidateLayout();
 }
 
 Canvas* RectTransform::GetCanvas() const {
@@ -194,12 +200,20 @@ Canvas* RectTransform::GetCanvas() const {
 }
 
 void RectTransform::OnCreate() {
-    Sync();
-    UiSystem::Of(GetEngine()).InvalidateLayout();
+    UiSystem& ui = UiSystem::Of(GetEngine());
+    // Settles a mark made since it was set up (a parent fitted first) and a copy's
+    // mark taken from its source, which is in no list of marked rectangles.
+    Sync(ui);
+    // Rectangles already below this object now lay out in it.
+    ui.MarkSubtreeDirty(Object(), false);
 }
 
 void RectTransform::OnEnable() {
-    UiSystem::Of(GetEngine()).AddRect(*this);
+    UiSystem& ui = UiSystem::Of(GetEngine());
+    ui.AddRect(*this);
+    // Changes while it was hidden left it marked (or with another parent); the
+    // layout pass looks only at enabled rectangles, so it is listed again.
+    if (NeedsSync(ui)) ui.QueueSync(*this);
 }
 
 void RectTransform::OnDisable() {
@@ -207,7 +221,8 @@ void RectTransform::OnDisable() {
 }
 
 void RectTransform::OnDestroy() {
-    UiSystem::Of(GetEngine()).InvalidateLayout();
+    // The rectangles below lose their parent rectangle (unless they go with it).
+    if (!Object().IsDestroyed()) UiSystem::Of(GetEngine()).MarkSubtreeDirty(Object(), false);
 }
 
 }  // namespace epoch

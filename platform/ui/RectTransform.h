@@ -31,7 +31,10 @@ class UiSystem;
 // and the anchored position follows. When the parent rectangle changes (the
 // screen turns, the parent is resized), the element is moved so that its anchored
 // position stays; this happens at the next layout refresh (every frame, and
-// before any query of this class). When the element moves to another parent it
+// before any query of this class). The refresh re-syncs only rectangles whose
+// inputs changed: a change to a rectangle marks it and every rectangle below it
+// dirty (the interface system keeps the marked ones in a list), so a still
+// interface costs nothing to lay out. When the element moves to another parent it
 // keeps its Transform placement: after a re-parent that kept the world placement
 // it stays where it was on screen (SetParent below does that and brings both
 // layouts up to date first).
@@ -83,8 +86,10 @@ public:
     // Brings this element's Transform in line with its parent's current rectangle.
     void Sync();
     // The same with the engine's interface system at hand (the layout pass runs it
-    // for every element every frame, most of them already in line).
+    // for the rectangles marked dirty; a clean one returns at once).
     void Sync(UiSystem& ui);
+    // Whether the next layout pass must look at this rectangle again.
+    bool NeedsSync(const UiSystem& ui) const;
     // The same for every rectangle from the canvas down to this one, so that the
     // world matrices are current too.
     void SyncChain();
@@ -118,6 +123,8 @@ private:
     Vec2 appliedReference;
     ObjectHandle appliedParent;
     bool synced = false;
+    // Marked by a change of its own inputs or of a rectangle above it; cleared by Sync.
+    bool dirty = false;
     std::uint64_t syncedGeneration = 0;
     UiRect laidOutRect;
     ComponentHandle<Canvas> laidOutCanvas;

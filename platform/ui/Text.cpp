@@ -36,15 +36,35 @@ void Text::SetFontSize(float size) {
                                    std::to_string(size) + ")");
         return;
     }
+    if (size != fontSize) measuredCurrent = false;
     fontSize = size;
 }
 
+void Text::SetText(std::string value) {
+    if (value == text) return;
+    text = std::move(value);
+    measuredCurrent = false;
+}
+
+void Text::SetWeight(FontWeight value) {
+    if (value != weight) measuredCurrent = false;
+    weight = value;
+}
+
+Vec2 Text::Measured() const {
+    if (!measuredCurrent) {
+        measured = FontMetrics::Of(GetEngine(), weight).Measure(text, fontSize);
+        measuredCurrent = true;
+    }
+    return measured;
+}
+
 float Text::PreferredWidth() const {
-    return FontMetrics::Of(GetEngine(), weight).Measure(text, fontSize).x;
+    return Measured().x;
 }
 
 float Text::PreferredHeight() const {
-    return FontMetrics::Of(GetEngine(), weight).Measure(text, fontSize).y;
+    return Measured().y;
 }
 
 }  // namespace epoch

@@ -30,7 +30,7 @@ Vec2 AlignmentFractions(TextAlignment alignment);
 // A label on an interface rectangle: UTF-8 text, colour, font size (an em size
 // in interface units), weight and alignment. Its preferred size is what the text
 // needs with the engine's face of that weight (FontFamily), one line per '\n';
-// nothing wraps.
+// nothing wraps. It is measured once per change of the text, size or weight.
 class Text : public UiElement {
 public:
     EPOCH_COMPONENT(Text)
@@ -41,14 +41,14 @@ public:
     explicit Text(std::string initialText) : text(std::move(initialText)) {}
 
     const std::string& GetText() const { return text; }
-    void SetText(std::string value) { text = std::move(value); }
+    void SetText(std::string value);
     const UiColor& Color() const { return color; }
     void SetColor(const UiColor& value) { color = value; }
     float FontSize() const { return fontSize; }
     // Must be positive; anything else is logged and ignored.
     void SetFontSize(float size);
     FontWeight Weight() const { return weight; }
-    void SetWeight(FontWeight value) { weight = value; }
+    void SetWeight(FontWeight value);
     TextAlignment Alignment() const { return alignment; }
     void SetAlignment(TextAlignment value) { alignment = value; }
 
@@ -58,11 +58,16 @@ public:
     float PreferredHeight() const;
 
 private:
+    // The text's size as measured, kept until the text, size or weight changes.
+    Vec2 Measured() const;
+
     std::string text;
     UiColor color = UiColor::Black();
     float fontSize = DefaultFontSize;
     FontWeight weight = FontWeight::Regular;
     TextAlignment alignment = TextAlignment::MiddleCenter;
+    mutable Vec2 measured;
+    mutable bool measuredCurrent = false;
 };
 
 }  // namespace epoch

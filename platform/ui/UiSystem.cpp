@@ -75,6 +75,7 @@ UiSystem::UiSystem(Engine& owner) : engine(owner) {
     Input::Of(engine);
     canvases.reserve(8);
     rects.reserve(64);
+    dirtyRects.reserve(64);
     elements.reserve(64);
     engine.AddSystem(this);
 }
@@ -94,31 +95,100 @@ void UiSystem::Step(Phase phase) {
     input.Update();
     RefreshLayout();
 
-    SceneObject* top = TopInteractiveAt(input.PointerPosition());
-    hovered = ObjectHandle(top);
+    pointerPlace = input.PointerPosition();
+    pointerSeen = true;
+    hoveredCurrent = false;
     // Input makes at most one edge per frame, so a frame is a press or a release.
     if (input.GetPointerDown()) {
+        SceneObject* top = TopInteractiveAt(pointerPlace);
+        SetHovered(top);
         pressed = ObjectHandle(top);
         if (top) Deliver(*top, Delivery::PointerDown);
     } else if (input.GetPointerUp()) {
+        SceneObject* top = TopInteractiveAt(pointerPlace);
+        SetHovered(top);
         SceneObject* pressedObject = pressed.Get();
         pressed = nullptr;
         if (pressedObject && pressedObject == top) Deliver(*pressedObject, Delivery::Click);
     }
 }
 
+void UiSystem::SetHovered(SceneObject* object) {
+    hovered = ObjectHandle(object);
+    hoveredCurrent = true;
+}
+
+SceneObject* UiSystem::HoveredObject() {
+    if (!pointerSeen) return nullptr;
+    if (!hoveredCurrent) {
+        RefreshLayout();
+        SetHovered(TopInteractiveAt(pointerPlace));
+    }
+    return hovered.Get();
+}
+
 void UiSystem::RefreshLayout() {
-    // Each rectangle depends only on its parent's size, never its place, so the
-    // order of the pass does not matter. A pass that finds a re-parented element
-    // invalidates its subtree, and another pass settles it.
-    for (int pass = 0; pass < 4; ++pass) {
-        const std::uint64_t generation = layoutGeneration;
+    const DeviceSettings& device = engine.Device();
+    const PixelRect& safe = device.SafeArea();
+    // A resized screen or a moved safe area: every rectangle again.
+    if (device.ScreenWidth() != placedWidth || device.ScreenHeight() != placedHeight ||
+        safe.x != placedSafeArea.x || safe.y != placedSafeArea.y || safe.width != placedSafeArea.width ||
+        safe.height != placedSafeArea.height) {
+        placedWidth = device.ScreenWidth();
+        placedHeight = device.ScreenHeight();
+        placedSafeArea = safe;
+        InvalidateLayout();
+        placementsDue = true;
+    }
+    // Some object changed parent: the rectangles that did are marked (a re-parent
+    // through RectTransform::SetParent is synced at once; a plain scene re-parent
+    // is found here), and a screen canvas put under another object is reported.
+    const std::uint64_t hierarchy = engine.GetWorld().HierarchyVersion();
+    if (hierarchy != seenHierarchy) {
+        seenHierarchy = hierarchy;
+        placementsDue = true;
+        for (const ComponentHandle<RectTransform>& rect : rects)
+            if (RectTransform* r = rect.Get(); r && !(r->appliedParent == r->Object().Parent()))
+                MarkDirty(*r);
+    }
+    if (placementsDue) {
+        placementsDue = false;
         for (const ComponentHandle<Canvas>& canvas : canvases)
             if (Canvas* c = canvas.Get()) c->ApplyPlacement();
+    }
+    if (laidOutGeneration != layoutGeneration) {
+        laidOutGeneration = layoutGeneration;
         for (const ComponentHandle<RectTransform>& rect : rects)
             if (RectTransform* r = rect.Get()) r->Sync(*this);
-        if (generation == layoutGeneration) return;
     }
+    // Each rectangle depends on its parent's rectangle, never its place. The marked
+    // ones are listed parents first (a subtree is marked from its top), and a
+    // rectangle synced before its parent reads the parent's rectangle fresh, so
+    // the order is a matter of speed only. A sync that finds a new parent marks
+    // its subtree, which is appended and settled in the same pass. Rectangles that
+    // are not enabled keep their mark until they are (OnEnable lists them again).
+    for (std::size_t i = 0; i < dirtyRects.size(); ++i) {
+        RectTransform* r = dirtyRects[i].Get();
+        if (r && r->dirty && r->IsActiveAndEnabled()) r->Sync(*this);
+    }
+    dirtyRects.clear();
+}
+
+void UiSystem::MarkDirty(RectTransform& rect) {
+    if (rect.dirty) return;
+    rect.dirty = true;
+    dirtyRects.emplace_back(&rect);
+}
+
+void UiSystem::QueueSync(RectTransform& rect) {
+    rect.dirty = true;
+    dirtyRects.emplace_back(&rect);
+}
+
+void UiSystem::MarkSubtreeDirty(SceneObject& root, bool includeRoot) {
+    if (includeRoot)
+        if (RectTransform* rect = root.GetComponent<RectTransform>()) MarkDirty(*rect);
+    for (int i = 0; i < root.ChildCount(); ++i) MarkSubtreeDirty(*root.Child(i), true);
 }
 
 bool UiSystem::IsPointerOverUi() {
@@ -142,11 +212,12 @@ SceneObject* UiSystem::InteractiveObjectAt(Vec2 screenPoint) {
 }
 
 Canvas* UiSystem::HitCanvas(ElementEntry& entry, Vec2 screenPoint) {
-    if (entry.rectGeneration != layoutGeneration) {
-        entry.rect = entry.element->Rect();
-        entry.rectGeneration = layoutGeneration;
-    }
     const RectTransform* rect = entry.rect.Get();
+    if (!rect) {
+        // None yet, or it was removed: a rectangle added later is found here.
+        entry.rect = entry.element->Rect();
+        rect = entry.rect.Get();
+    }
     if (!rect) return nullptr;
     Canvas* canvas = rect->LaidOutCanvas();
     if (!canvas || !canvas->IsScreenSpace() || !canvas->IsActiveAndEnabled()) return nullptr;
@@ -226,12 +297,12 @@ Vec2 UiSystem::CanvasToScreen(Canvas& canvas, Vec2 canvasPoint) {
 
 void UiSystem::AddCanvas(Canvas& canvas) {
     AddUnique(canvases, canvas);
-    InvalidateLayout();
+    // Placed again at the next pass: the screen may have changed while it was off.
+    placementsDue = true;
 }
 
 void UiSystem::RemoveCanvas(Canvas& canvas) {
     RemoveStable(canvases, canvas);
-    InvalidateLayout();
 }
 
 void UiSystem::AddRect(RectTransform& rect) {
@@ -245,7 +316,7 @@ void UiSystem::RemoveRect(RectTransform& rect) {
 void UiSystem::AddElement(UiElement& element) {
     for (const ElementEntry& entry : elements)
         if (entry.element == &element) return;
-    elements.push_back({ComponentHandle<UiElement>(&element), {}, 0});
+    elements.push_back({ComponentHandle<UiElement>(&element), {}});
 }
 
 void UiSystem::RemoveElement(UiElement& element) {

@@ -28,6 +28,14 @@ class UiElement;
 // any component's per-frame step, so a click seen by game code in OnUpdate has
 // already run its actions.
 //
+// Cost: the layout pass looks only at what changed. A rectangle whose inputs
+// change (its anchors, pivot or size, its parent, its canvas's size) is marked
+// dirty with every rectangle below it; the pass syncs the marked ones and nothing
+// else. A resized screen or a moved safe area marks all; a changed parent anywhere
+// in the world has the pass compare each rectangle's parent once. The hit test
+// runs only for a press or a release; the hovered object is found when it is
+// asked for (the renderer's button tints), once a frame.
+//
 // Routing: the interactive elements are interactable buttons and pointer-down
 // triggers on screen-space canvases; each is hit inside its own rectangle.
 // Plain pictures and labels neither take nor block events. The topmost is the one
@@ -62,9 +70,10 @@ public:
     // The topmost object with an interactive element at a screen point, or nullptr.
     SceneObject* InteractiveObjectAt(Vec2 screenPoint);
     // The object the current press began on (while the pointer is held), and the
-    // topmost interactive object under the pointer as of the last input phase.
+    // topmost interactive object under the pointer's place of the last input phase
+    // (found at the first call in a frame, or at the frame's press or release).
     SceneObject* PressedObject() const { return pressed.Get(); }
-    SceneObject* HoveredObject() const { return hovered.Get(); }
+    SceneObject* HoveredObject();
 
     // The device's safe area in pixels (origin bottom left) and as anchors.
     const PixelRect& SafeArea() const { return engine.Device().SafeArea(); }
@@ -82,9 +91,16 @@ public:
     // rectangle changed so that it keeps its anchored position. Runs every frame;
     // queries run it too, so results are current between frames.
     void RefreshLayout();
-    // Bumped by every change that can move or resize a rectangle's children.
+    // Bumped by a change that can move or resize every rectangle (the screen, the
+    // safe area): each rectangle synced at an older generation is synced again.
     std::uint64_t LayoutGeneration() const { return layoutGeneration; }
     void InvalidateLayout() { ++layoutGeneration; }
+    // Marks the rectangles at and below an object (or only below it) for the next
+    // layout pass: their parent rectangle, and so their own, may have changed.
+    void MarkSubtreeDirty(SceneObject& root, bool includeRoot);
+    void MarkDirty(RectTransform& rect);
+    // Lists a rectangle for the next pass whether or not it is marked already.
+    void QueueSync(RectTransform& rect);
 
     // Registration, by the components themselves when enabled and disabled.
     void AddCanvas(Canvas& canvas);
@@ -97,12 +113,11 @@ public:
 private:
     enum class Delivery { PointerDown, Click };
 
-    // An enabled element and, cached per layout generation, the rectangle on its
-    // object, so that the per-frame hit test looks nothing up.
+    // An enabled element and the rectangle on its object, looked up again only
+    // when it is gone, so that a hit test looks nothing up.
     struct ElementEntry {
         ComponentHandle<UiElement> element;
         ComponentHandle<RectTransform> rect;
-        std::uint64_t rectGeneration = 0;
     };
 
     // Hit tests against the current layout (RefreshLayout must have run).
@@ -112,13 +127,31 @@ private:
     int CanvasRank(const Canvas* canvas) const;
     void Deliver(SceneObject& object, Delivery delivery);
 
+    // Sets the hovered object for the rest of this frame.
+    void SetHovered(SceneObject* object);
+
     Engine& engine;
     std::vector<ComponentHandle<Canvas>> canvases;
     std::vector<ComponentHandle<RectTransform>> rects;
+    // Marked rectangles waiting for the next pass (a rectangle synced by a query in
+    // between is skipped: its mark is gone).
+    std::vector<ComponentHandle<RectTransform>> dirtyRects;
     std::vector<ElementEntry> elements;
     ObjectHandle pressed;
     ObjectHandle hovered;
+    // The pointer's place as of the last input phase, and whether `hovered` has
+    // been found for it since.
+    Vec2 pointerPlace;
+    bool pointerSeen = false;
+    bool hoveredCurrent = false;
     std::uint64_t layoutGeneration = 1;
+    std::uint64_t laidOutGeneration = 0;
+    // What the canvases were last placed for.
+    int placedWidth = -1;
+    int placedHeight = -1;
+    PixelRect placedSafeArea;
+    std::uint64_t seenHierarchy = 0;
+    bool placementsDue = true;
 };
 
 }  // namespace epoch

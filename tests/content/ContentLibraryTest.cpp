@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +208,92 @@ TEST_F(ContentLibraryTest, BrokenJsonAndMissingLevelFilesAreReported) {
     EXPECT_TRUE(Has(report, "config/game.json: levels[2]: no level file \"levels/level03.json\""))
         << All(report);
     EXPECT_FALSE(ContentLibrary::Of(engine).Levels().empty()) << "what loaded is still played";
+}
+
+// A game's start builds no template and no layout: each is built when first asked
+// for, once, and its problems are logged then; the load itself reports what it read.
+TEST_F(ContentLibraryTest, OnDemandContentIsBuiltWhenFirstAskedForAndItsProblemsLogged) {
+    ContentFolder folder;
+    folder.Write("templates/Marker.json", R"({ "name": "Marker", "components": [ { "type": "Nope" } ] })");
+    folder.Write("templates/Twin.json", R"({ "name": "Money" })");
+    folder.Write("levels/level02.json", "{ \"name\": ");
+    folder.Write("levels/level03.json", R"({ "name": "Three", "objects": [ { "template": "Nothing" } ] })");
+    CapturingLogSink log;
+    engine.GetLog().SetSink(&log);
+    ContentLibrary& library = ContentLibrary::Of(engine);
+    RegisterCoreTemplates(library);
+    RegisterGateTemplates(library);
+    ContentReport report;
+    library.Load(folder.root, report, ContentLibrary::Building::OnDemand);
+    const std::size_t objectsAfterLoad = engine.GetWorld().ObjectCount();
+    EXPECT_TRUE(Has(report, "templates/Twin.json: name: duplicate template \"Money\"")) << All(report);
+    EXPECT_EQ(report.Problems().size(), 1u) << "the rest waits until it is built\n" << All(report);
+    EXPECT_EQ(library.LevelCount(), 12u) << "every configured level with a file is in the play order";
+    EXPECT_EQ(log.CountErrors(), 0u);
+    for (const char* name : {"Marker", "Money", "Weapon", "Stickman"})
+        EXPECT_EQ(library.BuiltTemplate(name), nullptr) << name;
+
+    int dressed = 0;
+    library.DressLayouts([&dressed](SceneObject&) { ++dressed; });
+    EXPECT_EQ(dressed, 0) << "nothing is built yet";
+    const ObjectHandle first = library.Level(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Name(), "Level 01");
+    EXPECT_TRUE(first->IsTemplate());
+    EXPECT_GT(engine.GetWorld().ObjectCount(), objectsAfterLoad + 50) << "the layout is built now";
+    EXPECT_NE(library.BuiltTemplate("Money"), nullptr) << "with the templates it copies";
+    EXPECT_TRUE(log.ContainsError(
+        "Content: templates/Marker.json: components[0].type: unknown component type \"Nope\""));
+    EXPECT_EQ(library.BuiltTemplate("Stickman"), nullptr) << "level 01 has no stickmen";
+    SceneObject* thrower = library.Template("Stickman Thrower");
+    ASSERT_NE(thrower, nullptr);
+    EXPECT_NE(library.BuiltTemplate("Stickman"), nullptr) << "built for the copy in \"Stickman Thrower\"";
+    EXPECT_EQ(library.Template("Stickman Thrower"), thrower);
+    EXPECT_EQ(library.Template("Nothing"), nullptr);
+    const std::size_t objectsAfterFirst = engine.GetWorld().ObjectCount();
+    EXPECT_EQ(library.Level(0).Get(), first.Get()) << "built once";
+    EXPECT_EQ(engine.GetWorld().ObjectCount(), objectsAfterFirst);
+    EXPECT_EQ(dressed, 1);
+
+    EXPECT_FALSE(library.Level(1)) << "a broken file builds nothing";
+    EXPECT_TRUE(log.ContainsError("Content: levels/level02.json: is not valid JSON"));
+    ASSERT_TRUE(library.Level(2)) << "a layout with problems still plays";
+    EXPECT_TRUE(
+        log.ContainsError("Content: levels/level03.json: objects[0].template: unknown template \"Nothing\""));
+    EXPECT_FALSE(library.Level(12)) << "outside the play order";
+    EXPECT_TRUE(library.Tutorial());
+    EXPECT_EQ(dressed, 3);
+    EXPECT_EQ(library.Levels().size(), 11u) << "the broken one is left out";
+    EXPECT_EQ(dressed, 12) << "the eleven that build and the tutorial";
+    engine.GetLog().SetSink(nullptr);
+}
+
+// A layout built on demand is the one a whole load builds.
+TEST_F(ContentLibraryTest, OnDemandLayoutsMatchTheLayoutsOfAWholeLoad) {
+    Load(EPOCH_SHIPPED_CONTENT_DIR);
+    Engine other;
+    ContentLibrary& onDemand = ContentLibrary::Of(other);
+    RegisterCoreTemplates(onDemand);
+    RegisterGateTemplates(onDemand);
+    ContentReport report;
+    ASSERT_TRUE(onDemand.Load(EPOCH_SHIPPED_CONTENT_DIR, report, ContentLibrary::Building::OnDemand))
+        << All(report);
+    const std::vector<ObjectHandle>& whole = ContentLibrary::Of(engine).Levels();
+    ASSERT_EQ(whole.size(), onDemand.LevelCount());
+    const std::function<std::string(const SceneObject&)> shape = [&shape](const SceneObject& at) {
+        const Vec3 p = at.GetTransform().LocalPosition();
+        std::string text = at.Name() + "@" + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                           std::to_string(p.z) + "(" + std::to_string(at.Components().size());
+        for (int i = 0; i < at.ChildCount(); ++i) text += " " + shape(*at.Child(i));
+        return text + ")";
+    };
+    // Backwards, so the order of building differs from the whole load's.
+    for (std::size_t i = whole.size(); i-- > 0;) {
+        const ObjectHandle built = onDemand.Level(i);
+        ASSERT_TRUE(built) << i;
+        EXPECT_EQ(shape(*built), shape(*whole[i])) << i;
+    }
+    EXPECT_EQ(shape(*onDemand.Tutorial()), shape(*ContentLibrary::Of(engine).Tutorial()));
 }
 
 TEST_F(ContentLibraryTest, OverridesReachTheCopiedComponentAndGatesListTheLayoutsOwnObjects) {

@@ -1,5 +1,6 @@
 #include "core/EventController.h"
 #include "core/LevelController.h"
+#include "core/LevelLayouts.h"
 #include "tests/core/GameFixture.h"
 
 namespace epoch {
@@ -24,7 +25,8 @@ protected:
 
 TEST_F(LevelManagerTest, ChoiceByLevelNumberWrapsAround) {
     MakeLayouts(10);
-    const std::pair<int, const char*> cases[] = {{1, "Layout0"}, {10, "Layout9"}, {11, "Layout0"}, {23, "Layout2"}};
+    const std::pair<int, const char*> cases[] = {
+        {1, "Layout0"}, {10, "Layout9"}, {11, "Layout0"}, {23, "Layout2"}};
     for (auto [level, name] : cases) {
         StoreLevel(level);
         LoadLevelBase();
@@ -40,12 +42,66 @@ TEST_F(LevelManagerTest, TutorialFirstThenLevelOrder) {
     EXPECT_EQ(Spawned(), "Tutorial");
 
     remotes->level_index_array = {3, 5, 7};
-    const std::pair<int, const char*> cases[] = {{1, "Layout3"}, {2, "Layout5"}, {3, "Layout7"}, {4, "Layout3"}};
+    const std::pair<int, const char*> cases[] = {
+        {1, "Layout3"}, {2, "Layout5"}, {3, "Layout7"}, {4, "Layout3"}};
     for (auto [level, name] : cases) {
         StoreLevel(level);
         LoadLevelBase();
         EXPECT_EQ(Spawned(), name) << "level " << level;
     }
+}
+
+// Layouts built on demand: hands out the fixture's layouts and notes what it was asked
+// for; an empty handle stands for a file that would not build.
+class AskedLayouts : public LevelLayouts {
+public:
+    std::vector<ObjectHandle> layouts;
+    ObjectHandle tutorial;
+    std::vector<std::size_t> asked;
+    bool tutorialAsked = false;
+
+    std::size_t LevelCount() const override { return layouts.size(); }
+    ObjectHandle Level(std::size_t index) override {
+        asked.push_back(index);
+        return layouts.at(index);
+    }
+    ObjectHandle Tutorial() override {
+        tutorialAsked = true;
+        return tutorial;
+    }
+};
+
+TEST_F(LevelManagerTest, LayoutsOnDemandAreAskedForThePlayedOneOnlyAndABrokenOneIsSkipped) {
+    MakeLayouts(4);
+    struct Case {
+        int level;
+        bool tutorialPlayed;
+        std::vector<int> broken;
+        const char* spawned;
+        std::vector<std::size_t> asked;
+    };
+    const Case cases[] = {
+        {2, true, {}, "Layout1", {1}},
+        {2, false, {}, "Tutorial", {}},
+        {2, true, {1}, "Layout2", {1, 2}},
+        {4, true, {3}, "Layout0", {3, 0}},  // the skip wraps round the play order
+        {1, true, {0, 1, 2, 3}, "", {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        AskedLayouts source;
+        source.layouts = layouts;
+        source.tutorial = MakeLayout("Tutorial", 1);
+        for (int i : c.broken) source.layouts[static_cast<std::size_t>(i)] = {};
+        extraBuild = [&source](Engine& e) {
+            e.GetWorld().FindByName("GameController")->GetComponent<LevelManager>()->Layouts = &source;
+        };
+        StoreLevel(c.level, c.tutorialPlayed);
+        LoadLevelBase();
+        EXPECT_EQ(Spawned(), c.spawned) << "level " << c.level;
+        EXPECT_EQ(source.asked, c.asked) << "level " << c.level;
+        EXPECT_EQ(source.tutorialAsked, !c.tutorialPlayed) << "level " << c.level;
+    }
+    EXPECT_TRUE(log.ContainsError("Level layout is missing; nothing spawned"));
 }
 
 TEST_F(LevelManagerTest, WrongOrderEntryPlaysTheFirstLayoutAndReports) {
@@ -58,9 +114,10 @@ TEST_F(LevelManagerTest, WrongOrderEntryPlaysTheFirstLayoutAndReports) {
     const auto& event = analytics->Events().back();
     EXPECT_EQ(event.event, "custom_error_event");
     EXPECT_EQ(event.level, 3);
-    EXPECT_EQ(event.params.at("error_message"),
-              "Remote level is wrong. You should check remote level array. Max num of level is 10. Incoming level "
-              "index is: 40");
+    EXPECT_EQ(
+        event.params.at("error_message"),
+        "Remote level is wrong. You should check remote level array. Max num of level is 10. Incoming level "
+        "index is: 40");
 }
 
 TEST_F(LevelManagerTest, OffsetCopyHasOnlyItsSecondGateActive) {

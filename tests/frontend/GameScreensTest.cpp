@@ -164,9 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"level": 7, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 0, "ActiveGunLevel": 0, "upgrades": [{"name": "InitialYear", "level": 1}]})"},
         Screen{
             "run_level_end", "--autoplay --frames 3080",
-            "the level-end run on level 6 in the bronze age: the red 'HIGH SCORE' bar across the road, "
-            "behind it rising rows of blue level-end blocks with their numbers (7, 9, 11, 26 and on), straw "
-            "huts and sand pyramids beside the road at the left",
+            "the level-end run on level 6 in the bronze age: the red 'HIGH SCORE' banner on gold poles "
+            "across the road, behind it rising rows of blue level-end blocks with gold tops and their "
+            "numbers (7, 9, 11 and on), the violet big block's '26' across the road, straw huts and sand "
+            "pyramids beside the road at the left",
             R"({"level": 6, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 0, "ActiveGunLevel": 0, "upgrades": [{"name": "InitialYear", "level": 1}]})"}),
     [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
 

@@ -83,8 +83,8 @@ TEST_F(MeshBatcherTest, FarRoundShapesUseTheCoarseCutAndBoxesNeverSplit) {
     EXPECT_NEAR(vertices.back().position[2], 200, 0.51f) << "only the far one";
 }
 
-// A transparent data mesh too large to merge, to keep neighbours apart.
-std::shared_ptr<const Mesh> LargeMesh() {
+// A data mesh too large to merge (with a blend shape lifting it when asked).
+std::shared_ptr<const Mesh> LargeMesh(bool morphing = false) {
     std::vector<Vec3> positions;
     std::vector<std::uint32_t> indices;
     for (int i = 0; i < MeshBatcher::kMergeMeshVertices + 3; i += 3) {
@@ -93,7 +93,9 @@ std::shared_ptr<const Mesh> LargeMesh() {
         indices.insert(indices.end(), {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1),
                                        static_cast<std::uint32_t>(i + 2)});
     }
-    return Mesh::FromData(std::move(positions), {}, std::move(indices));
+    std::vector<Mesh::BlendShape> shapes;
+    if (morphing) shapes.push_back({"lift", std::vector<Vec3>(positions.size(), Vec3{0, 1, 0})});
+    return Mesh::FromData(std::move(positions), {}, std::move(indices), std::move(shapes));
 }
 
 TEST_F(MeshBatcherTest, TransparentMeshesDrawFarToNearAndShareOnlyWithNeighbours) {
@@ -199,7 +201,7 @@ TEST_F(MeshBatcherTest, WhatMergingWouldNotSaveOrMayNotTakeStaysInstanced) {
         EXPECT_TRUE(b.MergedVertices().empty());
         EXPECT_EQ(b.Instances().size(), 301u);
     }
-    // Two small models merge; a mesh showing a camera's picture and a morphed one never do.
+    // Two small models and a morphed one merge; a mesh showing a camera's picture never does.
     auto picture = std::make_shared<RenderTexture>(64, 64);
     ASSERT_TRUE(picture->Create());
     auto screen = std::make_shared<Material>();
@@ -211,10 +213,9 @@ TEST_F(MeshBatcherTest, WhatMergingWouldNotSaveOrMayNotTakeStaysInstanced) {
     scene.AddMesh(PaintedTriangle(0.2f), test::SceneFixture::Flat(Color::White()), {2, 1, 10});
     scene.AddMesh(PaintedTriangle(0.3f), test::SceneFixture::Flat(Color::White()), {3, 1, 10});
     const MeshBatcher& b = Build();
-    ASSERT_EQ(b.OpaqueDraws().size(), 5u)
-        << "the two models merged; the pictured, the morphed, boxes, sphere";
+    ASSERT_EQ(b.OpaqueDraws().size(), 4u) << "the three models merged; the pictured, boxes, sphere";
     EXPECT_TRUE(b.OpaqueDraws()[0].merged);
-    EXPECT_EQ(b.MergedCount(), 2u);
+    EXPECT_EQ(b.MergedCount(), 3u);
     int pictures = 0;
     int morphs = 0;
     for (const MeshBatcher::Draw& draw : b.OpaqueDraws()) {
@@ -226,7 +227,7 @@ TEST_F(MeshBatcherTest, WhatMergingWouldNotSaveOrMayNotTakeStaysInstanced) {
         morphs += draw.morphed ? 1 : 0;
     }
     EXPECT_EQ(pictures, 1);
-    EXPECT_EQ(morphs, 1);
+    EXPECT_EQ(morphs, 0);
 }
 
 TEST_F(MeshBatcherTest, KeepsAMeshsGeometryUntilTheMeshIsGone) {
@@ -257,7 +258,21 @@ TEST_F(MeshBatcherTest, SkipsWhatTheCameraCannotSee) {
     EXPECT_EQ(Build(~(1u << 3)).VisibleCount(), 2u) << "the layer-3 box is masked out";
 }
 
-TEST_F(MeshBatcherTest, DataMeshesAreCulledByTheirReachAndMorphedOnesDrawAlone) {
+TEST_F(MeshBatcherTest, MeshesWhollyPastTheFogsEndAreSkipped) {
+    scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 100});
+    scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 200});  // 0.87 across: all past 150
+    // A model is kept while the sphere holding its vertices (1.73 round its origin) reaches in.
+    scene.AddMesh(PaintedTriangle(0.1f), test::SceneFixture::Flat(Color::White()), {0, 0, 151});
+    // Its near part reaches in from 300 to about 127.
+    scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 300}, {200, 200, 200});
+    EXPECT_EQ(Build().VisibleCount(), 4u) << "no fog, nothing hidden";
+    MeshBatcher::View view = View();
+    view.hiddenBeyond = 150;
+    batcher.Build(RenderWorld::Of(scene.engine), view);
+    EXPECT_EQ(batcher.VisibleCount(), 3u) << "only the small box at 200 is wholly in the fog";
+}
+
+TEST_F(MeshBatcherTest, DataMeshesAreCulledByTheirReachAndMorphedOnesMergeWithTheirShapesMixedIn) {
     Mesh::BlendShape lift{"lift", {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}};
     auto morphing = Mesh::FromData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {0, 1, 2}, {lift});
     ASSERT_NE(morphing, nullptr);
@@ -272,19 +287,29 @@ TEST_F(MeshBatcherTest, DataMeshesAreCulledByTheirReachAndMorphedOnesDrawAlone) 
     MeshRenderer* b2 = scene.AddMesh(morphing, material, {1, 0, 5});
     a->SetBlendShapeWeight(0, 50);
     b2->SetBlendShapeWeight(0, 100);
-    const MeshBatcher& b = Build();
-    ASSERT_EQ(b.OpaqueDraws().size(), 3u);
-    int morphed = 0;
-    for (const MeshBatcher::Draw& draw : b.OpaqueDraws()) {
-        if (draw.morphed) {
-            ++morphed;
-            EXPECT_EQ(draw.mesh, morphing.get());
-            EXPECT_EQ(draw.instanceCount, 1u);
-        } else {
-            EXPECT_EQ(draw.renderer, reaching);
+    {
+        const MeshBatcher& b = Build();
+        EXPECT_EQ(b.VisibleCount(), 3u);
+        ASSERT_EQ(b.OpaqueDraws().size(), 1u) << "the strip and the two morphed renderers in one draw";
+        EXPECT_TRUE(b.OpaqueDraws()[0].merged);
+        EXPECT_EQ(b.MergedCount(), 3u);
+        // The lifted corners: half the shape at (0, 0, 5), all of it at (1, 0, 5).
+        int lifted = 0;
+        for (const MeshBatcher::MergedVertex& v : b.MergedVertices()) {
+            if (v.position[0] == 0 && v.position[1] == 1.5f && v.position[2] == 5) ++lifted;
+            if (v.position[0] == 1 && v.position[1] == 2 && v.position[2] == 5) ++lifted;
         }
+        EXPECT_EQ(lifted, 2);
+        EXPECT_NE(reaching, nullptr);
     }
-    EXPECT_EQ(morphed, 2);
+    // A morphed mesh too large to merge draws alone.
+    scene.AddMesh(LargeMesh(true), material, {0, -1, 6})->SetBlendShapeWeight(0, 30);
+    const MeshBatcher& b = Build();
+    ASSERT_EQ(b.OpaqueDraws().size(), 2u);
+    const MeshBatcher::Draw& alone = b.OpaqueDraws()[1];
+    EXPECT_TRUE(alone.morphed);
+    EXPECT_FALSE(alone.merged);
+    EXPECT_EQ(alone.instanceCount, 1u);
 }
 
 TEST_F(MeshBatcherTest, NormalMatrixUndoesNonUniformScale) {

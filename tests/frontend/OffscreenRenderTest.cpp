@@ -208,8 +208,10 @@ TEST_F(OffscreenRenderTest, PortalLabelEffectsAndVignetteMatchTheGolden) {
     ExpectGolden(picture, "portal_effects");
 }
 
-// The shipped gates side by side, each layer gate one hit into its layer: panels
-// coloured by sign, big signed numbers, planks, drums, the band, cracked glass, bricks.
+// The shipped gates side by side, each layer gate one hit into its layer: frames and
+// panels coloured by sign (a plus badge on the good ones, a minus and light stripes on
+// the bad), steel bars with gold padlocks over the layer gates' bars, big signed numbers,
+// planks, blue drums between steel doors, the pink band, cracked glass, bricks.
 TEST_F(OffscreenRenderTest, GateRowShowsEveryKindAndMatchesTheGolden) {
     ContentLibrary& library = ContentLibrary::Of(scene.engine);
     RegisterCoreTemplates(library);
@@ -351,12 +353,12 @@ TEST_F(OffscreenRenderTest, ShippedModelsMatchTheGolden) {
     place("layer-brick", {-0.9f, 1.1f, 6.8f}, 1);
     place("stickman-castle", {1.7f, 0, 5}, 1);
     place("calendar", {3.1f, 0, 5.5f}, 0.8f);
-    place("portal", {5.3f, 0, 8}, 1);
+    place("portal", {4.7f, 0, 9}, 0.45f);
     // Middle row: a coin, a crate, a bullet pickup, a level-end block.
     place("coin", {-2.6f, 0, 3}, 1);
     place("obstacle-crate", {-1.4f, 0, 3.5f}, 0.8f);
     place("pickup-bullet", {0.1f, 0, 3}, 0.8f);
-    place("levelend-block", {2.0f, 0, 3.5f}, 0.7f);
+    place("levelend-block", {2.1f, 0, 3.2f}, 0.5f);
     // Front: the three weapon kinds in hands, their bullets beside them.
     const char* weapons[] = {"weapon-sling-1", "weapon-bow-1", "weapon-gun-1"};
     const char* bullets[] = {"bullet-1", "bullet-5", "bullet-12"};
@@ -373,8 +375,10 @@ TEST_F(OffscreenRenderTest, ShippedModelsMatchTheGolden) {
     EXPECT_LE(renderer->DrawCalls(), 26);
     // Must show, front row: the forked sling with a grey stone, the level bow with its string and a
     // nocked arrow, and the gun, each above a hand; middle: a gold coin, a crate with its cross, the
-    // blue bullet pickup, the blue level-end block with its gold rim; back: the green gate's post, the
-    // brick layer in the red gate, a knight-blue stickman, the calendar and the violet portal ring.
+    // blue bullet pickup with its gold bands, the blue level-end block with its gold top; back: the
+    // green gate's post and bar, the red gate with its minus badge and light stripes on the bar and a
+    // brick in it, a knight-blue stickman, the calendar (a white page with a red header on its wooden
+    // board and legs) and, cut by the right edge, the violet portal ring round its swirl.
     ExpectGolden(picture, "shipped_models");
 }
 

@@ -65,6 +65,9 @@ TEST(TargetRowRender, EveryKindOfTargetReadsAtAGlance) {
     for (int i = 0; i < 10; ++i) scene.engine.Tick(1.0f / 60);
     renderer->RenderFrame(kWidth, kHeight);
     const ScreenshotWriter::Picture picture = ScreenshotWriter::Capture(kWidth, kHeight);
+    // Must show, front: the obstacle (a dark stone frame round a red face with a big '5'), the yellow
+    // barrel with steel hoops and its '0', a gold coin; behind: the stickmen in hide clothes with their
+    // red health bars; at the back the blue level-end block with its gold top.
     const test::GoldenImage::Result result = test::GoldenImage::Check(picture, "target_row");
     EXPECT_TRUE(result.matches) << "target_row: " << result.message;
 }

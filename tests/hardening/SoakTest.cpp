@@ -1,6 +1,8 @@
 // Plays a thousand levels headless in one run while sampling the run's resident
-// memory: at the end it must be within 5% of its value after the first ten levels,
-// and the run must log no error. EPOCH_SOAK_LEVELS sets the number of levels.
+// memory: at the end it must be within 5% of its value once every layout has been
+// played (a layout and its templates are built when first played: after two rounds
+// of the twelve shipped levels), and the run must log no error. EPOCH_SOAK_LEVELS
+// sets the number of levels.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,7 +55,9 @@ TEST(SoakTest, AThousandLevelsKeepMemoryFlatAndLogNoError) {
                         script.string(), "--frames", frames},
                        "/dev/null", errors.string());
     ASSERT_TRUE(run.Started());
-    long afterTen = 0;
+    // Two rounds of the shipped play order: the first builds every layout, the second plays them built.
+    constexpr long kWarmLevels = 24;
+    long afterWarm = 0;
     long atEnd = 0;
     long peak = 0;
     long reached = 0;
@@ -66,7 +70,7 @@ TEST(SoakTest, AThousandLevelsKeepMemoryFlatAndLogNoError) {
             ++samples;
             reached = std::max(reached, level);
             // Level N+1 is stored once N levels are complete.
-            if (afterTen == 0 && level >= 11) afterTen = resident;
+            if (afterWarm == 0 && level >= kWarmLevels + 1) afterWarm = resident;
             // The end: the first sample once the last level is complete (the idle after it only frees).
             if (level > levels && atEnd == 0) atEnd = resident;
             peak = std::max(peak, resident);
@@ -76,14 +80,14 @@ TEST(SoakTest, AThousandLevelsKeepMemoryFlatAndLogNoError) {
     ASSERT_TRUE(run.Ended()) << "the run did not end in time";
     EXPECT_TRUE(WIFEXITED(run.LastStatus()) && WEXITSTATUS(run.LastStatus()) == 0);
     std::printf(
-        "levels completed: %ld, samples: %d, resident after 10 levels: %ld KiB, at the end: %ld KiB, "
+        "levels completed: %ld, samples: %d, resident after %ld levels: %ld KiB, at the end: %ld KiB, "
         "peak: %ld KiB\n",
-        reached - 1, samples, afterTen, atEnd, peak);
+        reached - 1, samples, kWarmLevels, afterWarm, atEnd, peak);
     EXPECT_GE(reached - 1, levels);
-    ASSERT_GT(afterTen, 0);
+    ASSERT_GT(afterWarm, 0);
     ASSERT_GT(atEnd, 0) << "the end of the run was not sampled";
-    EXPECT_LE(atEnd, afterTen + afterTen / 20) << "memory grew more than 5% over the run";
-    EXPECT_GE(atEnd, afterTen - afterTen / 20);
+    EXPECT_LE(atEnd, afterWarm + afterWarm / 20) << "memory grew more than 5% over the run";
+    EXPECT_GE(atEnd, afterWarm - afterWarm / 20);
     EXPECT_EQ(test::ReadWhole(errors), "") << "the run logged errors";
     fs::remove_all(root);
 }

@@ -9,6 +9,8 @@
 #include "content/ContentLibrary.h"
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Image.h"
 #include "tests/track/GateFixture.h"
 #include "track/DoubleGateManager.h"
@@ -57,6 +59,39 @@ TEST_F(ShippedGatesTest, EveryPlainGateReadsItsSignedAmountAndStatistic) {
                   g.positive ? gate->GatePositiveGradientMaterial : gate->GateNegativeGradientMaterial);
         EXPECT_NE(gate->GatePositiveGradientMaterial, gate->GateNegativeGradientMaterial) << g.name;
         EXPECT_TRUE(gate->GateParticle);
+    }
+}
+
+// The frames are models painted in their colours (green with a plus, red with a minus):
+// a gate whose amount changes sign shows the other frame in its own paint, untinted, and
+// tints its white panel with the new sign's colour.
+TEST_F(ShippedGatesTest, AGateThatChangesSignShowsTheOtherFrameInItsOwnColours) {
+    SceneObject* object = Copy("Gate Power -");
+    ASSERT_NE(object, nullptr);
+    auto* gate = object->GetComponent<NormalGateController>();
+    ASSERT_NE(gate, nullptr);
+    auto frameOf = [](const ObjectHandle& model) -> MeshRenderer* {
+        return model ? model->GetComponent<MeshRenderer>() : nullptr;
+    };
+    MeshRenderer* positive = frameOf(gate->PositiveModel);
+    MeshRenderer* negative = frameOf(gate->NegativeModel);
+    ASSERT_TRUE(positive && negative && gate->GradientMeshRenderer);
+    EXPECT_NE(positive->GetMesh(), negative->GetMesh()) << "each sign has a frame of its own";
+    for (const float amount : {20.0f, -30.0f, 40.0f}) {
+        gate->BuffGateAmount(amount);
+        const bool good = gate->BuffAmount >= 0;
+        SCOPED_TRACE(gate->BuffAmount);
+        MeshRenderer* shown = good ? positive : negative;
+        EXPECT_TRUE(Shows(good ? gate->PositiveModel : gate->NegativeModel));
+        EXPECT_FALSE(Shows(good ? gate->NegativeModel : gate->PositiveModel));
+        ASSERT_TRUE(shown->DrawnMaterial());
+        EXPECT_EQ(shown->DrawnMaterial()->color, Color::White()) << "a tint would darken the frame's paint";
+        const Material* panel = gate->GradientMeshRenderer->DrawnMaterial();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->color,
+                  (good ? gate->GatePositiveGradientMaterial : gate->GateNegativeGradientMaterial)->color);
+        EXPECT_EQ(panel->renderMode, RenderMode::Transparent);
+        EXPECT_GT(good ? panel->color.g : panel->color.r, 2 * (good ? panel->color.r : panel->color.g));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "feedback/VeltoExtensions.h"
 #include "platform/camera/Camera.h"
@@ -229,6 +230,48 @@ TEST_F(SettingsTest, OpenedFromTheStartPanelTimeStandsStillUntilClosed) {
     Tap(test::paths::Close);
     EXPECT_FLOAT_EQ(engine.GetTime().TimeScale(), 1);
     EXPECT_NE(dynamic_cast<StartPanel*>(Manager().CurrentPanel()), nullptr);
+}
+
+// A safe area that changes in play (a turned phone, a resized window): the frames'
+// own layout passes put every shown rectangle in the new area, and the top bar's
+// button answers a press where it is drawn now, not where it was.
+TEST_F(SettingsTest, AChangedSafeAreaMovesTheShownInterfaceAtTheNextFrames) {
+    Start();
+    SceneObject& settings = Element(test::paths::SettingsButton);
+    auto expectAt = [&settings](float x, float y) {
+        const Vec3 at = settings.GetTransform().Position();
+        EXPECT_NEAR(at.x, x, 1e-2f);
+        EXPECT_NEAR(at.y, y, 1e-2f);
+    };
+    // Full screen: the button's right middle 40 in from the right edge, 100 below the top.
+    expectAt(1040, 1820);
+
+    engine.Device().SetSafeArea({0, 120, 1080, 1680});  // 120 off the top and the bottom
+    Frames(2);
+    // Read as the frames left them, before any query syncs anything.
+    expectAt(1040, 1700);
+    std::vector<SceneObject*> shown{&Manager().Object()};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SceneObject* object = shown[i];
+        for (int c = 0; c < object->ChildCount(); ++c)
+            if (object->Child(c)->ActiveInHierarchy()) shown.push_back(object->Child(c));
+    }
+    std::vector<Vec3> placed;
+    for (SceneObject* object : shown) placed.push_back(object->GetTransform().Position());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (auto* rect = shown[i]->GetComponent<RectTransform>()) {
+            EXPECT_EQ(rect->ScreenPosition(), Vec2(placed[i].x, placed[i].y)) << shown[i]->Name();
+        }
+    }
+
+    bot.Press(965, 1820);  // where it was: nothing there now
+    bot.ReleaseAt(965, 1820);
+    Frames(2);
+    EXPECT_FLOAT_EQ(engine.GetTime().TimeScale(), 1);
+    bot.Press(965, 1700);
+    bot.ReleaseAt(965, 1700);
+    Frames(2);
+    EXPECT_FLOAT_EQ(engine.GetTime().TimeScale(), 0);  // the settings panel is open
 }
 
 TEST_F(SettingsTest, SoundOffMutesAtOnceAndStaysOffAfterAReload) {

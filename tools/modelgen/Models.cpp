@@ -20,6 +20,17 @@ GlbWriter Single(const std::string& root, ShapeBuilder shape) {
     return writer;
 }
 
+// A model of one node named `root` drawing one mesh of pieces one unit each way, placed
+// and sized by the node as the game's template places and sizes it: the game draws the
+// mesh on its own object (its template gives the size), a viewer of the file sees the
+// piece as it stands in the game.
+GlbWriter Sized(const std::string& root, ShapeBuilder shape, Vec3 position, Vec3 scale, Vec3 euler = {}) {
+    GlbWriter writer;
+    const int mesh = writer.AddMesh(shape.Take());
+    writer.AddNode({root, position, Quat::Euler(euler), scale, mesh});
+    return writer;
+}
+
 // Hands are held in front of the camera: the palm faces +Z (down the track), the
 // fingers point up. The right hand's node "Grip" is where its weapon sits.
 GlbWriter Hand(bool right) {
@@ -141,18 +152,43 @@ ShapeBuilder Bullet(int level) {
     return shape;
 }
 
-// A gate: two posts and a top bar, and a see-through panel in the gate's colour.
-// The panel is its own node so the game can tint it when the amount changes sign.
+// A gate as the buff gate's templates stand it: posts 2.8 units tall at x = +-1.4 and a
+// top bar across them, all in the gate's colour, so a good gate reads green and a bad one
+// red from far down the track. A good gate carries a white plus on a light badge and a
+// light band along its bar; a bad one a white minus and warning stripes. The panel
+// between the posts ("Gate/Panel") is white in bands that fade toward the top: the game
+// tints it with the gate's colour (and tints it again when the amount changes sign).
 GlbWriter Gate(bool positive) {
+    const Color main = positive ? p::Positive : p::Negative;
+    const Color shade = positive ? Color::FromHex(0x1E9E52FF) : Color::FromHex(0xB82A2AFF);
+    const Color light = positive ? Color::FromHex(0x8BEBB0FF) : Color::FromHex(0xFF9A9AFF);
     ShapeBuilder frame("Gate Frame");
-    const Color post = positive ? Color::FromHex(0x1E9E52FF) : Color::FromHex(0xC22F2FFF);
-    frame.Box({-1.45f, 1.1f, 0}, {0.16f, 2.2f, 0.16f}, post);
-    frame.Box({1.45f, 1.1f, 0}, {0.16f, 2.2f, 0.16f}, post);
-    frame.Box({0, 2.2f, 0}, {3.06f, 0.18f, 0.18f}, post);
+    for (const float side : {-1.0f, 1.0f}) {
+        frame.Box({side * 1.4f, 1.35f, 0}, {0.26f, 2.7f, 0.26f}, main);
+        frame.Box({side * 1.4f, 0.08f, 0}, {0.44f, 0.16f, 0.44f}, shade);  // the foot
+        frame.Box({side * 1.4f - side * 0.08f, 1.35f, -0.131f}, {0.06f, 2.3f, 0.01f}, light);
+    }
+    frame.Box({0, 2.85f, 0}, {3.2f, 0.42f, 0.3f}, main);
+    frame.Box({0, 2.62f, 0}, {3.0f, 0.06f, 0.26f}, shade);
+    if (positive) {
+        frame.Box({0, 2.98f, -0.151f}, {3.0f, 0.07f, 0.01f}, light);
+    } else {  // warning stripes along the bar's face
+        for (const float x : {-1.3f, -0.75f, 0.75f, 1.3f})
+            frame.Box({x, 2.85f, -0.151f}, {0.22f, 0.3f, 0.01f}, Color::FromHex(0xFFE3E3FF), {0, 0, 30});
+    }
+    // The badge on the bar's face: a disc with a plus or a minus.
+    frame.Cylinder({0, 2.85f, -0.2f}, 0.62f, 0.08f, 8, shade, {90, 0, 0});
+    frame.Cylinder({0, 2.85f, -0.22f}, 0.5f, 0.06f, 8, light, {90, 0, 0});
+    frame.Box({0, 2.85f, -0.26f}, {0.32f, 0.09f, 0.03f}, p::Paper);
+    if (positive) frame.Box({0, 2.85f, -0.26f}, {0.09f, 0.32f, 0.03f}, p::Paper);
     ShapeBuilder panel("Gate Panel");
-    GlbWriter::MeshData panelData =
-        panel.Box({0, 1.1f, 0}, {2.74f, 2.0f, 0.04f}, (positive ? p::Positive : p::Negative).WithAlpha(0.55f))
-            .Take();
+    constexpr int kBands = 5;
+    for (int i = 0; i < kBands; ++i) {
+        const float t = static_cast<float>(i) / kBands;
+        panel.Box({0, 0.1f + 2.5f * (t + 0.5f / kBands), 0}, {2.54f, 2.5f / kBands, 0.04f},
+                  p::Paper.WithAlpha(1.0f - 0.55f * t));
+    }
+    GlbWriter::MeshData panelData = panel.Take();
     panelData.transparent = true;
     GlbWriter writer;
     const int frameMesh = writer.AddMesh(frame.Take());
@@ -162,42 +198,64 @@ GlbWriter Gate(bool positive) {
     return writer;
 }
 
+// The lock over a layer gate's bar while its layer stands: a steel bar wider, taller and
+// deeper than the gate's own (so it hides it whole), with rivets and a gold padlock.
+ShapeBuilder GateLock() {
+    ShapeBuilder shape("Gate Lock");
+    shape.Box({0, 2.85f, 0}, {3.3f, 0.7f, 0.5f}, p::MetalLight);
+    shape.Box({0, 2.85f, -0.251f}, {3.1f, 0.5f, 0.01f}, p::Metal);
+    for (const float x : {-1.4f, 1.4f}) shape.Box({x, 2.85f, -0.26f}, {0.1f, 0.1f, 0.02f}, p::MetalLight);
+    shape.Ring({0, 3.02f, -0.3f}, 0.36f, 0.2f, 0.06f, 6, p::GoldDark);
+    shape.Box({0, 2.78f, -0.31f}, {0.46f, 0.38f, 0.1f}, p::Gold);
+    shape.Box({0, 2.76f, -0.365f}, {0.07f, 0.14f, 0.01f}, p::Ink);
+    return shape;
+}
+
+// Layer pieces are one unit each way, centred, and take their size from the template's
+// scale of the piece (a plank, a brick, a pane and its shards, a drum, a door leaf), so
+// a piece that breaks off or falls keeps the template's transform.
 ShapeBuilder LayerPiece(int kind) {
     ShapeBuilder shape("Layer");
     switch (kind) {
-        case 0:  // wood plank
-            for (int i = 0; i < 3; ++i)
-                shape.Box({0, -0.6f + 0.6f * static_cast<float>(i), 0}, {2.8f, 0.52f, 0.14f},
-                          i % 2 ? p::WoodDark : p::Wood);
+        case 0:  // wood plank: grain edges and a nail at each end
+            shape.Box({0, 0, 0}, {1.0f, 0.8f, 1.0f}, p::Wood);
+            shape.Box({0, 0.45f, 0}, {1.0f, 0.1f, 1.0f}, p::WoodDark);
+            shape.Box({0, -0.45f, 0}, {1.0f, 0.1f, 1.0f}, p::WoodDark);
+            shape.Box({0.1f, 0.05f, -0.505f}, {0.5f, 0.06f, 0.01f}, p::WoodDark);
+            for (const float x : {-0.45f, 0.45f}) shape.Box({x, 0, -0.51f}, {0.025f, 0.18f, 0.02f}, p::Ink);
             break;
-        case 1:  // bricks, offset rows on mortar
-            shape.Box({0, 0, 0.03f}, {2.8f, 1.8f, 0.1f}, p::Mortar);
-            for (int row = 0; row < 4; ++row)
-                for (int i = 0; i < 4; ++i) {
-                    const float x = -1.05f + 0.7f * static_cast<float>(i) + (row % 2 ? 0.35f : 0.0f);
-                    if (x > 1.2f) continue;
-                    shape.Box({x, -0.67f + 0.45f * static_cast<float>(row), -0.02f}, {0.62f, 0.38f, 0.12f},
-                              p::Brick);
-                }
+        case 1:  // brick on its mortar, with a light chip along the top
+            shape.Box({0, 0, 0.1f}, {1.0f, 1.0f, 0.8f}, p::Mortar);
+            shape.Box({0, 0, 0}, {0.92f, 0.84f, 1.0f}, p::Brick);
+            shape.Box({-0.15f, 0.3f, -0.505f}, {0.5f, 0.12f, 0.01f}, Color::FromHex(0xE07A5FFF));
             break;
-        case 2:  // glass pane in a thin frame
-            shape.Box({0, 0, 0}, {2.7f, 1.8f, 0.05f}, p::Glass);
+        case 2:  // glass with two glints
+            shape.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, p::Glass);
+            shape.Box({-0.22f, 0.12f, -0.51f}, {0.06f, 0.55f, 0.01f}, p::Paper.WithAlpha(0.8f), {0, 0, 35});
+            shape.Box({-0.08f, 0.18f, -0.51f}, {0.03f, 0.35f, 0.01f}, p::Paper.WithAlpha(0.8f), {0, 0, 35});
             shape.Data().transparent = true;
             break;
         case 3:  // rubber sheet with ribs
-            shape.Box({0, 0, 0}, {2.8f, 1.8f, 0.16f}, p::Rubber);
+            shape.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, p::Rubber);
             for (int i = 0; i < 4; ++i)
-                shape.Box({0, -0.6f + 0.4f * static_cast<float>(i), -0.1f}, {2.6f, 0.08f, 0.06f},
+                shape.Box({0, -0.33f + 0.22f * static_cast<float>(i), -0.52f}, {0.92f, 0.05f, 0.04f},
                           Color::FromHex(0x55556AFF));
             break;
-        default:  // bullet drum: a wheel of slots
-            shape.Cylinder({0, 0, 0}, 1.8f, 0.3f, 10, p::Drum, {90, 0, 0});
+        case 4:  // bullet drum: a wheel along Y with a steel band, a hub and six chambers
+            shape.Cylinder({0, 0, 0}, 1.0f, 1.0f, 12, p::Drum);
+            shape.Cylinder({0, 0, 0}, 1.04f, 0.4f, 12, p::MetalLight);
+            shape.Cylinder({0, 0, 0}, 0.28f, 1.2f, 8, p::MetalLight);
             for (int i = 0; i < 6; ++i) {
                 const float a = 6.2831853f * static_cast<float>(i) / 6.0f;
-                shape.Cylinder({0.55f * std::cos(a), 0.55f * std::sin(a), -0.12f}, 0.32f, 0.1f, 8, p::Ink,
-                               {90, 0, 0});
+                shape.Cylinder({0.36f * std::cos(a), 0, 0.36f * std::sin(a)}, 0.2f, 1.1f, 6, p::Ink);
             }
-            shape.Cylinder({0, 0, -0.15f}, 0.3f, 0.08f, 8, p::MetalLight, {90, 0, 0});
+            break;
+        default:  // door leaf: a steel plate with a light rim and gold bands
+            shape.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, p::Metal);
+            shape.Box({0, 0.47f, -0.51f}, {1.0f, 0.04f, 0.02f}, p::MetalLight);
+            shape.Box({0, -0.47f, -0.51f}, {1.0f, 0.04f, 0.02f}, p::MetalLight);
+            shape.Box({0, 0.25f, -0.51f}, {0.9f, 0.05f, 0.02f}, p::Gold);
+            shape.Box({0, -0.25f, -0.51f}, {0.9f, 0.05f, 0.02f}, p::Gold);
             break;
     }
     return shape;
@@ -295,109 +353,178 @@ GlbWriter Stickman(int age) {
     return writer;
 }
 
-// A calendar block: the stand, and the top page as its own node "Page" that tears off.
+// The calendar target, in pieces one unit each way that the template scales: the board
+// behind the pages ("Calendar/Board"), the rod they hang from ("Calendar/Rod"), a leg
+// ("Calendar/Leg"), a hanging page ("Calendar/Page": white with a red header at the top
+// and two binding holes) and a page lying in the stack ("Calendar/Flat Page": its
+// header toward +Z).
 GlbWriter Calendar() {
-    ShapeBuilder stand("Calendar Stand");
-    stand.Box({0, 1.0f, 0.08f}, {1.5f, 2.0f, 0.3f}, p::Paper);
-    stand.Box({0, 1.85f, -0.08f}, {1.52f, 0.32f, 0.1f}, p::CalendarRed);
-    stand.Box({0, 0.05f, 0.1f}, {1.7f, 0.1f, 0.6f}, p::WoodDark);
+    ShapeBuilder board("Calendar Board");
+    board.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, p::WoodDark);
+    board.Box({0, 0, -0.51f}, {0.9f, 0.94f, 0.02f}, p::Wood);
+    board.Box({0, 0.44f, -0.53f}, {0.94f, 0.06f, 0.02f}, p::CalendarRed);
+    ShapeBuilder rod("Calendar Rod");
+    rod.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, p::Ink);
+    for (const float x : {-0.42f, 0.42f}) rod.Box({x, 0, 0}, {0.04f, 1.5f, 1.5f}, p::GoldDark);
+    ShapeBuilder leg("Calendar Leg");
+    leg.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, p::WoodDark);
+    leg.Box({0, -0.48f, 0}, {1.6f, 0.04f, 1.6f}, p::Ink);
+    const Color paper = Color::FromHex(0xFFFCF4FF);
+    ShapeBuilder page("Calendar Page");
+    page.Box({0, -0.1f, 0}, {1.0f, 0.8f, 1.0f}, paper);
+    page.Box({0, 0.4f, 0}, {1.0f, 0.2f, 1.6f}, p::CalendarRed);
+    for (const float x : {-0.3f, 0.3f}) page.Box({x, 0.45f, 0}, {0.05f, 0.06f, 1.8f}, p::Ink);
+    page.Box({0, -0.47f, -0.51f}, {0.9f, 0.02f, 0.01f}, Color::FromHex(0xE6DDD0FF));
+    ShapeBuilder flat("Calendar Flat Page");
+    flat.Box({0, 0, -0.1f}, {1.0f, 1.0f, 0.8f}, paper);
+    flat.Box({0, 0.2f, 0.4f}, {1.0f, 1.4f, 0.2f}, p::CalendarRed);
+    // The nodes stand as the calendar template places its pieces (its scale 0.6 on the root).
     GlbWriter writer;
-    const int standMesh = writer.AddMesh(stand.Take());
-    const int pageMesh = writer.AddMesh([] {
-        ShapeBuilder page("Calendar Page");
-        page.Box({0, 0, 0}, {1.4f, 1.55f, 0.03f}, Color::FromHex(0xFFF8E8FF));
-        page.Box({0, 0.62f, -0.02f}, {1.4f, 0.22f, 0.01f}, p::CalendarRed);
-        return page.Take();
-    }());
-    const int root = writer.AddNode({"Calendar", {}, {}, {1, 1, 1}, standMesh});
-    writer.AddNode({"Page", {0, 0.88f, -0.09f}, {}, {1, 1, 1}, pageMesh}, root);
+    const int root = writer.AddNode({"Calendar", {0, 1.0f, 0}, {}, {0.6f, 0.6f, 0.6f}, -1});
+    writer.AddNode({"Board", {0, 0.1f, 0.9f}, {}, {2.7f, 3.4f, 0.1f}, writer.AddMesh(board.Take())}, root);
+    writer.AddNode({"Rod", {0, 1.7f, 0.4f}, {}, {2.6f, 0.12f, 0.12f}, writer.AddMesh(rod.Take())}, root);
+    const int legMesh = writer.AddMesh(leg.Take());
+    writer.AddNode({"Leg", {-1, -3.6f, 0.5f}, {}, {0.18f, 4.6f, 0.18f}, legMesh}, root);
+    writer.AddNode({"Leg R", {1, -3.6f, 0.5f}, {}, {0.18f, 4.6f, 0.18f}, legMesh}, root);
+    writer.AddNode({"Page", {0, 0, 0}, {}, {2.4f, 3.0f, 0.06f}, writer.AddMesh(page.Take())}, root);
+    writer.AddNode(
+        {"Flat Page", {2.6f, -1.6f, -1.0f}, {}, {0.84f, 0.03f, 1.05f}, writer.AddMesh(flat.Take())}, root);
     return writer;
 }
 
+// The portal gate as its template stands it: a glowing ring 6.2 units across centred 3.5
+// above the track ("Portal", facing -Z) with light keystones, the swirl inside it while it
+// is closed ("Portal/Inside": a disc one unit across along Y, rings of violet that stand
+// a little proud of each other), and a stone pillar one unit each way ("Portal/Pillar").
 GlbWriter Portal() {
     ShapeBuilder ring("Portal Ring");
-    ring.Ring({0, 1.6f, 0}, 3.2f, 2.6f, 0.3f, 16, p::Portal);
-    ring.Box({-1.55f, 0.1f, 0}, {0.5f, 0.2f, 0.5f}, p::StoneDark);
-    ring.Box({1.55f, 0.1f, 0}, {0.5f, 0.2f, 0.5f}, p::StoneDark);
+    ring.Ring({0, 3.5f, 0}, 6.2f, 5.1f, 0.5f, 16, p::Portal);
+    for (int i = 0; i < 4; ++i) {
+        const float a = 1.5707963f * static_cast<float>(i) + 0.7853982f;
+        ring.Box({2.82f * std::cos(a), 3.5f + 2.82f * std::sin(a), -0.05f}, {0.5f, 0.7f, 0.64f}, p::Paper,
+                 {0, 0, a * 57.29578f + 90.0f});
+    }
     GlbWriter::MeshData ringData = ring.Take();
     ringData.emission = Color::FromHex(0x2A1260FF);
     ShapeBuilder inside("Portal Inside");
-    GlbWriter::MeshData insideData =
-        inside.Cylinder({0, 1.6f, 0}, 2.6f, 0.04f, 16, p::PortalGlow, {90, 0, 0}).Take();
-    insideData.transparent = true;
-    insideData.emission = Color::FromHex(0x3A2A80FF);
+    const Color swirl[] = {Color::FromHex(0x2E2450FF), Color::FromHex(0x5A3AB0FF),
+                           Color::FromHex(0x9B7BF0FF)};
+    for (int i = 0; i < 3; ++i)
+        inside.Cylinder({0, 0, 0}, 1.0f - 0.3f * static_cast<float>(i), 1.0f + 0.5f * static_cast<float>(i),
+                        10, swirl[i], {0, 12.0f * static_cast<float>(i), 0});
+    GlbWriter::MeshData insideData = inside.Take();
+    insideData.emission = Color::FromHex(0x1A1230FF);
+    ShapeBuilder pillar("Portal Pillar");
+    pillar.Box({0, 0, 0}, {0.84f, 1.0f, 0.84f}, p::Stone);
+    pillar.Box({0, 0.46f, 0}, {1.0f, 0.08f, 1.0f}, p::StoneDark);
+    pillar.Box({0, -0.46f, 0}, {1.0f, 0.08f, 1.0f}, p::StoneDark);
+    pillar.Box({0, 0.1f, -0.43f}, {0.3f, 0.3f, 0.02f}, p::Portal);
     GlbWriter writer;
-    const int ringMesh = writer.AddMesh(std::move(ringData));
-    const int insideMesh = writer.AddMesh(std::move(insideData));
-    const int root = writer.AddNode({"Portal", {}, {}, {1, 1, 1}, ringMesh});
-    const int glow = writer.AddNode({"Inside", {}, {}, {1, 1, 1}, insideMesh}, root);
-    GlbWriter::Animation spin{"Open", true, {}, {}};
-    spin.channels.push_back({glow, "scale", {0, 0.5f, 1}, {{1, 1, 1}, {1.05f, 1.05f, 1}, {1, 1, 1}}, {}});
-    writer.AddAnimation(std::move(spin));
+    const int root = writer.AddNode({"Portal", {}, {}, {1, 1, 1}, writer.AddMesh(std::move(ringData))});
+    writer.AddNode({"Inside",
+                    {0, 3.5f, 0.05f},
+                    Quat::Euler(90, 0, 0),
+                    {5.2f, 0.04f, 5.2f},
+                    writer.AddMesh(std::move(insideData))},
+                   root);
+    const int pillarMesh = writer.AddMesh(pillar.Take());
+    writer.AddNode({"Pillar", {-3.3f, 1.2f, 0}, {}, {0.8f, 2.4f, 0.8f}, pillarMesh}, root);
+    writer.AddNode({"Pillar R", {3.3f, 1.2f, 0}, {}, {0.8f, 2.4f, 0.8f}, pillarMesh}, root);
     return writer;
 }
 
-// Coins spin about Y ("Spin", looping).
-GlbWriter Coin() {
+// A coin one unit across and one unit thick along Y, as the money's template stands it
+// (turned to face the camera and flattened by its scale): a gold disc, a darker inner
+// disc proud of both faces and a light bar across it.
+ShapeBuilder Coin() {
     ShapeBuilder coin("Coin");
-    coin.Cylinder({0, 0, 0}, 0.6f, 0.1f, 12, p::Gold, {90, 0, 0});
-    coin.Box({0, 0, -0.06f}, {0.12f, 0.32f, 0.02f}, p::GoldDark);
-    GlbWriter writer;
-    const int mesh = writer.AddMesh(coin.Take());
-    const int root = writer.AddNode({"Coin", {0, 0.6f, 0}, {}, {1, 1, 1}, mesh});
-    GlbWriter::Animation spin{"Spin", true, {}, {}};
-    spin.channels.push_back({root,
-                             "rotation",
-                             {0, 0.5f, 1.0f},
-                             {},
-                             {Quat::Identity(), Quat::Euler(0, 180, 0), Quat::Euler(0, 359.9f, 0)}});
-    writer.AddAnimation(std::move(spin));
-    return writer;
+    coin.Cylinder({0, 0, 0}, 1.0f, 1.0f, 10, p::Gold);
+    coin.Cylinder({0, 0, 0}, 0.74f, 1.2f, 10, p::GoldDark);
+    coin.Box({0, 0, 0}, {0.18f, 1.4f, 0.46f}, Color::FromHex(0xFFF1A8FF));
+    return coin;
 }
 
+// The bullet pickup's stand as the template places it: a blue column with gold bands
+// and a glowing white top for the bullet floating above it.
 ShapeBuilder BulletPickup() {
     ShapeBuilder shape("Bullet Pickup");
-    shape.Box({0, 0.35f, 0}, {0.8f, 0.7f, 0.8f}, p::Drum);
-    shape.Box({0, 0.72f, 0}, {0.86f, 0.08f, 0.86f}, p::Gold);
-    for (int i = -1; i <= 1; ++i)
-        shape.Cylinder({0.2f * static_cast<float>(i), 0.95f, 0}, 0.14f, 0.4f, 6, p::Gold, {}, 0.6f);
+    shape.Cylinder({0, 0.4f, 0}, 0.5f, 0.8f, 8, p::Drum);
+    shape.Cylinder({0, 0.06f, 0}, 0.78f, 0.12f, 8, p::Ink);
+    shape.Cylinder({0, 0.62f, 0}, 0.56f, 0.06f, 8, p::Gold);
+    shape.Cylinder({0, 0.82f, 0}, 0.74f, 0.06f, 8, p::Paper);
+    shape.Cylinder({0, 0.79f, 0}, 0.8f, 0.04f, 8, p::Gold);
     return shape;
 }
 
+// Obstacles are one unit each way, centred, and sized by the template's scale of its
+// block: the track's block (bricks on a stone frame, the number's face a warm red), a
+// crate and a barrel (the barrel along Y, with steel hoops and a dark lid).
 ShapeBuilder Obstacle(int kind) {
     ShapeBuilder shape("Obstacle");
     if (kind == 0) {  // crate
-        shape.Box({0, 0.6f, 0}, {1.2f, 1.2f, 1.2f}, p::Wood);
-        shape.Box({0, 0.6f, -0.61f}, {1.0f, 0.16f, 0.02f}, p::WoodDark, {0, 0, 45});
-        shape.Box({0, 0.6f, -0.61f}, {1.0f, 0.16f, 0.02f}, p::WoodDark, {0, 0, -45});
+        shape.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, p::Wood);
+        for (const float y : {-0.45f, 0.45f}) shape.Box({0, y, 0}, {1.02f, 0.1f, 1.02f}, p::WoodDark);
+        for (const float x : {-0.45f, 0.45f}) shape.Box({x, 0, 0}, {0.1f, 1.02f, 1.02f}, p::WoodDark);
+        shape.Box({0, 0, -0.51f}, {1.1f, 0.1f, 0.02f}, p::WoodDark, {0, 0, 42});
     } else if (kind == 1) {  // barrel
-        shape.Cylinder({0, 0.6f, 0}, 1.0f, 1.2f, 10, p::Negative);
-        shape.Cylinder({0, 0.3f, 0}, 1.04f, 0.08f, 10, p::Metal);
-        shape.Cylinder({0, 0.9f, 0}, 1.04f, 0.08f, 10, p::Metal);
-    } else {  // stone block
-        shape.Box({0, 0.7f, 0}, {2.0f, 1.4f, 1.0f}, p::Stone);
-        shape.Box({-0.5f, 1.2f, -0.51f}, {0.6f, 0.1f, 0.02f}, p::StoneDark);
-        shape.Box({0.4f, 0.4f, -0.51f}, {0.7f, 0.1f, 0.02f}, p::StoneDark);
+        shape.Cylinder({0, 0, 0}, 1.0f, 1.0f, 12, Color::FromHex(0xF2C14EFF));
+        for (const float y : {-0.3f, 0.3f}) shape.Cylinder({0, y, 0}, 1.05f, 0.08f, 12, p::Metal);
+        shape.Cylinder({0, 0.5f, 0}, 0.8f, 0.04f, 12, p::GoldDark);
+    } else {  // block
+        shape.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, p::StoneDark);
+        shape.Box({0, -0.02f, -0.5f}, {0.86f, 0.8f, 0.04f}, Color::FromHex(0xE0613FFF));
+        shape.Box({0, 0.46f, 0}, {1.04f, 0.1f, 1.04f}, p::Stone);
+        shape.Box({0, -0.46f, 0}, {1.04f, 0.1f, 1.04f}, p::Stone);
     }
     return shape;
 }
 
-// A level-end block: one of a row across the track; the face keeps a light panel
-// for the big number label.
-ShapeBuilder LevelEndBlock() {
-    ShapeBuilder shape("Level End Block");
-    shape.Box({0, 0.8f, 0}, {1.9f, 1.6f, 1.0f}, p::Drum);
-    shape.Box({0, 0.8f, -0.51f}, {1.5f, 1.1f, 0.02f}, Color::FromHex(0xDCEBFFFF));
-    shape.Box({0, 1.62f, 0}, {1.96f, 0.08f, 1.04f}, p::Gold);
+// A level-end block, one unit each way, sized by the template: a coloured body with a
+// light face for the big number, a gold band on top and dark feet. The rows of small
+// blocks are blue, the big block across the track violet.
+ShapeBuilder LevelEndBlock(bool big) {
+    ShapeBuilder shape(big ? "Big Level End Block" : "Level End Block");
+    const Color body = big ? p::Portal : p::Drum;
+    const Color face = big ? Color::FromHex(0xB08CFFFF) : Color::FromHex(0x6FA3F5FF);
+    shape.Box({0, 0, 0}, {1.0f, 1.0f, 1.0f}, body);
+    shape.Box({0, -0.02f, -0.5f}, {big ? 0.94f : 0.84f, 0.7f, 0.04f}, face);
+    shape.Box({0, 0.46f, 0}, {1.03f, 0.1f, 1.03f}, p::Gold);
+    shape.Box({0, -0.47f, 0}, {1.02f, 0.06f, 1.02f}, p::Ink);
     return shape;
 }
 
+// The high-score sign as the level end stands it: gold poles 3.6 to each side, a red
+// banner 2.9 above the track with a gold rim, and a gold star on top.
 ShapeBuilder HighScoreSign() {
     ShapeBuilder shape("High Score Sign");
-    shape.Box({-1.4f, 1.2f, 0}, {0.12f, 2.4f, 0.12f}, p::Metal);
-    shape.Box({1.4f, 1.2f, 0}, {0.12f, 2.4f, 0.12f}, p::Metal);
-    shape.Box({0, 2.4f, 0}, {3.0f, 0.7f, 0.1f}, p::Gold);
-    shape.Box({0, 2.4f, -0.06f}, {2.7f, 0.48f, 0.02f}, p::Ink);
+    for (const float side : {-1.0f, 1.0f}) {
+        shape.Box({side * 3.6f, 1.5f, 0}, {0.18f, 3.0f, 0.18f}, p::Gold);
+        shape.Cylinder({side * 3.6f, 3.3f, 0}, 0.32f, 0.3f, 8, p::GoldDark, {}, 0.0f);
+    }
+    shape.Box({0, 2.9f, 0}, {7.6f, 0.8f, 0.12f}, p::GoldDark);
+    shape.Box({0, 2.9f, -0.07f}, {7.3f, 0.6f, 0.02f}, p::CalendarRed);
+    shape.Box({0, 3.45f, -0.02f}, {0.08f, 0.3f, 0.06f}, p::GoldDark);
+    for (int i = 0; i < 2; ++i)
+        shape.Box({0, 3.82f, -0.02f}, {0.4f, 0.4f, 0.1f}, p::Gold, {0, 0, 45.0f * static_cast<float>(i)});
+    return shape;
+}
+
+// The big prize at the end of the level-end rows: a chest as the template stands it, its
+// lid open on a heap of coins.
+ShapeBuilder PrizeChest() {
+    ShapeBuilder shape("Prize Chest");
+    shape.Box({0, 0.6f, 0}, {2.2f, 1.2f, 1.4f}, p::Wood);
+    for (const float x : {-0.9f, 0.9f}) shape.Box({x, 0.6f, 0}, {0.16f, 1.24f, 1.44f}, p::GoldDark);
+    shape.Box({0, 1.15f, 0}, {2.24f, 0.12f, 1.44f}, p::GoldDark);
+    shape.Box({0, 0.85f, -0.72f}, {0.3f, 0.34f, 0.06f}, p::Gold);
+    shape.Ball({0, 1.3f, 0}, {1.9f, 0.7f, 1.2f}, p::Gold, 8, 4);
+    for (int i = 0; i < 5; ++i)
+        shape.Cylinder(
+            {-0.7f + 0.35f * static_cast<float>(i), 1.55f + 0.08f * static_cast<float>(i % 2), -0.35f}, 0.34f,
+            0.06f, 6, i % 2 ? p::GoldDark : Color::FromHex(0xFFE27AFF),
+            {70, 0, 10.0f * static_cast<float>(i - 2)});
+    shape.Box({0, 1.9f, 0.65f}, {2.3f, 1.0f, 0.14f}, p::Wood, {-20, 0, 0});  // the open lid
+    shape.Box({0, 1.9f, 0.58f}, {2.34f, 0.14f, 0.16f}, p::GoldDark, {-20, 0, 0});
     return shape;
 }
 
@@ -474,22 +601,41 @@ std::vector<NamedModel> BuildModels() {
         models.push_back({"bullet-" + std::to_string(level + 1), Single("Bullet", Bullet(level))});
     models.push_back({"gate-positive", Gate(true)});
     models.push_back({"gate-negative", Gate(false)});
-    const char* layers[] = {"wood", "brick", "glass", "rubber", "drum"};
-    for (int kind = 0; kind < 5; ++kind) {
-        GlbWriter writer = Single("Layer", LayerPiece(kind));
-        models.push_back({std::string("layer-") + layers[kind], std::move(writer)});
-    }
+    models.push_back({"gate-lock", Single("Lock", GateLock())});
+    // Each layer piece stands as its layer gate's template places one.
+    struct Placed {
+        const char* name;
+        Vec3 position, scale, euler;
+    };
+    const Placed layers[] = {{"wood", {0, 0.35f, -0.3f}, {2.9f, 0.56f, 0.12f}, {}},
+                             {"brick", {0, 0.35f, -0.3f}, {0.877f, 0.616f, 0.3f}, {}},
+                             {"glass", {0, 1.4f, -0.3f}, {2.8f, 2.8f, 0.06f}, {}},
+                             {"rubber", {0, 0.9f, -0.3f}, {2.8f, 1.8f, 0.16f}, {}},
+                             {"drum", {0, 1.4f, -0.5f}, {1.6f, 0.25f, 1.6f}, {90, 0, 0}},
+                             {"door", {0, 1.4f, -0.3f}, {1.4f, 2.8f, 0.1f}, {}}};
+    for (int kind = 0; kind < 6; ++kind)
+        models.push_back({std::string("layer-") + layers[kind].name,
+                          Sized("Layer", LayerPiece(kind), layers[kind].position, layers[kind].scale,
+                                layers[kind].euler)});
     models.push_back({"layer-rubber-band", RubberBand("Band")});
-    const char* obstacles[] = {"crate", "barrel", "block"};
+    const Placed obstacles[] = {{"crate", {0, 0.6f, 0}, {1.2f, 1.2f, 1.2f}, {}},
+                                {"barrel", {0, 1, 0}, {1, 1.6f, 1}, {}},
+                                {"block", {0, 0.8f, 0}, {1.7f, 1.6f, 0.9f}, {}}};
     for (int kind = 0; kind < 3; ++kind)
-        models.push_back({std::string("obstacle-") + obstacles[kind], Single("Obstacle", Obstacle(kind))});
+        models.push_back(
+            {std::string("obstacle-") + obstacles[kind].name,
+             Sized("Obstacle", Obstacle(kind), obstacles[kind].position, obstacles[kind].scale)});
     const char* ages[] = {"stone", "bronze", "iron", "classical", "castle", "town", "industrial", "city"};
     for (int age = 0; age < 8; ++age) models.push_back({std::string("stickman-") + ages[age], Stickman(age)});
     models.push_back({"calendar", Calendar()});
     models.push_back({"portal", Portal()});
-    models.push_back({"coin", Coin()});
+    models.push_back({"coin", Sized("Coin", Coin(), {0, 0.9f, 0}, {0.8f, 0.12f, 0.8f}, {90, 0, 0})});
+    models.push_back({"prize-chest", Single("Chest", PrizeChest())});
     models.push_back({"pickup-bullet", Single("Pickup", BulletPickup())});
-    models.push_back({"levelend-block", Single("Block", LevelEndBlock())});
+    models.push_back(
+        {"levelend-block", Sized("Block", LevelEndBlock(false), {0, 0.8f, 0}, {1.7f, 1.6f, 0.9f})});
+    models.push_back(
+        {"levelend-big-block", Sized("Block", LevelEndBlock(true), {0, 1.2f, 0}, {5.4f, 2.4f, 1.0f})});
     models.push_back({"highscore-sign", Single("Sign", HighScoreSign())});
     const char* props[][2] = {{"prop-rock", "Rock"},
                               {"prop-tree", "Tree"},
