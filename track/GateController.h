@@ -51,6 +51,8 @@ public:
     ObjectHandle GateParticle;
     bool isLayerGate = false;
     bool isDeactivated = false;
+    // The hidden burst was turned on and off at the start, so it is played by hand.
+    bool warmedParticle = false;
     bool isGateUnlocked = true;
     Vec3 startScale;
     float maxValue = 100;
@@ -98,6 +100,8 @@ public:
 protected:
     // The creation step: group, rest scale, label, growth.
     void OnCreate() override;
+    // Before the first frame: the hidden burst's particles are made (see DeactivateGate).
+    void OnStart() override;
     // References found by the conventions above, when not set.
     void ResolveReferences();
     // The level number of the live record, 1 when there is no game controller.

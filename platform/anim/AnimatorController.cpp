@@ -53,6 +53,8 @@ AnimatorController::AnimatorController(AnimatorControllerDesc desc, Log& log) : 
     if (desc.layers.empty()) Report(log, "has no layers; it animates nothing");
     for (const AnimatorLayerDesc& layer : desc.layers) BuildLayer(layer, log);
     BuildBindings();
+    samplers.reserve(clips.size());
+    for (const AnimationClip& clip : clips) samplers.emplace_back(clip);
 }
 
 void AnimatorController::Report(Log& log, const std::string& problem) const {

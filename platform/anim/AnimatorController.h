@@ -7,6 +7,7 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimatorControllerDesc.h"
+#include "platform/anim/ClipSampler.h"
 #include "platform/base/Log.h"
 
 namespace epoch {
@@ -21,7 +22,8 @@ namespace epoch {
 // layer's first state, and a duplicate name (parameter, clip or state in a layer) is ignored in
 // favour of the first. A desc with no layers builds a controller that animates nothing.
 //
-// Immutable once built; animators hold a reference, so it must outlive them.
+// Immutable once built, but for the memo of each clip's last sample (ClipSampler), which makes
+// a controller one engine's; animators hold a reference, so it must outlive them.
 class AnimatorController {
 public:
     struct Condition {
@@ -68,6 +70,12 @@ public:
     std::span<const int> TrackBindings(int clip) const {
         return trackBindings[static_cast<std::size_t>(clip)];
     }
+    // The clip's tracks at the normalised time, one sample per track (see ClipSampler); valid
+    // until the next call for the same clip.
+    std::span<const ClipSampler::Sample> Sample(int clip, float time) const {
+        const auto index = static_cast<std::size_t>(clip);
+        return samplers[index].At(clips[index], time);
+    }
 
 private:
     int FindClip(std::string_view clipName) const;
@@ -83,6 +91,7 @@ private:
     std::vector<Layer> layers;
     std::vector<std::string> boundPaths;
     std::vector<std::vector<int>> trackBindings;
+    mutable std::vector<ClipSampler> samplers;  // one per clip
 };
 
 }  // namespace epoch

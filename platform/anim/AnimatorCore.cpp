@@ -143,6 +143,7 @@ void AnimatorCore::Play(std::string_view stateName, int layer, float normalizedT
     run.state = state;
     run.time = time;
     run.atStart = time == 0.0;
+    posesStale = true;
 }
 
 void AnimatorCore::Rebind() {
@@ -166,6 +167,7 @@ void AnimatorCore::Rebind() {
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layers[i] = LayerRun{controller->Layers()[i].defaultState, 0.0, true};
     }
+    posesStale = true;
 }
 
 AnimatorCore::Clip AnimatorCore::ClipOf(const AnimatorController::State& state) const {
@@ -211,6 +213,8 @@ const AnimatorController::Transition* AnimatorCore::FindTransition(const Animato
                                                                    const LayerRun& run,
                                                                    bool atPassEnd) const {
     const AnimatorController::State& state = layer.states[static_cast<std::size_t>(run.state)];
+    // Most animators play one state for good (a coin spinning): nothing to look through.
+    if (layer.anyStateTransitions.empty() && state.transitions.empty()) return nullptr;
     const Clip clip = ClipOf(state);
     // A clip that does not loop has ended once it stands at 1, and stays ended.
     const bool clipEnded = atPassEnd || (!clip.loop && run.time >= 1.0);
@@ -236,6 +240,7 @@ void AnimatorCore::Take(const AnimatorController::Transition& transition, LayerR
     run.state = transition.to;
     run.time = 0.0;
     run.atStart = true;
+    posesStale = true;
 }
 
 void AnimatorCore::Update(double dt) {
@@ -283,7 +288,8 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
         }
         // With a clip-end transition ready to go, stop at the end of this pass and let it switch.
         bool stoppedAtEnd = false;
-        if (transitions < kMaxTransitionsPerUpdate && (clip.loop || from < 1.0)) {
+        if (transitions < kMaxTransitionsPerUpdate && (clip.loop || from < 1.0) &&
+            !(layer.anyStateTransitions.empty() && state.transitions.empty())) {
             const double passEnd = clip.loop ? std::floor(from) + 1.0 : 1.0;
             if (to >= passEnd && FindTransition(layer, run, true) != nullptr) {
                 to = passEnd;
@@ -291,8 +297,10 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
             }
         }
 
-        FireEvents(layerIndex, clip, from, to, run.atStart);
+        if (clip.clip != nullptr && !clip.clip->Events().empty())
+            FireEvents(layerIndex, clip, from, to, run.atStart);
         run.atStart = false;
+        if (to != from) posesStale = true;
         run.time = to;
         if (!stoppedAtEnd) return;
         remaining = std::max(0.0, remaining - (to - from) / rate);
@@ -319,6 +327,8 @@ void AnimatorCore::FireEvents(int layerIndex, const Clip& clip, double from, dou
 }
 
 void AnimatorCore::EvaluatePose() {
+    if (!posesStale) return;
+    posesStale = false;
     for (AnimatorTrackPose& pose : poses) pose.hasPosition = pose.hasRotation = pose.hasScale = false;
     for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
         const LayerRun& run = layers[layerIndex];
@@ -330,21 +340,23 @@ void AnimatorCore::EvaluatePose() {
         const float time = ClipTime(run.time, clip.loop);
         const std::span<const TransformTrack> tracks = clip.clip->Tracks();
         const std::span<const int> bindings = controller->TrackBindings(state.clip);
+        const std::span<const ClipSampler::Sample> samples = controller->Sample(state.clip, time);
         // Later layers write over earlier ones where they animate the same part.
         for (std::size_t t = 0; t < tracks.size(); ++t) {
             const TransformTrack& track = tracks[t];
+            const ClipSampler::Sample& sample = samples[t];
             AnimatorTrackPose& pose = poses[static_cast<std::size_t>(bindings[t])];
             if (!track.position.IsEmpty()) {
                 pose.hasPosition = true;
-                pose.position = track.position.Evaluate(time);
+                pose.position = sample.position;
             }
             if (!track.rotation.IsEmpty()) {
                 pose.hasRotation = true;
-                pose.rotation = Quat::Euler(track.rotation.Evaluate(time));
+                pose.rotation = sample.rotation;
             }
             if (!track.scale.IsEmpty()) {
                 pose.hasScale = true;
-                pose.scale = track.scale.Evaluate(time);
+                pose.scale = sample.scale;
             }
         }
     }

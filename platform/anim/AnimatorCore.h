@@ -114,6 +114,7 @@ private:
         // Entered at time 0 and not advanced yet: events at exactly 0 are still due.
         bool atStart = true;
     };
+
     struct Clip {
         const AnimationClip* clip;  // nullptr for an empty state
         float length;
@@ -144,6 +145,9 @@ private:
     std::vector<LayerRun> layers;
     std::vector<AnimatorFiredEvent> firedEvents;
     std::vector<AnimatorTrackPose> poses;
+    // Set when a layer's state or time changes; the poses depend on nothing else, so while it
+    // is clear (a paused or ended clip, a state with no clip) the last poses hold.
+    bool posesStale = true;
     // Problems already logged, so a call made every frame logs once.
     mutable std::vector<Reported> reported;
 };

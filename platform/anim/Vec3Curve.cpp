@@ -2,12 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace epoch {
 
 bool Vec3Curve::AddKey(float time, const Vec3& value) {
     if (std::isnan(time) || (!keys.empty() && time < keys.back().time)) return false;
     keys.push_back({time, value});
+    const Vec3& first = keys.front().value;
+    if (keys.size() == 1) {
+        constant = true;
+    } else if (constant) {
+        // Between two keys of one value the curve gives Lerp(v, v, t) for t in [0, 1), whose bits
+        // do not depend on t: v + (v - v) * t adds a zero of the same sign whatever t is.
+        const Vec3 between = Vec3::Lerp(first, first, 0.5f);
+        constant = std::memcmp(&value, &first, sizeof(Vec3)) == 0 &&
+                   std::memcmp(&between, &first, sizeof(Vec3)) == 0;
+    }
     return true;
 }
 

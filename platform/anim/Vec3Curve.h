@@ -21,6 +21,9 @@ public:
     // Keys come in time order; a key earlier than the last one is refused, as is a NaN time.
     bool AddKey(float time, const Vec3& value);
     bool IsEmpty() const { return keys.empty(); }
+    // Whether Evaluate gives the same bits at every time: one key, or keys that all hold one
+    // value that interpolating between them gives back (not so for a -0, which comes back +0).
+    bool IsConstant() const { return constant; }
     std::span<const Vec3Key> Keys() const { return keys; }
 
     // An empty curve evaluates to zero.
@@ -28,6 +31,7 @@ public:
 
 private:
     std::vector<Vec3Key> keys;
+    bool constant = false;
 };
 
 }  // namespace epoch

@@ -18,9 +18,11 @@ namespace {
 // AngleAxis about an axis already of unit length (a basis axis): normalising
 // it would give it back exactly, so the result is the same to the bit, without
 // the square root and the divisions. The animators turn every bone this way
-// every frame.
+// every frame, most of them about one axis: a turn of zero (either sign) needs
+// no sine, as sin(+-0) is +-0 and cos(+-0) is 1 exactly.
 Quat AngleAxisUnit(float degrees, const Vec3& n) {
     float half = degrees * math::DegToRad * 0.5f;
+    if (half == 0.0f) return {n.x * half, n.y * half, n.z * half, 1.0f};
     float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace epoch {
 
@@ -37,14 +38,19 @@ void Broadphase::Set(std::uint32_t key, const Aabb& box) {
     if (key >= indexOfKey.size()) indexOfKey.resize(static_cast<std::size_t>(key) + 1, kAbsent);
     std::uint32_t index = indexOfKey[key];
     if (index == kAbsent) {
-        indexOfKey[key] = static_cast<std::uint32_t>(entries.size());
+        index = static_cast<std::uint32_t>(entries.size());
+        indexOfKey[key] = index;
         Entry& entry = entries.emplace_back();
         entry.key = key;
         entry.live = 1;
-        Store(entry, box, axis);
-        return;
+        entry.moved = 0;
     }
-    Store(entries[index], box, axis);
+    Entry& entry = entries[index];
+    Store(entry, box, axis);
+    if (!entry.moved) {
+        entry.moved = 1;
+        movedKeys.push_back(key);
+    }
 }
 
 void Broadphase::Remove(std::uint32_t key) {
@@ -59,7 +65,7 @@ bool Broadphase::Contains(std::uint32_t key) const {
     return key < indexOfKey.size() && indexOfKey[key] != kAbsent;
 }
 
-std::span<const BroadphasePair> Broadphase::FindPairs() {
+void Broadphase::Prepare() {
     if (callsUntilSpread-- <= 0) {
         callsUntilSpread = kSpreadInterval - 1;
         ChooseAxis();
@@ -70,8 +76,35 @@ std::span<const BroadphasePair> Broadphase::FindPairs() {
     } else {
         InsertionSort();
     }
-    Sweep();
+    // The buffer only ever grows: once it holds the busiest step seen, a step allocates nothing.
+    if (pairBuffer.size() < 256) pairBuffer.resize(256);
+}
+
+std::span<const BroadphasePair> Broadphase::FindPairs() {
+    Prepare();
+    Sweep<false>();
+    ClearMoved();
     return {pairBuffer.data(), pairCount};
+}
+
+std::span<const BroadphasePair> Broadphase::FindMovedPairs() {
+    Prepare();
+    if (movedKeys.size() * kWholeSweepShare > entries.size()) {
+        // Most boxes moved: one sweep of the whole order, keeping the pairs with a moved box,
+        // costs less than walking each moved box's neighbourhood both ways.
+        Sweep<true>();
+        ClearMoved();
+    } else {
+        SweepMoved();
+    }
+    return {pairBuffer.data(), pairCount};
+}
+
+void Broadphase::ClearMoved() {
+    for (std::uint32_t key : movedKeys) {
+        if (Contains(key)) entries[indexOfKey[key]].moved = 0;
+    }
+    movedKeys.clear();
 }
 
 std::uint64_t Broadphase::SampleOverlaps() {
@@ -128,6 +161,7 @@ void Broadphase::ChooseAxis() {
 void Broadphase::Compact() {
     std::size_t write = 0;
     for (std::size_t read = 0; read < entries.size(); ++read) {
+        // A key removed after it moved stays listed; its flag goes with its entry.
         if (!entries[read].live) continue;
         if (write != read) {
             entries[write] = entries[read];
@@ -171,10 +205,9 @@ void Broadphase::FullSort() {
     needsFullSort = false;
 }
 
+template <bool kMovedOnly>
 void Broadphase::Sweep() {
     const std::size_t n = entries.size();
-    // The buffer only ever grows: once it holds the busiest step seen, a step allocates nothing.
-    if (pairBuffer.size() < 256) pairBuffer.resize(256);
     const Entry* data = entries.data();
     std::size_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -189,10 +222,59 @@ void Broadphase::Sweep() {
             const std::uint32_t swapMask = 0u - static_cast<std::uint32_t>(b.key < a.key);
             const std::uint32_t flip = (a.key ^ b.key) & swapMask;
             pairBuffer[count] = {a.key ^ flip, b.key ^ flip};
-            count += static_cast<std::size_t>((b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) &
-                                              (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]));
+            bool keep =
+                (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
+            if constexpr (kMovedOnly) keep &= (a.moved | b.moved) != 0;
+            count += static_cast<std::size_t>(keep);
         }
     }
+    pairCount = count;
+}
+
+}  // namespace epoch
+
+namespace epoch {
+
+void Broadphase::Emit(std::size_t& count, const Entry& a, const Entry& b) {
+    if (count == pairBuffer.size()) pairBuffer.resize(2 * pairBuffer.size());
+    // As in Sweep: written always, kept when the other two axes overlap too.
+    const std::uint32_t swapMask = 0u - static_cast<std::uint32_t>(b.key < a.key);
+    const std::uint32_t flip = (a.key ^ b.key) & swapMask;
+    pairBuffer[count] = {a.key ^ flip, b.key ^ flip};
+    count += static_cast<std::size_t>((b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) &
+                                      (a.lo[2] <= b.hi[2]));
+}
+
+void Broadphase::SweepMoved() {
+    const std::size_t n = entries.size();
+    std::size_t count = 0;
+    if (!movedKeys.empty()) {
+        reachBefore.resize(n);
+        float reach = -std::numeric_limits<float>::infinity();
+        for (std::size_t i = 0; i < n; ++i) {
+            reach = std::max(reach, entries[i].hi[0]);
+            reachBefore[i] = reach;
+        }
+    }
+    const Entry* data = entries.data();
+    // A pair at places p < q in the order is a pair when q starts before p ends (and
+    // the other axes overlap), as in Sweep. Each moved box takes the pairs it starts
+    // first in going forward, and those it starts second in going backward, where a
+    // moved partner is left to that partner's forward walk, so each pair comes once.
+    for (std::uint32_t key : movedKeys) {
+        if (!Contains(key)) continue;
+        const std::size_t i = indexOfKey[key];
+        // A key removed and set again is listed twice: its walks are taken once.
+        if (entries[i].moved != 1) continue;
+        entries[i].moved = 2;
+        const Entry& a = data[i];
+        for (std::size_t j = i + 1; j < n && data[j].lo[0] <= a.hi[0]; ++j) Emit(count, a, data[j]);
+        for (std::size_t k = i; k-- > 0 && reachBefore[k] >= a.lo[0];) {
+            const Entry& b = data[k];
+            if (!b.moved && a.lo[0] <= b.hi[0]) Emit(count, b, a);
+        }
+    }
+    ClearMoved();
     pairCount = count;
 }
 

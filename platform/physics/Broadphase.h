@@ -19,6 +19,11 @@ namespace epoch {
 // sort restores the order in nearly linear time; a large reshuffle (a first fill, a switch of axis) falls
 // back to a full sort once the insertion sort has spent more than an n log n budget of moves.
 //
+// Most boxes of a level stand still from one step to the next, and the pairs of two
+// still boxes are the pairs they were: FindMovedPairs lists only the pairs with a
+// box set since the last call (the caller keeps what it learnt of the others), and
+// costs the moved boxes' neighbourhoods rather than a sweep of the whole scene.
+//
 // Keys are small dense integers chosen by the caller (slot indices): the key
 // table grows to the largest key. All buffers are reused, so once a scene has
 // reached its size a step allocates nothing.
@@ -33,6 +38,11 @@ public:
     // Every pair of overlapping boxes once, in no particular order. Valid until
     // the next call to any method.
     std::span<const BroadphasePair> FindPairs();
+    // Every pair of overlapping boxes of which at least one was set (inserted or
+    // moved, even to where it was) since the last FindPairs or FindMovedPairs,
+    // once, in no particular order: the pairs FindPairs would list that involve a
+    // moved box. Valid until the next call to any method.
+    std::span<const BroadphasePair> FindMovedPairs();
 
     // 0, 1 or 2 for X, Y or Z.
     int SortAxis() const { return axis; }
@@ -46,7 +56,8 @@ private:
         float lo[3];
         float hi[3];
         std::uint32_t key;
-        std::uint32_t live;
+        std::uint8_t live;
+        std::uint8_t moved;  // set since the last pair query (2: its walks are taken)
     };
 
     static bool Before(const Entry& a, const Entry& b) {
@@ -58,25 +69,39 @@ private:
     static Aabb Load(const Entry& entry, int sortAxis);
     void ChooseAxis();
     std::uint64_t SampleOverlaps();
+    void Prepare();
     void Compact();
     void InsertionSort();
     void FullSort();
+    // Every overlapping pair, or (kMovedOnly) those with a moved box.
+    template <bool kMovedOnly>
     void Sweep();
+    void SweepMoved();
+    void ClearMoved();
+    void Emit(std::size_t& count, const Entry& a, const Entry& b);
 
     std::vector<Entry> entries;
     std::vector<std::uint32_t> indexOfKey;
     // Written past the found pairs as scratch, so that the sweep need not branch on each test.
     std::vector<BroadphasePair> pairBuffer;
     std::size_t pairCount = 0;
+    // Keys set since the last pair query, each once (an entry's `moved` flag says it is listed).
+    std::vector<std::uint32_t> movedKeys;
+    // For each place in the sorted order, the highest upper bound along the sort
+    // axis of the entries up to it: a backward walk from a moved box stops where
+    // no earlier box can reach it.
+    std::vector<float> reachBefore;
     std::size_t removedCount = 0;
     int axis = 2;  // the runner's lane runs along Z
     bool needsFullSort = false;
     // The overlaps are counted every few calls only: they change slowly, and an
     // axis switch needs a clear lead anyway.
-    static constexpr int kSpreadInterval = 16;
+    static constexpr int kSpreadInterval = 64;
     // At most this many boxes are sampled for the count.
     static constexpr std::size_t kAxisSample = 256;
     int callsUntilSpread = 0;
+    // Beyond one moved box in this many, FindMovedPairs sweeps the whole order instead.
+    static constexpr std::size_t kWholeSweepShare = 4;
     // The sample's interval ends along one axis; reused, so counting allocates nothing once grown.
     std::vector<float> sampleLo;
     std::vector<float> sampleHi;

@@ -98,7 +98,10 @@ void ContactWorld::SetLayer(VolumeId id, int layer) {
                   " keeps its layer");
         return;
     }
+    if (v->layer == layer) return;
     v->layer = layer;
+    // Its pairs meet other layers now: they are tested again.
+    if (InBroadphase(*v)) MarkDirty(id.index);
 }
 
 bool ContactWorld::Contains(VolumeId id) const {
@@ -131,7 +134,12 @@ void ContactWorld::SetLayerCollision(int a, int b, bool collide) {
                   " ignored; layers are 0..31");
         return;
     }
+    if (layers.Collide(a, b) == collide) return;
     layers.Set(a, b, collide);
+    // Any pair may meet or part now: every volume is tested again at the next step.
+    for (std::uint32_t slot = 0; slot < volumes.size(); ++slot) {
+        if (InBroadphase(volumes[slot])) MarkDirty(slot);
+    }
 }
 
 void ContactWorld::Step() {
@@ -141,6 +149,7 @@ void ContactWorld::Step() {
         Volume& v = volumes[slot];
         v.dirty = false;
         if (!InBroadphase(v)) continue;
+        v.retest = true;
         const float limit = kSweepFraction * std::max(v.shape.SmallestHalfSize(), 0.0f);
         v.swept = (v.shape.centre - v.stepStart).SqrLength() > limit * limit;
         v.box = v.shape.WorldAabb();
@@ -152,11 +161,18 @@ void ContactWorld::Step() {
         }
     }
 
+    // Pairs of two volumes that did not change stay as the last step found them; the
+    // broadphase lists the pairs of the ones that did, to be tested.
     nextContacts.clear();
-    for (const BroadphasePair& pair : broadphase.FindPairs()) {
+    for (std::uint64_t key : contacts) {
+        if (!volumes[key >> 32].retest && !volumes[static_cast<std::uint32_t>(key)].retest)
+            nextContacts.push_back(key);
+    }
+    const std::size_t kept = nextContacts.size();
+    for (const BroadphasePair& pair : broadphase.FindMovedPairs()) {
         if (Touching(pair.first, pair.second)) nextContacts.push_back(PairKey(pair.first, pair.second));
     }
-    std::sort(nextContacts.begin(), nextContacts.end());
+    if (nextContacts.size() > kept) std::sort(nextContacts.begin(), nextContacts.end());
 
     // Both lists are sorted, so one merge finds what is new and what is gone.
     begins.clear();
@@ -177,7 +193,10 @@ void ContactWorld::Step() {
     contacts.swap(nextContacts);
 
     // This step's places are where the next step's sweeps start.
-    for (std::uint32_t slot : dirtySlots) volumes[slot].stepStart = volumes[slot].shape.centre;
+    for (std::uint32_t slot : dirtySlots) {
+        volumes[slot].stepStart = volumes[slot].shape.centre;
+        volumes[slot].retest = false;
+    }
     dirtySlots.clear();
     for (std::uint32_t slot : sweptSlots) {
         volumes[slot].swept = false;

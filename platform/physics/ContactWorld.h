@@ -34,6 +34,11 @@ namespace epoch {
 // while still overlapping begins anew. To drop begins about a volume switched
 // off earlier in the same delivery, check IsEnabled() on both ids before each one.
 //
+// A step tests only the pairs with a volume that changed since the last one
+// (placed, enabled, moved to another layer, or swept at the last step); a pair of
+// two unchanged volumes keeps the answer of the step that last tested it, which is
+// what testing it again would give. A change of the layer matrix tests them all.
+//
 // Misuse (an unknown id, a layer outside 0..31, a shape with NaN or infinity)
 // is logged and ignored. The world allocates nothing per step once its buffers
 // have grown to the scene.
@@ -88,6 +93,7 @@ private:
         bool placed = false;  // has had a valid shape; until then it meets nothing
         bool dirty = false;   // its broadphase box must be refreshed at the next step
         bool swept = false;   // moved far at this step; valid inside Step() only
+        bool retest = false;  // its pairs are tested again at this step; valid inside Step() only
     };
 
     static std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {

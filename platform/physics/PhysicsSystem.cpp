@@ -87,6 +87,7 @@ VolumeId PhysicsSystem::AddToWorld(Collider& collider, std::uint32_t record, boo
     const Transform& transform = collider.GetTransform();
     VolumeRecord& r = records[record];
     r.placedFrom = transform.LocalToWorld();
+    r.placedVersion = transform.WorldVersion();
     r.layer = collider.Object().Layer();
     collider.shapeChanged = false;
     VolumeDesc desc;
@@ -200,7 +201,19 @@ void PhysicsSystem::MoveBodies(float dt) {
         const Vec3 start = transform.Position();
         body.position = start;
         body.bottomOffset = 0.0f;
-        if (const Collider* collider = rigidbody->Object().GetComponent<Collider>()) {
+        const Collider* collider = rigidbody->groundVolume.Get();
+        const SceneObject& object = rigidbody->Object();
+        const bool stillNone = rigidbody->groundSearched && rigidbody->groundNone &&
+                               rigidbody->groundSearchedAt == object.ComponentAdditions();
+        if (!stillNone && (collider == nullptr || collider->IsDestroyed())) {
+            Collider* first = object.GetComponent<Collider>();
+            rigidbody->groundVolume = ComponentHandle<Collider>(first);
+            rigidbody->groundSearched = true;
+            rigidbody->groundNone = first == nullptr;
+            rigidbody->groundSearchedAt = object.ComponentAdditions();
+            collider = first;
+        }
+        if (collider != nullptr) {
             const float lowest = collider->WorldShape().WorldAabb().min.y;
             if (std::isfinite(lowest)) body.bottomOffset = start.y - lowest;
         }
@@ -221,8 +234,14 @@ void PhysicsSystem::SyncVolumes() {
             contacts.SetLayer(r.volume, r.layer);
         }
         const Transform& transform = object.GetTransform();
+        const std::uint32_t version = transform.WorldVersion();
+        if (!r.teleport && !collider->shapeChanged) {
+            // Not recomputed since the last look: the same matrix, without comparing it.
+            if (version == r.placedVersion) continue;
+            r.placedVersion = version;
+            if (SameMatrix(transform.LocalToWorld(), r.placedFrom)) continue;
+        }
         const Mat4& placement = transform.LocalToWorld();
-        if (!r.teleport && !collider->shapeChanged && SameMatrix(placement, r.placedFrom)) continue;
         const CollisionShape shape = collider->ShapeAt(placement, transform.Rotation());
         if (r.teleport) {
             contacts.Teleport(r.volume, shape);
@@ -230,6 +249,7 @@ void PhysicsSystem::SyncVolumes() {
             contacts.SetShape(r.volume, shape);
         }
         r.placedFrom = placement;
+        r.placedVersion = version;
         r.teleport = false;
         collider->shapeChanged = false;
     }

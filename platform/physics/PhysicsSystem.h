@@ -100,6 +100,9 @@ private:
         ComponentHandle<Collider> collider;
         VolumeId volume;
         Mat4 placedFrom;  // the object's matrix when the shape was last computed
+        // The transform's WorldVersion() when placedFrom was read: while it holds, the
+        // matrix is the same and the volume is not looked at further.
+        std::uint32_t placedVersion = 0;
         std::uint64_t disabledInStep = 0;
         int layer = 0;
         std::uint32_t activeSlot = kNone;  // index in activeVolumes while enabled

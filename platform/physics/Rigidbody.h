@@ -5,8 +5,11 @@
 #include "platform/math/Vec3.h"
 #include "platform/physics/Body.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
 
 namespace epoch {
+
+class Collider;
 
 enum class ForceMode {
     // A push that changes the velocity by impulse / mass at once.
@@ -58,6 +61,14 @@ private:
 
     Body body;
     std::uint32_t slot = kNoSlot;  // the PhysicsSystem's list of bodies
+    // The first volume component on the object, as the PhysicsSystem last found it. It stays
+    // the first while it is alive and not being destroyed: components join at the end of the
+    // list and one being destroyed never comes back. None found stays none until a component
+    // is added (SceneObject::ComponentAdditions). A copy finds its own.
+    ComponentHandle<Collider> groundVolume;
+    std::uint32_t groundSearchedAt = 0;
+    bool groundSearched = false;
+    bool groundNone = false;
 };
 
 }  // namespace epoch

@@ -126,6 +126,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& raw = *component;
     raw.ownerObject = this;
     components.push_back(std::move(component));
+    ++componentAdditions;
     world->OnComponentAttached(raw);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,10 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+    // Counts the components ever added to this object. Components only join at the end of
+    // the list, so while it reads the same a search of the list that found no component of a
+    // type would still find none (one being destroyed never comes back).
+    std::uint32_t ComponentAdditions() const { return componentAdditions; }
 
     bool IsTemplate() const;
     bool IsDestroyed() const { return destroyPending; }
@@ -145,6 +150,7 @@ private:
     SceneObject* parent = nullptr;
     std::vector<SceneObject*> children;
     std::vector<std::unique_ptr<Component>> components;
+    std::uint32_t componentAdditions = 0;
     Transform transform;
 };
 

@@ -2,7 +2,20 @@
 
 #include "platform/scene/SceneObject.h"
 
+#include <cstring>
+
 namespace epoch {
+
+namespace {
+
+// Bit for bit: -0 and +0 differ, and a NaN equals the same NaN, so a value that
+// compares equal here gives the same world placement to the bit.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
 
 const Transform* Transform::ParentTransform() const {
     SceneObject* parent = owner->Parent();
@@ -33,12 +46,8 @@ void Transform::Recompute() const {
         localToWorld = local;
         worldRotation = localRotation;
     }
+    ++worldVersion;
     dirty = false;
-}
-
-const Mat4& Transform::LocalToWorld() const {
-    if (dirty) Recompute();
-    return localToWorld;
 }
 
 Quat Transform::Rotation() const {
@@ -47,23 +56,30 @@ Quat Transform::Rotation() const {
 }
 
 void Transform::SetLocalPosition(const Vec3& position) {
+    if (SameBits(position, localPosition)) return;
     localPosition = position;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quat& rotation) {
-    localRotation = rotation.Normalized();
+    const Quat unit = rotation.Normalized();
+    if (SameBits(unit, localRotation)) return;
+    localRotation = unit;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vec3& scale) {
+    if (SameBits(scale, localScale)) return;
     localScale = scale;
     MarkDirty();
 }
 
 void Transform::SetLocal(const Vec3& position, const Quat& rotation, const Vec3& scale) {
+    const Quat unit = rotation.Normalized();
+    if (SameBits(position, localPosition) && SameBits(unit, localRotation) && SameBits(scale, localScale))
+        return;
     localPosition = position;
-    localRotation = rotation.Normalized();
+    localRotation = unit;
     localScale = scale;
     MarkDirty();
 }

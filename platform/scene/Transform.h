@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/math/Mat4.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -11,7 +13,10 @@ class SceneObject;
 // The placement of one scene object: local position, rotation and scale relative
 // to its parent, and the world placement derived from them. World values are
 // cached and recomputed only after a change above or at this object (dirty flag),
-// so reading a world position is cheap.
+// so reading a world position is cheap. Setting a local value to the bits it
+// already has changes nothing and marks nothing stale (an animator holding a pose
+// writes it every frame), and WorldVersion() tells a reader whether the world
+// placement was recomputed since it last looked.
 class Transform {
 public:
     explicit Transform(SceneObject& owningObject) : owner(&owningObject) {}
@@ -51,7 +56,17 @@ public:
     Vec3 Right() const { return Rotation() * Vec3::Right(); }
     Vec3 Up() const { return Rotation() * Vec3::Up(); }
 
-    const Mat4& LocalToWorld() const;
+    const Mat4& LocalToWorld() const {
+        if (dirty) Recompute();
+        return localToWorld;
+    }
+    // Counts the recomputations of the world placement: while it reads the same,
+    // LocalToWorld() and Rotation() hold the same bits (a recomputation may give
+    // the same bits again). Stale values are recomputed first, as LocalToWorld() does.
+    std::uint32_t WorldVersion() const {
+        if (dirty) Recompute();
+        return worldVersion;
+    }
     Mat4 WorldToLocal() const { return LocalToWorld().InverseAffine(); }
     Vec3 TransformPoint(const Vec3& local) const { return LocalToWorld().MultiplyPoint(local); }
     Vec3 InverseTransformPoint(const Vec3& world) const { return WorldToLocal().MultiplyPoint(world); }
@@ -75,6 +90,7 @@ private:
     Vec3 localScale = Vec3::One();
     mutable Mat4 localToWorld;
     mutable Quat worldRotation;
+    mutable std::uint32_t worldVersion = 0;
     mutable bool dirty = true;
 };
 

@@ -83,6 +83,7 @@ SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm,
         raw->creationSerial = nextSerial++;
         componentMap.emplace_back(component->componentId, raw->componentId);
         copy->components.push_back(std::move(clone));
+        ++copy->componentAdditions;
     }
     for (const SceneObject* child : source.children) {
         if (child->destroyPending) continue;

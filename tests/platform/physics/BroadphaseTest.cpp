@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -126,6 +127,79 @@ TEST(BroadphaseTest, TouchingAndCoincidentBoxesArePairs) {
     broadphase.Remove(4);  // a second removal changes nothing
     EXPECT_FALSE(broadphase.Contains(4));
     EXPECT_EQ(Sorted(broadphase.FindPairs()), (PairList{{2, 9}}));
+}
+
+// The moved-pairs query lists exactly the brute-force pairs with a box set since the last
+// query: a few boxes move each step, or most of them (some to where they were), some vanish,
+// come back or are set twice, and the scene sometimes changes its sort axis on the way.
+TEST(BroadphaseTest, MovedPairsAreTheOverlapsOfTheBoxesSetSinceTheLastQuery) {
+    const Scene scenes[] = {
+        {"lane along z", {10, 2, 200}, 2},
+        {"crowded lane", {4, 2, 30}, 2},
+        {"tower along y", {6, 150, 6}, 1},
+    };
+    for (const Scene& scene : scenes)
+        for (float moving : {0.08f, 0.6f}) {
+            std::mt19937 random(11);
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            auto somewhere = [&] {
+                return Vec3{unit(random) * scene.spread.x, unit(random) * scene.spread.y,
+                            unit(random) * scene.spread.z};
+            };
+            Broadphase broadphase;
+            std::map<std::uint32_t, Aabb> boxes;
+            std::map<std::uint32_t, Vec3> halves;
+            std::set<std::uint32_t> moved;
+            for (std::uint32_t key = 0; key < 200; ++key) {
+                halves[key] = Vec3{0.2f, 0.2f, 0.2f} + Vec3{unit(random), unit(random), unit(random)} * 3.0f;
+                boxes[key] = BoxAt(somewhere(), halves[key]);
+                broadphase.Set(key, boxes[key]);
+                moved.insert(key);
+            }
+            for (int step = 0; step < 80; ++step) {
+                SCOPED_TRACE(scene.name + " moving " + std::to_string(moving) + " step " +
+                             std::to_string(step));
+                if (step % 20 == 10) {
+                    // Now and then the full query, which starts the moved set afresh too.
+                    ASSERT_EQ(Sorted(broadphase.FindPairs()), BruteForce(boxes));
+                    moved.clear();
+                } else {
+                    PairList expected;
+                    for (const auto& pair : BruteForce(boxes))
+                        if (moved.count(pair.first) || moved.count(pair.second)) expected.push_back(pair);
+                    ASSERT_EQ(Sorted(broadphase.FindMovedPairs()), expected);
+                    moved.clear();
+                }
+                for (auto& [key, box] : boxes) {
+                    const float roll = unit(random) * 0.08f / moving;
+                    if (roll < 0.05f) {
+                        Vec3 centre = (box.min + box.max) * 0.5f;
+                        centre += Vec3{unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f};
+                        box = BoxAt(centre, halves[key]);
+                    } else if (roll < 0.06f) {
+                        box = BoxAt(somewhere(), halves[key]);
+                    } else if (roll < 0.08f) {
+                        // Set where it stands: still counted as moved.
+                    } else {
+                        continue;
+                    }
+                    broadphase.Set(key, box);
+                    if (roll > 0.07f) broadphase.Set(key, box);
+                    moved.insert(key);
+                }
+                for (int change = 0; change < 4; ++change) {
+                    auto key = static_cast<std::uint32_t>(random() % 200);
+                    if (boxes.erase(key) > 0) {
+                        broadphase.Remove(key);
+                        moved.erase(key);
+                        if (change % 2 == 0) continue;
+                    }
+                    boxes[key] = BoxAt(somewhere(), halves[key]);
+                    broadphase.Set(key, boxes[key]);
+                    moved.insert(key);
+                }
+            }
+        }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/physics/ContactWorld.h"
+#include "platform/physics/ShapeOverlap.h"
 
 namespace epoch {
 namespace {
@@ -257,6 +261,98 @@ TEST_F(ContactWorldTest, MisuseIsLoggedAndIgnored) {
     EXPECT_EQ(StepBegins(), UserPairs{});
     world.SetShape(late, Ball({0, 0.5f, 0}, 1));
     EXPECT_EQ(StepBegins(), (UserPairs{{1, 0}}));
+}
+
+// A step tests only the pairs of volumes that changed; what it reports must still be what
+// testing every pair gives. Volumes creep (never far enough to be swept), are set where they
+// are, change layer, switch off and on, go and come back, and the layer matrix changes under
+// still pairs; after every step the contacts are checked against every pair tested anew.
+TEST_F(ContactWorldTest, ContactsAreThoseOfTestingEveryPairWhateverChanged) {
+    struct Tracked {
+        VolumeId id;
+        bool trigger = false;
+        int layer = 0;
+        bool enabled = true;
+        bool alive = false;
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto someShape = [&] {
+        const Vec3 centre{unit(random) * 6, unit(random) * 2, unit(random) * 12};
+        if (unit(random) < 0.5f) return Ball(centre, 0.4f + unit(random));
+        return CollisionShape::Box(centre, {0.4f + unit(random), 0.4f + unit(random), 0.4f + unit(random)},
+                                   Quat::Euler(0, unit(random) < 0.5f ? 0.0f : unit(random) * 90, 0));
+    };
+    std::vector<Tracked> volumes(40);
+    auto add = [&](Tracked& v, std::uint64_t user) {
+        v.trigger = unit(random) < 0.5f;
+        v.layer = static_cast<int>(random() % 4);
+        v.enabled = true;
+        v.alive = true;
+        v.id = Add(someShape(), v.trigger, user, v.layer);
+    };
+    for (std::size_t i = 0; i < volumes.size(); ++i) add(volumes[i], i);
+
+    std::set<std::pair<std::uint64_t, std::uint64_t>> before;
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        for (std::size_t i = 0; i < volumes.size(); ++i) {
+            Tracked& v = volumes[i];
+            const float roll = unit(random);
+            if (!v.alive) {
+                if (roll < 0.3f) add(v, 100 * static_cast<std::uint64_t>(step + 1) + i);
+                continue;
+            }
+            CollisionShape shape = world.Shape(v.id);
+            if (roll < 0.25f) {
+                // A creep, well under the sweep limit of the smallest volume.
+                shape.centre += Vec3{unit(random) - 0.5f, unit(random) - 0.5f, unit(random) - 0.5f} * 0.2f;
+                world.SetShape(v.id, shape);
+            } else if (roll < 0.3f) {
+                world.SetShape(v.id, shape);
+            } else if (roll < 0.33f) {
+                v.layer = static_cast<int>(random() % 4);
+                world.SetLayer(v.id, v.layer);
+            } else if (roll < 0.36f) {
+                v.enabled = !v.enabled;
+                world.SetEnabled(v.id, v.enabled);
+            } else if (roll < 0.37f) {
+                world.Remove(v.id);
+                v.alive = false;
+            }
+        }
+        if (step % 15 == 7) {
+            const int a = static_cast<int>(random() % 4), b = static_cast<int>(random() % 4);
+            world.SetLayerCollision(a, b, !world.LayersCollide(a, b));
+        }
+        world.Step();
+
+        std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+        for (std::size_t i = 0; i < volumes.size(); ++i) {
+            for (std::size_t j = i + 1; j < volumes.size(); ++j) {
+                const Tracked& a = volumes[i];
+                const Tracked& b = volumes[j];
+                if (!a.alive || !b.alive) continue;
+                const bool expected = a.enabled && b.enabled && (a.trigger || b.trigger) &&
+                                      world.LayersCollide(a.layer, b.layer) &&
+                                      ShapesOverlap(world.Shape(a.id), world.Shape(b.id));
+                ASSERT_EQ(world.AreInContact(a.id, b.id), expected) << i << " " << j;
+                if (expected) {
+                    const std::uint64_t ua = world.UserData(a.id), ub = world.UserData(b.id);
+                    now.insert(a.id.index < b.id.index ? std::make_pair(ua, ub) : std::make_pair(ub, ua));
+                }
+            }
+        }
+        // Begins are the contacts that are new at this step.
+        std::set<std::pair<std::uint64_t, std::uint64_t>> begun;
+        for (const auto& pair : ByUser(world.Begins())) begun.insert(pair);
+        std::set<std::pair<std::uint64_t, std::uint64_t>> fresh;
+        for (const auto& pair : now)
+            if (!before.count(pair)) fresh.insert(pair);
+        EXPECT_EQ(begun, fresh);
+        before = now;
+    }
+    EXPECT_TRUE(sink.Entries().empty());
 }
 
 }  // namespace

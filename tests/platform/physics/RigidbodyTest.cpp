@@ -71,6 +71,28 @@ TEST(RigidbodyTest, DynamicBodiesFallAndComeToRestOnTheGround) {
     EXPECT_LT(piece->GetTransform().Position().y, -30.0f);
 }
 
+// The ground stops a body at the lowest point of the first volume on its object, whichever
+// that is now: one destroyed hands over to the next, one added to a body that had none counts
+// from then on.
+TEST(RigidbodyTest, TheGroundFollowsWhicheverVolumeIsFirstOnTheObjectNow) {
+    PhysicsScene scene;
+    SceneObject* piece = scene.Object("Piece", {0, 3, 0});
+    auto* body = piece->AddComponent<Rigidbody>();
+    scene.Frames(180);
+    EXPECT_NEAR(piece->GetTransform().Position().y, 0.0f, 1e-4f);  // no volume: the position rests
+
+    auto* tall = piece->AddComponent<BoxCollider>(Vec3{}, Vec3{1, 4, 1});
+    piece->AddComponent<SphereCollider>(Vec3{}, 0.5f);
+    body->AddForce({0, 0.1f, 0});
+    scene.Frames(180);
+    EXPECT_NEAR(piece->GetTransform().Position().y, 2.0f, 1e-4f);  // the box, added first
+
+    scene.GetWorld().Destroy(tall);
+    scene.Frames(180);
+    EXPECT_NEAR(piece->GetTransform().Position().y, 0.5f, 1e-4f);  // down onto the ball's lowest point
+    EXPECT_TRUE(body->IsGrounded());
+}
+
 TEST(RigidbodyTest, AnImpulseChangesTheVelocityByImpulseOverMass) {
     PhysicsScene scene;
     SceneObject* object = scene.Object("Piece", {0, 3, 0});

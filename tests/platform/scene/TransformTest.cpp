@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -67,6 +69,67 @@ TEST_F(TransformTest, WorldRotationComposesDownTheHierarchy) {
     b->GetTransform().SetEulerAngles({0, 0, 0});
     ExpectNear(b->GetTransform().EulerAngles(), {0, 0, 0}, 1e-3f);
     ExpectNear(b->GetTransform().LocalEulerAngles(), {0, 270, 0}, 1e-3f);
+}
+
+// A write of the bits a transform already holds recomputes nothing below it; any other write,
+// a zero of the other sign included, recomputes the whole subtree.
+TEST_F(TransformTest, OnlyWritesThatChangeBitsRecomputeTheWorldPlacement) {
+    World& world = engine.GetWorld();
+    SceneObject* parent = world.CreateObject("P");
+    SceneObject* child = world.CreateObject("C", parent);
+    Transform& p = parent->GetTransform();
+    Transform& c = child->GetTransform();
+    p.SetLocal({1, 2, 3}, Quat::Euler(10, 20, 30), {1, 2, 1});
+    c.SetLocalPosition({0, 1, 0});
+
+    struct Write {
+        const char* name;
+        void (*apply)(Transform&);
+        bool changes;
+    };
+    const Write writes[] = {
+        {"same position", [](Transform& t) { t.SetLocalPosition(t.LocalPosition()); }, false},
+        {"same rotation", [](Transform& t) { t.SetLocalRotation(t.LocalRotation()); }, false},
+        {"same scale", [](Transform& t) { t.SetLocalScale(t.LocalScale()); }, false},
+        {"same everything",
+         [](Transform& t) { t.SetLocal(t.LocalPosition(), t.LocalRotation(), t.LocalScale()); }, false},
+        {"same Euler angles",
+         [](Transform& t) {
+             t.SetLocalEulerAngles({10, 20, 30});
+         },
+         false},
+        {"moved", [](Transform& t) { t.SetLocalPositionX(1.5f); }, true},
+        {"+0 to -0",
+         [](Transform& t) {
+             t.SetLocalPosition({-0.0f, 2, 3});
+         },
+         true},
+        {"-0 to +0",
+         [](Transform& t) {
+             t.SetLocalPosition({0.0f, 2, 3});
+         },
+         true},
+        {"scaled", [](Transform& t) { t.SetLocalScale(2.0f); }, true},
+        {"turned",
+         [](Transform& t) {
+             t.SetLocalEulerAngles({10, 20, 31});
+         },
+         true},
+    };
+    for (const Write& write : writes) {
+        SCOPED_TRACE(write.name);
+        const std::uint32_t parentVersion = p.WorldVersion();
+        const std::uint32_t childVersion = c.WorldVersion();
+        const Mat4 before = c.LocalToWorld();
+        write.apply(p);
+        EXPECT_EQ(p.WorldVersion() != parentVersion, write.changes);
+        EXPECT_EQ(c.WorldVersion() != childVersion, write.changes);
+        if (!write.changes) {
+            EXPECT_EQ(std::memcmp(before.m, c.LocalToWorld().m, sizeof before.m), 0);
+        }
+    }
+    // The child reads where the last write put its parent.
+    ExpectNear(c.Position(), p.TransformPoint({0, 1, 0}));
 }
 
 }  // namespace
