@@ -8,6 +8,7 @@
 #include "core/EventController.h"
 #include "core/InGameEventController.h"
 #include "core/LevelManager.h"
+#include "feedback/HitFeedback.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/base/Log.h"
 #include "platform/camera/PostProcessVolume.h"
@@ -47,6 +48,8 @@ void GameController::OnCreate() {
     SetPlayerData();
     // 8. The level layout.
     if (LevelManager* levels = Object().GetComponent<LevelManager>()) levels->SetNewLevel();
+    // The hit feedback's pool comes with the level, so play never makes its objects.
+    HitFeedback::Of(engine);
     // 9.-11.
     additionalPower = 0;
     additionalRange = 0;

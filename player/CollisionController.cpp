@@ -5,6 +5,7 @@
 #include "core/LevelHolder.h"
 #include "core/LevelManager.h"
 #include "feedback/AudioManager.h"
+#include "feedback/HitFeedback.h"
 #include "feedback/Velto.h"
 #include "feedback/VeltoExtensions.h"
 #include "platform/base/Log.h"
@@ -154,6 +155,7 @@ void CollisionController::Route(SceneObject& other) {
         } else if (gate->IsUnlocked()) {
             ContactTrace::Player(engine, other, "gate");
             UpgradePlayer(gate->GetGateBuffType(), gate->GetBuffAmount());
+            HitFeedback::EdgeFlash(engine, gate->SignColor());
             gate->DeactivateGate(true);
             PlaySound(engine, "Positive");
         } else {

@@ -1,5 +1,7 @@
 #include "player/GunController.h"
 
+#include "feedback/HitFeedback.h"
+
 #include <string>
 
 #include "core/GameController.h"
@@ -90,7 +92,8 @@ Animator* GunController::AnimatorOfChild(int index) const {
 
 void GunController::GetCurrentGunValues() {
     // 1. A change of weapon (not the first refresh) hides the readied bullet and shows the evolve effect.
-    if (currentGunHolder) {
+    const bool evolving = static_cast<bool>(currentGunHolder);
+    if (evolving) {
         PreviewClose();
         if (ParticleEffect* effect = evolveEffect.Get()) effect->Play();
     }
@@ -121,6 +124,8 @@ void GunController::GetCurrentGunValues() {
     }
     DisableAllMeshes();
     if (model) model->SetActive(true);
+    // The burst of light on the model just shown.
+    if (evolving) HitFeedback::Evolve(GetEngine(), model ? *model : Object());
     // 6.
     GetFireRate(GameFireRate());
 }

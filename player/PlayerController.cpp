@@ -1,5 +1,9 @@
 #include "player/PlayerController.h"
 
+#include <algorithm>
+
+#include "feedback/HitFeedback.h"
+
 #include "core/GameController.h"
 #include "core/InGameEventController.h"
 #include "feedback/VeltoExtensions.h"
@@ -106,6 +110,8 @@ void PlayerController::StopToMovement() {
 
 void PlayerController::KnockbackPlayer(float forceAmount, float time, bool isUsingSpline) {
     Log& log = GetEngine().GetLog();
+    // The camera shakes with the push: a full shake for a block's or a stickman's, less for a bullet's.
+    HitFeedback::Shake(GetEngine(), std::clamp(forceAmount / 1.5f, 0.4f, 1.0f));
     if (!isUsingSpline) {
         Tweens::MoveZ(Object(), forceAmount, time)
             .SetRelative()

@@ -1,8 +1,12 @@
 #include "player/Throwable.h"
 
+#include <cmath>
+
 #include "feedback/AudioManager.h"
+#include "feedback/HitFeedback.h"
 #include "feedback/Velto.h"
 #include "platform/physics/Contact.h"
+#include "platform/render/Material.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/tween/Tweens.h"
@@ -11,6 +15,7 @@
 #include "player/ThrowablePoolManager.h"
 #include "progress/CalendarManager.h"
 #include "track/GateController.h"
+#include "track/LayerGateController.h"
 #include "track/ObstacleController.h"
 #include "track/StackableController.h"
 #include "track/StickmanController.h"
@@ -91,32 +96,57 @@ void Throwable::OnContactBegin(const Contact& contact) {
         GateController* gate = other.GetComponent<GateController>();
         if (gate && gate->isLayerGate) {
             ContactTrace::Projectile(engine, Object(), other, "layer gate");
+            // While layers stand, a shot breaks into them (damage, in the layer's colour);
+            // once they are gone it raises the gate's value like any gate's.
+            const auto* layered = other.GetComponent<LayerGateController>();
+            const bool intoLayers = layered && layered->currentStepCount > 0;
+            // The number first: a layer the shot breaks bursts over it.
+            if (intoLayers) {
+                if (layered->layerMaterial)
+                    HitFeedback::Show(engine, other, d, layered->layerMaterial->color);
+                else
+                    HitFeedback::Show(engine, other, d);
+            }
             gate->TakeDamage(d, &Object());
+            if (!intoLayers) HitFeedback::Show(engine, other, -d, gate->SignColor());
             return;
         }
         ContactTrace::Projectile(engine, Object(), other, "gate");
-        if (gate) gate->TakeDamage(d, nullptr);
+        if (gate) {
+            gate->TakeDamage(d, nullptr);
+            // A shot raises the gate's value: the number reads as a gain, in the sign's colour.
+            HitFeedback::Show(engine, other, -d, gate->SignColor());
+        }
     } else if (other.Tag() == "Stackable") {
         ContactTrace::Projectile(engine, Object(), other, "stackable");
-        if (auto* stackable = other.GetComponent<StackableController>()) stackable->Stack(1);
+        if (auto* stackable = other.GetComponent<StackableController>(); stackable && !stackable->IsFull()) {
+            stackable->Stack(1);
+            HitFeedback::Show(engine, other, -1);
+        }
     } else if (auto* obstacle = other.GetComponent<ObstacleController>()) {
         ContactTrace::Projectile(engine, Object(), other, "obstacle");
         PlaySound(engine, "HİT");
+        // The number before the loss, so a break bursts over it.
+        if (!obstacle->isObstacleImmune && !obstacle->IsBroken()) HitFeedback::Show(engine, other, d);
         obstacle->DecreaseHealth(d);
     } else if (auto* stickman = other.GetComponent<StickmanController>()) {
         ContactTrace::Projectile(engine, Object(), other, "stickman");
         PlaySound(engine, "HİT");
+        if (!stickman->IsDead()) HitFeedback::Show(engine, other, d);
         stickman->StickmanHit(d);
     } else if (other.Tag() == "Teleport") {
         ContactTrace::Projectile(engine, Object(), other, "portal");
     } else if (auto* calendar = other.GetComponent<CalendarManager>()) {
         ContactTrace::Projectile(engine, Object(), other, "calendar");
         PlaySound(engine, "Calendar");
+        HitFeedback::Show(engine, other, d);
         calendar->CalendarHit(d);
     } else if (auto* pickup = other.GetComponent<CollectableBullet>()) {
         ContactTrace::Projectile(engine, Object(), other, "pickup");
         PlaySound(engine, "HİT");
         pickup->GetDamage(d);
+        // A shot raises the pickup's count by its whole damage.
+        if (const float gain = std::trunc(d); gain != 0) HitFeedback::Show(engine, other, -gain);
     } else {
         ContactTrace::Projectile(engine, Object(), other, "none");
         return;

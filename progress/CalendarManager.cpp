@@ -24,6 +24,7 @@
 #include "player/PlayerController.h"
 #include "progress/CalendarPageController.h"
 #include "progress/StackController.h"
+#include "progress/StackablePagePool.h"
 
 namespace epoch {
 
@@ -59,6 +60,18 @@ void CalendarManager::OnCreate() {
 void CalendarManager::OnStart() {
     World& world = GetWorld();
     GameController* game = GameController::Instance(GetEngine());
+    // The level's stackable pages are made now: what a run tears from this calendar and
+    // holds at once, at most its authored pages (the pool is shared, so the level's
+    // calendars make the most one of them asks for). More are copied when a run holds more.
+    leftHand = ObjectHandle(world.FindByName(StackController::ObjectName));
+    if (SceneObject* hand = leftHand.Get())
+        if (auto* pool = hand->GetComponent<StackablePagePool>()) {
+            pagePool = ComponentHandle<StackablePagePool>(pool);
+            if (!pool->stackablePagePrefab) pool->stackablePagePrefab = stackablePagePrefab;
+            pool->Fill(std::min(pagePoolCount, pageMaxCount));
+            if (auto* stack = hand->GetComponent<StackController>())
+                stack->stackedCalendars.reserve(static_cast<std::size_t>(pool->Size()));
+        }
     // 1. Later levels: 5 more pages every 12 levels (at most 40) and a deeper wire.
     const std::int32_t level = game ? game->playerData.level : 0;
     if (level >= 12) {
@@ -90,7 +103,6 @@ void CalendarManager::OnStart() {
         GetEngine().GetLog().Error("CalendarManager: no pages holder or page template on " + Object().Name());
     }
     // 3.-6.
-    leftHand = ObjectHandle(world.FindByName(StackController::ObjectName));
     if (SceneObject* rotate = calendarRotateObject.Get())
         calendarRotateObjectScale = rotate->GetTransform().LocalScale();
     pageCount = pageMaxCount;
@@ -134,7 +146,7 @@ void CalendarManager::FindNextPage(float amount) {
 Routine CalendarManager::HitScaling() {
     // The walk's counter outlives the walk: a stretch that starts after the walk has
     // finished reads the page count it reached.
-    const auto counter = std::make_shared<int>(0);
+    const std::shared_ptr<int> counter = HitCounter();
     const ObjectId owner = Object().Id();
     for (;;) {
         SceneObject* holder = pages.Get();
@@ -157,6 +169,16 @@ Routine CalendarManager::HitScaling() {
         co_await WaitFrame{};
         *counter += 1;
     }
+}
+
+std::shared_ptr<int> CalendarManager::HitCounter() {
+    // A counter no tween holds any more is taken again, so hits in play make none.
+    for (std::shared_ptr<int>& kept : hitCounters)
+        if (kept.use_count() == 1) {
+            *kept = 0;
+            return kept;
+        }
+    return hitCounters.emplace_back(std::make_shared<int>(0));
 }
 
 void CalendarManager::SetSlider(float target) {
@@ -196,13 +218,14 @@ void CalendarManager::ResetSlider() {
 }
 
 void CalendarManager::StackablePageCreate(SceneObject* currentPage) {
-    const SceneObject* prefab = stackablePagePrefab.Get();
-    if (!currentPage || !prefab) {
-        GetEngine().GetLog().Error("CalendarManager: no stackable page template on " + Object().Name());
+    StackablePagePool* pool = pagePool.Get();
+    if (!currentPage || !pool) {
+        GetEngine().GetLog().Error("CalendarManager: no stackable page pool on \"LeftHand\" for " +
+                                   Object().Name());
         return;
     }
-    SceneObject* page =
-        GetWorld().Instantiate(*prefab, currentPage->GetTransform().Position(), Quat::Identity());
+    SceneObject* page = pool->Take(currentPage->GetTransform().Position());
+    if (!page) return;
     page->SetParent(&Object(), true);
     page->GetTransform().SetLocalPosition({2, -1.7f, -1});
     page->GetTransform().SetLocalEulerAngles({-25, -60, -180});

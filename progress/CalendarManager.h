@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/ChannelHub.h"
 #include "core/GameChannels.h"
@@ -12,6 +14,7 @@
 namespace epoch {
 
 class Image;
+class StackablePagePool;
 class Text;
 
 // A calendar target: a stand of pages that shots tear off front to back. The
@@ -41,6 +44,10 @@ public:
     float pageRippedStepCount = 1;
     float pageStartHealthValue = 1;
     float pageHealthIncrementalValue = 1;
+    // The stackable pages made for this calendar at the level's load (at most its
+    // authored pages): what a run tears from it and holds at once; more are copied
+    // when a run holds more.
+    std::int32_t pagePoolCount = kMaxPages;
     ObjectHandle pagePrefab;
     ObjectHandle stackablePagePrefab;
     ObjectHandle calenderCounter;
@@ -51,6 +58,8 @@ public:
     ObjectHandle calendarRotateObject;
     Vec3 calendarRotateObjectScale{0, 0, 0};
     ObjectHandle leftHand;
+    // The level's stackable pages, on the left hand.
+    ComponentHandle<StackablePagePool> pagePool;
     bool isSliderSetting = false;
     float sliderValue = 0;
     Vec3 pageScale{0, 0, 0};
@@ -75,6 +84,7 @@ public:
         v.Field("pageMaxCount", pageMaxCount);
         v.Field("pageStartHealthValue", pageStartHealthValue);
         v.Field("pageHealthIncrementalValue", pageHealthIncrementalValue);
+        v.Field("pagePoolCount", pagePoolCount);
     }
 
 protected:
@@ -85,7 +95,11 @@ protected:
 private:
     void FindNextPage(float amount);
     Routine HitScaling();
+    std::shared_ptr<int> HitCounter();
     Routine StackablePageMovement(ObjectHandle stackablePage, float dur, Vec3 endPos, Vec3 endRot);
+
+    // The hit walks' counters, kept for the next hits once their tweens let go.
+    std::vector<std::shared_ptr<int>> hitCounters;
 };
 
 }  // namespace epoch

@@ -25,7 +25,10 @@ void StackController::OnDisable() {
 void StackController::AddStack(SceneObject* stacked) {
     if (!stacked) return;
     if (StackIndex > 0) {
-        auto* follower = stacked->AddComponent<CalendarStackMovement>();
+        // A pooled page carries its follower already, disabled.
+        auto* follower = stacked->GetComponent<CalendarStackMovement>();
+        if (!follower) follower = stacked->AddComponent<CalendarStackMovement>();
+        follower->SetEnabled(true);
         follower->Follow = true;
         follower->connectedNode = stackedCalendars[static_cast<std::size_t>(StackIndex - 1)];
         SceneObject* parent = Object().Parent();

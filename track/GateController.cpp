@@ -1,5 +1,6 @@
 #include "track/GateController.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/ChannelHub.h"
@@ -7,6 +8,7 @@
 #include "feedback/Velto.h"
 #include "feedback/VeltoExtensions.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel3D.h"
@@ -92,6 +94,19 @@ void GateController::OnCreate() {
     IncreaseGateAmountPerLevel(numOfIncreasePerLevel, increasePerLevelMultiplier);
 }
 
+void GateController::OnStart() {
+    // Turning the gate's own hidden burst on and off once makes its particle buffer now
+    // (an effect makes it when first enabled) instead of when the gate is taken; the
+    // burst plays then with an explicit Play.
+    SceneObject* burst = GateParticle.Get();
+    if (!burst || burst->Parent() != &Object() || burst->ActiveSelf() || burst->ChildCount() > 0 ||
+        !burst->GetComponent<ParticleEffect>() || !Object().ActiveInHierarchy())
+        return;
+    burst->SetActive(true);
+    burst->SetActive(false);
+    warmedParticle = true;
+}
+
 std::int32_t GateController::LevelNumber() const {
     const GameController* game = GameController::Instance(GetEngine());
     return game ? game->playerData.level : 1;
@@ -110,6 +125,18 @@ void GateController::AssignGateText() {
                       VeltoExtensions::VX_ConvertNumberToString(BuffAmount, false) + "\n" +
                       ParseGateBuffName(currentGateBuffType);
     AssignGateModel();
+}
+
+Color GateController::SignColor() const {
+    const bool positive = BuffAmount >= 0;
+    const Material* material = (positive ? GatePositiveMaterial : GateNegativeMaterial).get();
+    // A white or grey material (a glass gate) says nothing of the sign: the sign's own colour then.
+    if (material) {
+        const Color c = material->color;
+        const float spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+        if (spread > 0.25f) return c.WithAlpha(1);
+    }
+    return positive ? Color::FromHex(0x3FBF5AFF) : Color::FromHex(0xE0453AFF);
 }
 
 void GateController::AssignGateModel() {
@@ -158,16 +185,33 @@ void GateController::DeactivateGate(bool shouldShowEffects) {
     SetTriggerEnabled(false);
     VeltoExtensions::VX_ScaleToZeroY(&Object(), 0.4f, true, false);
     if (shouldShowEffects) {
-        if (const SceneObject* particle = GateParticle.Get()) {
+        if (SceneObject* source = GateParticle.Get()) {
+            // The gate is taken once and goes in 0.4 s, so its own hidden burst is set free
+            // instead of copied, placed at the root as a copy would be (its local
+            // placement kept, then the point above the gate, turned as it stood). A burst
+            // that is not the gate's own child is copied.
             const Vec3 at = GetTransform().Position() + Vec3{0, 1, 0};
-            SceneObject* copy = GetWorld().Instantiate(*particle, at, particle->GetTransform().Rotation());
+            const Quat turn = source->GetTransform().Rotation();
+            SceneObject* copy = source;
+            if (source->Parent() == &Object()) {
+                source->SetParent(nullptr, false);
+                GateParticle = ObjectHandle();
+            } else {
+                copy = GetWorld().Instantiate(*source);
+            }
+            copy->GetTransform().SetPosition(at);
+            copy->GetTransform().SetRotation(turn);
             copy->SetActive(true);
+            if (auto* effect = copy->GetComponent<ParticleEffect>();
+                effect && warmedParticle && effect->playOnCreate)
+                effect->Play();
             // The burst outlives the gate; it goes once its particles are gone.
             float lifetime = 1;
             if (const auto* effect = copy->GetComponent<ParticleEffect>()) lifetime = effect->burst.lifetime;
             VeltoExtensions::RoutineHost(GetEngine())
-                .CallAfter(lifetime + 0.5f, [burst = ObjectHandle(copy)] {
-                    if (SceneObject* b = burst.Get()) b->GetWorld().Destroy(b);
+                .CallAfter(lifetime + 0.5f, [space = GetHandleSpace(), burst = copy->Id()] {
+                    // A space and an id, not a handle: the action fits in the call's own room.
+                    if (SceneObject* b = ObjectHandle(space, burst).Get()) b->GetWorld().Destroy(b);
                 });
         }
         Velto::VibrateMedium(GetEngine());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/math/Vec3.h"
+#include "platform/render/Color.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "track/GateBuffType.h"
@@ -50,6 +51,8 @@ public:
     ObjectHandle GateParticle;
     bool isLayerGate = false;
     bool isDeactivated = false;
+    // The hidden burst was turned on and off at the start, so it is played by hand.
+    bool warmedParticle = false;
     bool isGateUnlocked = true;
     Vec3 startScale;
     float maxValue = 100;
@@ -60,6 +63,9 @@ public:
     bool IsUnlocked() const { return isGateUnlocked; }
     float GetBuffAmount() const { return BuffAmount; }
     GateBuffType GetGateBuffType() const { return currentGateBuffType; }
+    // The colour of the gate's sign now: its positive or negative material's, or green or
+    // red when the material is missing or colourless; for the feedback of hits and of the taking.
+    Color SignColor() const;
 
     // A hit: bounce, the amount raised by `amount` up to maxValue, the label.
     virtual void BuffGateAmount(float amount);
@@ -94,6 +100,8 @@ public:
 protected:
     // The creation step: group, rest scale, label, growth.
     void OnCreate() override;
+    // Before the first frame: the hidden burst's particles are made (see DeactivateGate).
+    void OnStart() override;
     // References found by the conventions above, when not set.
     void ResolveReferences();
     // The level number of the live record, 1 when there is no game controller.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "feedback/HitFeedback.h"
 #include "feedback/VeltoExtensions.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
@@ -219,6 +220,11 @@ void LayerGateController::TakeDamage(float damage, SceneObject* currentBullet) {
     if (currentStepCount > 0) {
         VeltoExtensions::VX_Bounce(&Object(), startScale, 0.1f, 1.1f);
         hitValue += hitAmount;
+        // The step breaks in the layer's own paint (planks, bricks, glass).
+        if (layerMaterial)
+            HitFeedback::Break(GetEngine(), Object(), layerMaterial->color.WithAlpha(1));
+        else
+            HitFeedback::Break(GetEngine(), Object());
         BreakOneStep(currentBullet);
         if (!IsBulletLayer(layerType)) EndProjectile(currentBullet);
         return;

@@ -1,6 +1,7 @@
 #include "track/MoneyCollectableController.h"
 
 #include "core/GameController.h"
+#include "feedback/HitFeedback.h"
 #include "platform/base/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Engine.h"
@@ -28,6 +29,7 @@ void MoneyCollectableController::MoneyCollected() {
         TargetTrace::Payment(GetEngine(), Object(), game->GetIncome() - 1 + moneyAmount, false);
         game->Collect(&Object(), moneyAmount, false, true);
     }
+    HitFeedback::Sparkle(GetEngine(), Object(), HitFeedback::Of(GetEngine()).TargetColor(Object()));
     if (BoxCollider* box = boxCollider.Get()) box->SetEnabled(false);
 }
 

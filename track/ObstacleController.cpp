@@ -1,5 +1,6 @@
 #include "track/ObstacleController.h"
 
+#include "feedback/HitFeedback.h"
 #include "feedback/VeltoExtensions.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/ParticleEffect.h"
@@ -69,6 +70,7 @@ bool ObstacleController::LoseHealth(float amount) {
     broken = true;
     DisableColliders();
     if (ParticleEffect* effect = crumbleEffect.Get()) effect->Play();
+    HitFeedback::Break(GetEngine(), Object());
     TargetTrace::Break(GetEngine(), Object());
     return true;
 }

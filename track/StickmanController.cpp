@@ -2,6 +2,7 @@
 
 #include "core/GameChannels.h"
 #include "core/GameController.h"
+#include "feedback/HitFeedback.h"
 #include "platform/anim/AnimationEvents.h"
 #include "platform/anim/Animator.h"
 #include "platform/base/Log.h"
@@ -313,6 +314,7 @@ void StickmanController::Die() {
     for (Collider* volume : volumes)
         if (volume->IsTrigger()) volume->SetEnabled(false);
     SetAnimTrigger("Die");
+    HitFeedback::Break(GetEngine(), Object());
     // Traced where it stood in the layout, before it falls free.
     TargetTrace::Death(GetEngine(), Object());
     GameController* game = GameController::Instance(GetEngine());

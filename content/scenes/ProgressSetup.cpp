@@ -16,6 +16,7 @@
 #include "progress/PortalCamera.h"
 #include "progress/SliderController.h"
 #include "progress/StackController.h"
+#include "progress/StackablePagePool.h"
 
 namespace epoch {
 
@@ -64,9 +65,10 @@ void BuildYearGauge(Engine& engine, World& world, GameController& game) {
 
 void BuildProgressScene(Engine& engine, GameController& game) {
     World& world = engine.GetWorld();
-    if (SceneObject* hand = world.FindByName(StackController::ObjectName))
+    if (SceneObject* hand = world.FindByName(StackController::ObjectName)) {
         hand->AddComponent<StackController>();
-    else
+        hand->AddComponent<StackablePagePool>();
+    } else
         engine.GetLog().Error("BuildProgressScene: no \"LeftHand\" for the page stack");
     BuildPortalView(world);
     BuildYearGauge(engine, world, game);

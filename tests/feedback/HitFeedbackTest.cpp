@@ -68,6 +68,39 @@ TEST_F(HitFeedbackTest, AHitFloatsItsNumberBurstsAndFlashesThenEverythingSettles
     EXPECT_EQ(ActiveNumbers(), 0);
 }
 
+// A flash lends the renderer a glowing copy of its asset and hands the asset back;
+// a renderer tinted during the flash keeps its tint, only the glow goes; a renderer
+// with a copy of its own glows in it. The asset itself never changes.
+TEST_F(HitFeedbackTest, AFlashGivesTheLookBackAndKeepsATintMadeDuringIt) {
+    const std::shared_ptr<const Material> asset = renderer->SharedMaterial();
+    struct Case {
+        const char* what;
+        bool ownCopyBefore;
+        bool tintDuring;
+    };
+    const Case cases[] = {
+        {"a shared asset", false, false},
+        {"a shared asset tinted during the flash", false, true},
+        {"a copy of its own", true, false},
+    };
+    for (const Case& c : cases) {
+        renderer->SetMaterial(asset);
+        if (c.ownCopyBefore) renderer->SetColor(Color::Blue());
+        HitFeedback::Show(engine, *target, 1, Color::Red());
+        EXPECT_GT(renderer->DrawnMaterial()->emission.r, 0.3f) << c.what << ": glows";
+        if (c.tintDuring) renderer->SetColor(Color::Green());
+        engine.StepFrames(12, 1.0f / 60);
+        EXPECT_EQ(renderer->DrawnMaterial()->emission, Color::Black()) << c.what << ": the glow is over";
+        const Color expected = c.tintDuring ? Color::Green() : c.ownCopyBefore ? Color::Blue() : asset->color;
+        EXPECT_EQ(renderer->DrawnMaterial()->color, expected) << c.what;
+        EXPECT_EQ(renderer->HasMaterialInstance(), c.tintDuring || c.ownCopyBefore) << c.what;
+        if (!c.tintDuring && !c.ownCopyBefore) {
+            EXPECT_EQ(renderer->SharedMaterial(), asset) << c.what << ": the asset handed back";
+        }
+        EXPECT_EQ(asset->emission, Color::Black()) << c.what << ": the asset is untouched";
+    }
+}
+
 TEST_F(HitFeedbackTest, QuickHitsReuseThePoolWithoutMakingObjects) {
     HitFeedback::Show(engine, *target, 1, Color::Blue());
     const std::size_t objects = engine.GetWorld().ObjectCount();

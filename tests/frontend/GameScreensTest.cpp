@@ -100,11 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
             "bar with a gold chevron badge and the dark '-10000' tag at its foot, clear of 'TAP TO PLAY'), "
             "and along the bottom the shop's five upgrade cards (fire rate, range, power, start age, income) "
             "with their icons (the start age's an hourglass), levels and prices"},
-        Screen{"game_run", "--autoplay --frames 150",
-               "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
-               "rows of gates (a wood and a glass layer gate close by), and in the lower half the hand in a "
-               "blue sleeve holding the forked sling, the left hand, the bullet rack's '1' slots and the "
-               "'YEAR' gauge at the left with its '-10000' tag"},
+        Screen{
+            "game_run", "--autoplay --frames 150",
+            "a run under way: the top bar with a pause button, the track ahead with trees, rocks and "
+            "rows of gates (a wood and a glass layer gate close by, the glass one with white specks of its "
+            "break burst, two red '-1' hit numbers rising at the right of the brick layer gate ahead), and "
+            "in the lower half the hand in a "
+            "blue sleeve holding the forked sling, the left hand, the bullet rack's '1' slots and the "
+            "'YEAR' gauge at the left with its '-10000' tag"},
         Screen{"game_pause", "--script " EPOCH_SCRIPTS_DIR "/pause.json --frames 96",
                "the pause screen: the game (the year gauge too) dimmed behind 'PAUSED' and 'TAP TO "
                "CONTINUE' in bold, and below two white round buttons, a circular arrow over 'RESTART' and a "
@@ -166,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
             "run_level_end", "--autoplay --frames 3080",
             "the level-end run on level 6 in the bronze age: the red 'HIGH SCORE' banner on gold poles "
             "across the road, behind it rising rows of blue level-end blocks with gold tops and their "
-            "numbers (7, 9, 11 and on), the violet big block's '26' across the road, straw huts and sand "
-            "pyramids beside the road at the left",
+            "numbers (7, 9, 11 and on), small '-2' hit numbers rising over the front blocks just shot, the "
+            "violet big block's '26' across the road, straw huts and sand pyramids beside the road at the "
+            "left",
             R"({"level": 6, "tutorialPlayed": true, "totalCollectable": 25.0, "RangeGame": 25.0, "currentAgeIndex": 0, "ActiveGunLevel": 0, "upgrades": [{"name": "InitialYear", "level": 1}]})"}),
     [](const ::testing::TestParamInfo<Screen>& param) { return std::string(param.param.golden); });
 

@@ -211,7 +211,8 @@ TEST_F(OffscreenRenderTest, PortalLabelEffectsAndVignetteMatchTheGolden) {
 // The shipped gates side by side, each layer gate one hit into its layer: frames and
 // panels coloured by sign (a plus badge on the good ones, a minus and light stripes on
 // the bad), steel bars with gold padlocks over the layer gates' bars, big signed numbers,
-// planks, blue drums between steel doors, the pink band, cracked glass, bricks.
+// planks, blue drums between steel doors, the pink band, cracked glass, bricks; the
+// specks of each layer's break burst (pale ones of glass, brown of planks) still falling.
 TEST_F(OffscreenRenderTest, GateRowShowsEveryKindAndMatchesTheGolden) {
     ContentLibrary& library = ContentLibrary::Of(scene.engine);
     RegisterCoreTemplates(library);
@@ -390,8 +391,8 @@ TEST_F(OffscreenRenderTest, HitFeedbackMatchesTheGolden) {
     HitFeedback::Show(scene.engine, target->Object(), 25, Color::FromHex(0xC8553DFF));
     HitFeedback::EdgeFlash(scene.engine, Color::FromHex(0x2FC46BFF));
     for (int i = 0; i < 4; ++i) scene.engine.Tick(1.0f / 60);
-    // Must show: the brick-red block flashed light, "-25" in a big deep-red label rising above it,
-    // a small spray of red particles at its top edge, and a green glow over the screen's edges.
+    // Must show: the brick-red block flashed light, "-25" in a big deep-red label rising clear
+    // above it, a small spray of red particles on its face, and a green glow over the screen's edges.
     ExpectGolden(Draw(), "hit_feedback");
 }
 

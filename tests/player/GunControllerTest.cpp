@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "feedback/HitFeedback.h"
+#include "platform/render/ParticleEffect.h"
 #include "tests/player/WeaponFixture.h"
 
 namespace epoch {
@@ -41,6 +43,24 @@ TEST_F(GunControllerTest, OnlyRefreshesAfterTheFirstPlayTheEvolveEffectAndHideTh
     EXPECT_TRUE(evolve->IsPlaying());
     EXPECT_FALSE(Preview(0)->ActiveSelf()) << "the old weapon's stone is put away";
     EXPECT_TRUE(Preview(1)->ActiveSelf()) << "and the new one readies its own";
+}
+
+// The weapon's change bursts light from the model it changes to; the first refresh,
+// the weapon the level starts with, does not.
+TEST_F(GunControllerTest, AWeaponChangeBurstsLightFromTheNewModel) {
+    LoadLevelBase();
+    Frame();
+    EXPECT_EQ(HitFeedback::Of(engine).LastBurst(), nullptr) << "nothing at the start";
+    StartGame();
+    Game().GunLevelAdditional();  // a checkpoint
+    InGameEventController::Events(engine).OnCheckpointWeaponChange.Raise();
+    const ParticleEffect* burst = HitFeedback::Of(engine).LastBurst();
+    ASSERT_NE(burst, nullptr);
+    Frame();
+    EXPECT_TRUE(burst->IsPlaying());
+    ASSERT_NE(gun->gunMeshes[1].Get(), nullptr);
+    EXPECT_EQ(burst->GetTransform().Position(), gun->gunMeshes[1]->GetTransform().Position())
+        << "from the weapon of level 1";
 }
 
 TEST_F(GunControllerTest, NoShotIsOrderedOrReadiedUntilTheGameStartsAndAfterItStops) {

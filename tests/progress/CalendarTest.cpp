@@ -1,8 +1,15 @@
+#include <memory>
+#include <optional>
+
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/path/PathFollower.h"
 #include "platform/physics/BoxCollider.h"
 #include "player/PlayerController.h"
 #include "progress/CalendarManager.h"
 #include "progress/CalendarPageController.h"
+#include "progress/CalendarStackMovement.h"
+#include "progress/StackablePagePool.h"
 #include "tests/progress/ProgressFixture.h"
 
 namespace epoch {
@@ -18,8 +25,12 @@ protected:
     void BuildCalendar(World& world) {
         SceneObject* pageTemplate = world.CreateTemplate("CalendarPage");
         pageTemplate->AddComponent<CalendarPageController>();
+        // A page with the shipped page's parts: a placement of its own, an animated sheet.
         SceneObject* stackable = world.CreateTemplate("StackablePage");
         stackable->SetActive(false);
+        stackable->GetTransform().SetLocalScale({0.35f, 0.35f, 0.35f});
+        world.CreateObject("Sheet", stackable)->GetTransform().SetLocalScale({2.4f, 0.08f, 3});
+        stackable->AddComponent<Animator>(PageController(world.GetEngine().GetLog()));
         SceneObject* root = world.CreateObject("Calendar");
         root->GetTransform().SetPosition({0, 0, 30});
         world.CreateObject("Pages", root);
@@ -46,6 +57,27 @@ protected:
         LoadLevelBase();
         engine.StepFrames(2);  // the calendar makes its pages, the pages take their health
     }
+
+    static std::shared_ptr<const AnimatorController> PageController(Log& log) {
+        std::optional<AnimatorControllerDesc> desc = AnimatorControllerDesc::FromJsonText(R"({
+            "name": "Page",
+            "parameters": [{"name": "Stackable", "type": "trigger"}, {"name": "Wave", "type": "trigger"},
+                           {"name": "Stacked", "type": "trigger"}],
+            "clips": [{"name": "Still", "length": 1, "loop": true},
+                      {"name": "Wave", "length": 0.4, "loop": true,
+                       "tracks": [{"path": "Sheet", "rotation": [{"time": 0, "value": [0, 0, -10]},
+                                   {"time": 0.5, "value": [0, 0, 10]}, {"time": 1, "value": [0, 0, -10]}]}]}],
+            "layers": [{"defaultState": "Still",
+                        "states": [{"name": "Still", "clip": "Still"}, {"name": "Wave", "clip": "Wave"},
+                                   {"name": "Stacked", "clip": "Still"}],
+                        "transitions": [{"anyState": true, "to": "Wave", "conditions": [{"trigger": "Wave"}]},
+                                        {"anyState": true, "to": "Stacked",
+                                         "conditions": [{"trigger": "Stacked"}]}]}]})",
+                                                                                          log);
+        return desc ? std::make_shared<const AnimatorController>(std::move(*desc), log) : nullptr;
+    }
+
+    StackablePagePool& Pool() { return *Hand().Object().GetComponent<StackablePagePool>(); }
 
     CalendarManager& Calendar() { return *Find("Calendar")->GetComponent<CalendarManager>(); }
     CalendarPageController& Page(int i) {
@@ -198,6 +230,86 @@ TEST_F(CalendarTest, TheCounterNeverShowsANegativeNumberAndAnEmptyCalendarIgnore
     Calendar().CalendarHit(5);
     Seconds(0.5f);
     EXPECT_EQ(trace->lines.size(), lines);
+}
+
+TEST_F(CalendarTest, TornPagesComeFromOnePoolFilledAtLoadThatGrowsWhenARunHoldsMore) {
+    pageCount = 2;
+    LoadAtLevel(12);  // the calendar holds 7 pages; the pool is filled to the 2 authored
+    ASSERT_EQ(Calendar().pages->ChildCount(), 7);
+    EXPECT_EQ(Pool().Size(), 2);
+    EXPECT_EQ(Pool().FreeCount(), 2);
+    Calendar().CalendarHit(1 + 2 + 3);  // tears three pages
+    Seconds(1.2f);
+    ASSERT_EQ(Hand().stackedCalendars.size(), 3u);
+    EXPECT_EQ(Pool().Size(), 3) << "a third page held at once grows the pool by one";
+    EXPECT_EQ(Pool().FreeCount(), 0) << "the three held pages are the pool's";
+    // The pages leave the stack (no gate: they drop at once) and the next tears reuse them.
+    Hand().FillGate(nullptr);
+    Seconds(1.5f);
+    EXPECT_EQ(Pool().FreeCount(), 3);
+    Calendar().CalendarHit(4 + 5);
+    Seconds(1.2f);
+    EXPECT_EQ(Hand().stackedCalendars.size(), 2u);
+    EXPECT_EQ(Pool().Size(), 3);
+    EXPECT_EQ(Pool().FreeCount(), 1);
+    EXPECT_FALSE(log.ContainsError("stackable page"));
+}
+
+TEST_F(CalendarTest, AReusedPageStartsAndPlaysExactlyAsANewCopy) {
+    pageCount = 3;
+    LoadAtLevel(1);
+    // Every page is animated, stacked (the upper ones following the page below) and
+    // thrown; the throw's turn is still running when they are free again.
+    Calendar().CalendarHit(1 + 2 + 3);
+    Seconds(1.2f);
+    ASSERT_EQ(Hand().stackedCalendars.size(), 3u);
+    SceneObject* follower = Hand().stackedCalendars[1].Get();
+    ASSERT_TRUE(follower->GetComponent<CalendarStackMovement>()->Enabled());
+    Hand().FillGate(nullptr);
+    Seconds(1.15f);  // the top two are thrown
+    ASSERT_EQ(Pool().FreeCount(), 2);
+
+    const Vec3 at{1.5f, 2, 28};
+    SceneObject* reused = Pool().Take(at);
+    ASSERT_EQ(reused, follower) << "the earliest made free page";
+    const SceneObject* prefab = Calendar().GetStackablePagePrefab();
+    SceneObject* fresh = engine.GetWorld().Instantiate(*prefab, at, Quat::Identity());
+
+    auto expectSame = [](SceneObject& a, SceneObject& b, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(a.Parent(), b.Parent());
+        EXPECT_EQ(a.ActiveSelf(), b.ActiveSelf());
+        const Transform& ta = a.GetTransform();
+        const Transform& tb = b.GetTransform();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(ta.Position()[k], tb.Position()[k]);
+            EXPECT_FLOAT_EQ(ta.LocalScale()[k], tb.LocalScale()[k]);
+            EXPECT_FLOAT_EQ(ta.EulerAngles()[k], tb.EulerAngles()[k]);
+            EXPECT_FLOAT_EQ(a.FindChild("Sheet")->GetTransform().LocalEulerAngles()[k],
+                            b.FindChild("Sheet")->GetTransform().LocalEulerAngles()[k]);
+        }
+        const Animator& pa = *a.GetComponent<Animator>();
+        const Animator& pb = *b.GetComponent<Animator>();
+        EXPECT_EQ(pa.CurrentStateName(0), pb.CurrentStateName(0));
+        EXPECT_DOUBLE_EQ(pa.NormalizedTime(0), pb.NormalizedTime(0));
+        EXPECT_EQ(pa.IsTriggerSet("Stacked"), pb.IsTriggerSet("Stacked"));
+    };
+    expectSame(*reused, *fresh, "taken");
+    const auto* movement = reused->GetComponent<CalendarStackMovement>();
+    ASSERT_NE(movement, nullptr) << "the follower stays on the page";
+    EXPECT_FALSE(movement->Enabled());
+    EXPECT_FALSE(movement->Follow);
+    EXPECT_FALSE(movement->connectedNode);
+
+    // Both fly the calendar's first steps side by side.
+    for (SceneObject* page : {reused, fresh}) {
+        page->SetParent(&Calendar().Object(), true);
+        page->GetTransform().SetLocalPosition({2, -1.7f, -1});
+        page->SetActive(true);
+        page->GetComponent<Animator>()->SetTrigger("Wave");
+    }
+    Seconds(0.25f);
+    expectSame(*reused, *fresh, "waving");
 }
 
 }  // namespace

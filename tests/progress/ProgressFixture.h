@@ -25,6 +25,7 @@
 #include "progress/ProgressTrace.h"
 #include "progress/SliderController.h"
 #include "progress/StackController.h"
+#include "progress/StackablePagePool.h"
 #include "progress/TeleportGateController.h"
 #include "tests/core/GameFixture.h"
 
@@ -193,7 +194,9 @@ protected:
 
         SceneObject* playerParent = Make(world, "Player Parent", nullptr);
         SceneObject* player = Make(world, "Player", playerParent);
-        Make(world, StackController::ObjectName, player)->AddComponent<StackController>();
+        SceneObject* hand = Make(world, StackController::ObjectName, player);
+        hand->AddComponent<StackController>();
+        hand->AddComponent<StackablePagePool>();
 
         Make(world, "Listener", nullptr)->AddComponent<ProgressListener>();
         gateObjects.clear();

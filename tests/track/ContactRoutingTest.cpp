@@ -8,8 +8,14 @@
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
 #include "core/InGameEventController.h"
+#include "feedback/HitFeedback.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/path/PathFollower.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
 #include "player/CollisionController.h"
 #include "player/ContactTrace.h"
+#include "player/PlayerController.h"
 #include "progress/TeleportGateController.h"
 #include "tests/track/GateBuilders.h"
 #include "tests/track/TargetFixture.h"
@@ -164,6 +170,116 @@ TEST_F(ContactRoutingTest, EachBranchRunsOnceForTwoContactsInOneStep) {
             if (SceneObject* o = handle.Get(); o && o->ActiveSelf()) Router().Route(*o);
         EXPECT_EQ(Branches(), c.branches) << c.what;
         if (SceneObject* o = handle.Get()) c.check(*this, *o);
+    }
+}
+
+struct ContactFeedbackCase {
+    const char* what;
+    std::function<SceneObject*(ContactRoutingTest&, World&)> build;
+    // What the contact shows: a burst (a sparkle where the pickup was, a knocked-out
+    // stickman's break), the screen edge in the gate's colour (green: the sign's green
+    // leads, red: its red), the view shaking.
+    bool bursts;
+    enum class Edge { None, Green, Red } edge;
+    bool shakes;
+};
+
+// The runner's contacts that show feedback, each on a fresh scene state: the money's
+// sparkle, the taken gate's edge flash in its sign's colour, the knockback's shake
+// of the live view (put back when it ends).
+TEST_F(ContactRoutingTest, PickupsGatesAndKnockbacksShowTheirFeedback) {
+    StartPlaying();
+    SceneObject* runner = engine.GetWorld().CreateObject("Player");
+    runner->SetTag("Player");
+    runner->AddComponent<PlayerController>();
+    auto* view = engine.GetWorld().CreateObject("View")->AddComponent<VirtualCamera>();
+    view->followOffset = {0, 4, -6};
+    using Edge = ContactFeedbackCase::Edge;
+    const std::vector<ContactFeedbackCase> cases = {
+        {"money",
+         [](ContactRoutingTest&, World& w) {
+             SceneObject* coin = w.CreateObject("Coin");
+             coin->SetTag("Collectable");
+             coin->AddComponent<MoneyCollectableController>()->moneyAmount = 5;
+             coin->GetTransform().SetPosition({1, 1, 9});
+             return coin;
+         },
+         true, Edge::None, false},
+        {"a positive gate",
+         [](ContactRoutingTest&, World& w) {
+             return w.Instantiate(*BuildGateTemplate(w, "Gate", GateBuffType::FireRate, 10));
+         },
+         false, Edge::Green, false},
+        {"a negative gate",
+         [](ContactRoutingTest&, World& w) {
+             return w.Instantiate(*BuildGateTemplate(w, "Gate", GateBuffType::Power, -4));
+         },
+         false, Edge::Red, false},
+        {"a stickman's bullet",
+         [](ContactRoutingTest&, World& w) {
+             SceneObject* bullet = w.CreateObject("Bullet");
+             bullet->AddComponent<StickmanBulletController>();
+             return bullet;
+         },
+         false, Edge::None, true},
+        {"a block in the way",
+         [](ContactRoutingTest& t, World&) {
+             SceneObject* body = t.Body("Block");
+             body->AddComponent<GameObstacleController>()->maxHealth = 5;
+             return body;
+         },
+         false, Edge::None, true},
+        {"a stickman standing in the way, knocked out by the runner",
+         [](ContactRoutingTest& t, World&) {
+             SceneObject* body = t.Body("Stickman");
+             body->AddComponent<StickmanController>();
+             return body;
+         },
+         true, Edge::None, true},
+        {"a pusher left to itself shows nothing",
+         [](ContactRoutingTest& t, World&) {
+             SceneObject* body = t.Body("Pusher");
+             body->AddComponent<StickmanController>()->stickmanType =
+                 StickmanController::StickmanType::PusherStickman;
+             return body;
+         },
+         false, Edge::None, false},
+    };
+    for (const ContactFeedbackCase& c : cases) {
+        SceneObject* other = c.build(*this, engine.GetWorld());
+        Frames(1);
+        Seconds(1);  // the last row's feedback is over
+        HitFeedback& feedback = HitFeedback::Of(engine);
+        ASSERT_LE(feedback.ShakeLeft(), 0) << c.what;
+        ASSERT_LE(feedback.EdgeFlashLeft(), 0) << c.what;
+        ASSERT_EQ(view->followOffset, Vec3(0, 4, -6)) << c.what << ": the view is back where it was";
+        const ParticleEffect* before = feedback.LastBurst();
+        const Vec3 at = other->GetTransform().Position();
+        Router().Route(*other);
+        const ParticleEffect* burst = feedback.LastBurst();
+        if (c.bursts) {
+            ASSERT_NE(burst, nullptr) << c.what;
+            EXPECT_NE(burst, before) << c.what;
+            EXPECT_TRUE(burst->IsPlaying()) << c.what;
+            if (other->GetComponent<MoneyCollectableController>()) {
+                EXPECT_EQ(burst->GetTransform().Position(), at) << c.what << ": where the pickup was";
+            }
+        } else {
+            EXPECT_EQ(burst, before) << c.what;
+        }
+        EXPECT_EQ(feedback.EdgeFlashLeft() > 0, c.edge != Edge::None) << c.what;
+        if (c.edge != Edge::None) {
+            const Color k = feedback.EdgeFlashColor();
+            if (c.edge == Edge::Green) {
+                EXPECT_GT(k.g, k.r) << c.what;
+            } else {
+                EXPECT_GT(k.r, k.g) << c.what;
+            }
+        }
+        EXPECT_EQ(feedback.ShakeLeft() > 0, c.shakes) << c.what;
+        Frames(2);
+        EXPECT_EQ(view->followOffset != Vec3(0, 4, -6), c.shakes)
+            << c.what << ": the view moves while it shakes";
     }
 }
 

@@ -116,7 +116,7 @@ TEST_F(GateTest, TakingFlattensTheGateWithEffectsAndDestroysItAfterFourTenths) {
     EXPECT_FALSE(gate->Object().GetComponent<BoxCollider>()->Enabled());
     ASSERT_EQ(haptics->Pulses().size(), 1u);
     EXPECT_EQ(haptics->Pulses()[0].preset, HapticPreset::MediumImpact);
-    SceneObject* burst = world().FindByName("Gate Particle");  // the active copy, not the hidden source
+    SceneObject* burst = world().FindByName("Gate Particle");  // set free from the gate
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->Parent(), nullptr);
     EXPECT_TRUE(burst->ActiveInHierarchy());
@@ -125,6 +125,7 @@ TEST_F(GateTest, TakingFlattensTheGateWithEffectsAndDestroysItAfterFourTenths) {
     gate->DeactivateGate(true);  // ignored
     EXPECT_EQ(haptics->Pulses().size(), 1u);
     Step(4);  // 0.2 s: half flat, X and Z untouched
+    EXPECT_TRUE(burst->GetComponent<ParticleEffect>()->IsPlaying()) << "the burst plays";
     EXPECT_LT(object->GetTransform().LocalScale().y, 0.9f);
     EXPECT_FLOAT_EQ(object->GetTransform().LocalScale().x, 1);
     Step(5);
@@ -132,6 +133,26 @@ TEST_F(GateTest, TakingFlattensTheGateWithEffectsAndDestroysItAfterFourTenths) {
     ObjectHandle burstHandle(burst);
     Wait(1.6f);
     EXPECT_FALSE(burstHandle) << "the burst goes once its particles are gone";
+}
+
+TEST_F(GateTest, ATakenGateBurstsOnceFromAboveItWhetherOrNotItHasStarted) {
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "started" : "taken before its first frame");
+        NormalGateController* gate = Gate(GateBuffType::Power, 3);
+        gate->GetTransform().SetPosition({-1, 0, 12});
+        if (started) Step(1);  // the start makes the hidden burst's particles ahead
+        SceneObject* source = gate->GateParticle.Get();
+        ASSERT_NE(source, nullptr);
+        EXPECT_FALSE(source->ActiveSelf());
+        gate->DeactivateGate(true);
+        Step(1);
+        EXPECT_EQ(source->Parent(), nullptr) << "the gate's own burst is set free, not copied";
+        ASSERT_TRUE(source->ActiveInHierarchy());
+        const auto* effect = source->GetComponent<ParticleEffect>();
+        EXPECT_TRUE(effect->IsPlaying());
+        EXPECT_EQ(effect->LiveCount(), 40);
+        EXPECT_EQ(source->GetTransform().Position(), Vec3(-1, 1, 12));
+    }
 }
 
 TEST_F(GateTest, AHitOnATakenGateDoesNotStopItsFlattening) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,8 +9,12 @@
 #include "content/templates/CoreTemplates.h"
 #include "content/templates/GateTemplates.h"
 #include "feedback/AudioManager.h"
+#include "feedback/HitFeedback.h"
 #include "platform/haptics/Haptics.h"
 #include "platform/haptics/RecordingHapticsBackend.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/TextLabel3D.h"
 #include "player/CollectableBullet.h"
 #include "player/ContactTrace.h"
 #include "player/Shooter.h"
@@ -307,6 +312,121 @@ TEST_F(ProjectileContactTest, AProjectileFiredInAFrameMeetsWhatItsFirstStepReach
                 Frames(1);
             }
         }
+    }
+}
+
+// The texts of the hit numbers floating now.
+std::vector<std::string> FloatingNumbers(Engine& engine) {
+    std::vector<std::string> texts;
+    HitFeedback& feedback = HitFeedback::Of(engine);
+    for (int i = 0; i < HitFeedback::kNumbers; ++i)
+        if (TextLabel3D* label = feedback.Number(i); label && label->Object().ActiveSelf())
+            texts.push_back(label->text);
+    return texts;
+}
+
+// Whether a renderer of the target (or below it) glows with the hit's white flash.
+bool Glows(SceneObject& target) {
+    if (const auto* renderer = target.GetComponent<MeshRenderer>())
+        if (const Material* m = renderer->DrawnMaterial();
+            m && std::fabs(m->emission.r - 0.55f) < 1e-3f && std::fabs(m->emission.b - 0.55f) < 1e-3f)
+            return true;
+    for (int i = 0; i < target.ChildCount(); ++i)
+        if (Glows(*target.Child(i))) return true;
+    return false;
+}
+
+struct FeedbackCase {
+    const char* what;
+    std::function<SceneObject*(ProjectileContactTest&)> build;
+    std::vector<std::string> numbers;  // floating after the shot of 7
+    bool breaks;                       // the break's big burst after the number's small one
+    // The number's colour leans this way (red for a loss on a colourless target, the
+    // sign's green on a positive gate); None: not checked.
+    enum class Tint { None, Green, Red } tint = Tint::None;
+};
+
+// One row per shipped target a shot lands on: the number of what the shot did, in
+// the target's colour, with the target flashing; a broken target bursts.
+TEST_F(ProjectileContactTest, EveryShotThatLandsFloatsWhatItDidAndABreakBursts) {
+    StartPlaying();
+    auto obstacleOf = [](float health) {
+        return [health](ProjectileContactTest& t) {
+            SceneObject* obstacle = t.Place("Obstacle");
+            auto* o = obstacle->GetComponent<GameObstacleController>();
+            o->maxHealth = o->currentHealth = health;
+            return obstacle;
+        };
+    };
+    using Tint = FeedbackCase::Tint;
+    const std::vector<FeedbackCase> cases = {
+        {"a buff gate's value rises by the damage",
+         [](ProjectileContactTest& t) { return t.Place("Gate Power +"); },
+         {"+7"},
+         false,
+         Tint::Green},
+        {"a negative gate rises too, towards plus",
+         [](ProjectileContactTest& t) { return t.Place("Gate Power -"); },
+         {"+7"},
+         false},
+        {"a layer gate's standing layer takes the damage and breaks a step",
+         [](ProjectileContactTest& t) { return t.Place("Layer Gate woodLayer"); },
+         {"-7"},
+         true},
+        {"a stackable gains one",
+         [](ProjectileContactTest& t) { return t.Place("Stackable"); },
+         {"+1"},
+         false},
+        {"an obstacle left standing", obstacleOf(20), {"-7"}, false},
+        {"an obstacle knocked out", obstacleOf(5), {"-7"}, true},
+        {"a stickman", [](ProjectileContactTest& t) { return t.Place("Stickman"); }, {"-7"}, true},
+        {"a calendar", [](ProjectileContactTest& t) { return t.Place("Calendar"); }, {"-7"}, false},
+        {"a bullet pickup counts up",
+         [](ProjectileContactTest& t) { return t.Place("Bullet Pickup"); },
+         {"+7"},
+         false},
+        {"a portal shows nothing", [](ProjectileContactTest& t) { return t.Place("PortalGate"); }, {}, false},
+        {"nothing that matches shows nothing",
+         [](ProjectileContactTest& t) { return t.Body("Tree"); },
+         {},
+         false},
+    };
+    for (const FeedbackCase& c : cases) {
+        SceneObject* target = c.build(*this);
+        ASSERT_NE(target, nullptr) << c.what;
+        Frames(2);
+        Seconds(1);  // the last row's numbers and flashes are over
+        ASSERT_TRUE(FloatingNumbers(engine).empty()) << c.what;
+        const ParticleEffect* before = HitFeedback::Of(engine).LastBurst();
+        Throwable* projectile = Projectile(VolumeCentre(*target));
+        Frames(1);
+        EXPECT_EQ(FloatingNumbers(engine), c.numbers) << c.what;
+        const ParticleEffect* burst = HitFeedback::Of(engine).LastBurst();
+        if (c.numbers.empty()) {
+            EXPECT_EQ(burst, before) << c.what << ": no burst";
+        } else {
+            ASSERT_NE(burst, nullptr) << c.what;
+            EXPECT_TRUE(burst->IsPlaying()) << c.what;
+            EXPECT_EQ(burst->burst.count > 20, c.breaks) << c.what << ": a break's burst is the big one";
+            EXPECT_TRUE(Glows(*target)) << c.what << ": the target flashes";
+        }
+        if (c.tint != Tint::None) {
+            HitFeedback& feedback = HitFeedback::Of(engine);
+            for (int i = 0; i < HitFeedback::kNumbers; ++i)
+                if (TextLabel3D* label = feedback.Number(i); label && label->Object().ActiveSelf()) {
+                    const Color k = label->color;
+                    if (c.tint == Tint::Green) {
+                        EXPECT_GT(k.g, k.r + 0.2f) << c.what;
+                    } else {
+                        EXPECT_GT(k.r, k.g + 0.2f) << c.what;
+                    }
+                }
+        }
+        target->SetActive(false);
+        if (!projectile->InPool) projectile->DestroyThrowable();
+        Frames(1);
+        Seconds(0.2f);
+        EXPECT_FALSE(Glows(*target)) << c.what << ": the flash is over and the look given back";
     }
 }
 
