@@ -4,7 +4,7 @@
 //    with 100 labels;
 //  - the shipped first level as the game shows it at the start of a run, and the
 //    same in the worlds of later ages;
-//  - a play frame: the bot runs the densest level (the eighth), measured from 5 s
+//  - a play frame: the bot runs the densest level ("Level 11"), measured from 5 s
 //    into the run (gates, stickmen, pages, shots in flight, the interface over it).
 // Counters: frames per second, draw calls per frame, the process's processor time
 // per frame (all threads, the software renderer's included) and heap allocations per
@@ -204,18 +204,19 @@ void BM_ShippedLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShippedLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bot presses start and plays the densest shipped layout (level 8: 54 objects,
-// gate rows, stickmen, pages to gather, the portal gate); the frames measured begin
+// The bot presses start and plays the densest shipped layout ("Level 11", the most
+// objects built: gate rows, stickmen, pages to gather, portal gates; a record's
+// level 12 plays it, the level order putting the tutorial first); the frames measured begin
 // 5 s into the run (shots in flight, pages in the hand, hit effects) and keep
 // playing (each repetition starts the level again).
 void BM_PlayFrame(benchmark::State& state) {
     OffscreenFrame offscreen(state);
     if (!offscreen.Ready()) return;
     Engine& engine = offscreen.engine;
-    LoadShippedLevel(engine, R"({"level": 8, "tutorialPlayed": true})");
+    LoadShippedLevel(engine, R"({"level": 12, "tutorialPlayed": true})");
     GameController* game = GameController::Instance(engine);
-    if (!game || game->playerData.level != 8) {
-        state.SkipWithError("the record's level 8 was not loaded");
+    if (!game || game->playerData.level != 12) {
+        state.SkipWithError("the record's level 12 was not loaded");
         return;
     }
     offscreen.bot = std::make_unique<AutoplayBot>(engine);
