@@ -95,7 +95,8 @@ bool MeshBatcher::DoubleSided(MeshKind kind) {
     return kind == MeshKind::Plane || kind == MeshKind::Quad || kind == MeshKind::Custom;
 }
 
-const MeshGeometry* MeshBatcher::MergeGeometry(const MeshRenderer& renderer, MeshGeometry::Detail detail) {
+const MeshGeometry* MeshBatcher::MergeGeometry(const MeshRenderer& renderer, MeshGeometry::Detail detail,
+                                               bool* closedModel) {
     const std::shared_ptr<const Mesh>& mesh = renderer.GetMesh();
     const MeshGeometry* geometry = nullptr;
     if (mesh->Kind() != MeshKind::Custom) {
@@ -109,9 +110,13 @@ const MeshGeometry* MeshBatcher::MergeGeometry(const MeshRenderer& renderer, Mes
             dataGeometry.erase(found);
             found = dataGeometry.end();
         }
-        if (found == dataGeometry.end())
-            found = dataGeometry.emplace(mesh.get(), KeptGeometry{mesh, MeshGeometry::FromMesh(*mesh)}).first;
+        if (found == dataGeometry.end()) {
+            MeshGeometry made = MeshGeometry::FromMesh(*mesh);
+            const bool closed = made.IsClosedOutward();
+            found = dataGeometry.emplace(mesh.get(), KeptGeometry{mesh, std::move(made), closed}).first;
+        }
         geometry = &found->second.geometry;
+        if (closedModel) *closedModel = found->second.closed;
     }
     return geometry->VertexCount() <= kMergeMeshVertices && geometry->IndexCount() > 0 ? geometry : nullptr;
 }
@@ -177,9 +182,12 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
                 ? material->renderTexture.get()
                 : nullptr;
         const bool morphed = mesh->BlendShapeCount() > 0 && HasWeights(*renderer);
+        bool closedModel = false;
+        const MeshGeometry* geometry = texture ? nullptr : MergeGeometry(*renderer, detail, &closedModel);
         items.push_back({renderer, mesh, texture, mesh->Kind(), detail,
                          material && material->renderMode == RenderMode::Transparent, morphed, depth, order,
-                         model, texture ? nullptr : MergeGeometry(*renderer, detail), false});
+                         model, geometry, false,
+                         DoubleSided(mesh->Kind()) && !(mesh->Kind() == MeshKind::Custom && closedModel)});
     }
 
     // Opaque first, grouped by what they draw; then transparent far to near. The list
@@ -217,14 +225,14 @@ void MeshBatcher::BuildOpaque(std::size_t end) {
         const Item& first = items[begin];
         if (first.geometry && static_cast<std::size_t>(first.geometry->VertexCount()) * (next - begin) <=
                                   static_cast<std::size_t>(kMergeGroupVertices)) {
-            ++mergeable[DoubleSided(first.kind) ? 1 : 0];
+            ++mergeable[first.doubleSided ? 1 : 0];
             for (std::size_t i = begin; i < next; ++i) items[i].merged = true;
         }
         begin = next;
     }
     // One small group alone saves no draw by merging: it stays instanced.
     for (std::size_t i = 0; i < end; ++i)
-        if (items[i].merged && mergeable[DoubleSided(items[i].kind) ? 1 : 0] < 2) items[i].merged = false;
+        if (items[i].merged && mergeable[items[i].doubleSided ? 1 : 0] < 2) items[i].merged = false;
     // The merged draws first: small things, often near, whose pixels hide the rest.
     for (const bool doubleSided : {false, true})
         if (mergeable[doubleSided ? 1 : 0] >= 2) Merge(0, end, doubleSided, false, opaque);
@@ -266,7 +274,7 @@ void MeshBatcher::AddInstanced(std::size_t i, std::vector<Draw>& out) {
               item.morphed,
               static_cast<std::uint32_t>(instances.size()),
               1};
-    draw.doubleSided = DoubleSided(item.kind);
+    draw.doubleSided = item.doubleSided;
     out.push_back(draw);
     Emit(item);
 }
@@ -279,7 +287,7 @@ void MeshBatcher::Merge(std::size_t begin, std::size_t end, bool doubleSided, bo
     draw.firstIndex = static_cast<std::uint32_t>(mergedIndices.size());
     for (std::size_t i = begin; i < end; ++i) {
         Item& item = items[i];
-        if (!all && (!item.merged || DoubleSided(item.kind) != doubleSided)) continue;
+        if (!all && (!item.merged || item.doubleSided != doubleSided)) continue;
         if (!draw.renderer) {
             draw.kind = item.kind;
             draw.detail = item.detail;

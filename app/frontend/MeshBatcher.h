@@ -156,16 +156,21 @@ private:
         const MeshGeometry* geometry;
         // Drawn in a merged draw this frame.
         bool merged;
+        // Drawn from both sides: flat shapes, and models that do not close round a volume.
+        bool doubleSided;
     };
     struct KeptGeometry {
         std::weak_ptr<const Mesh> owner;
         MeshGeometry geometry;
+        // The mesh closes round volumes facing out (`MeshGeometry::IsClosedOutward`).
+        bool closed = false;
     };
 
     static bool SameDraw(const Item& a, const Item& b);
     // The geometry of a renderer's mesh for merging, kept from its first use; nullptr
     // for a mesh too large to merge.
-    const MeshGeometry* MergeGeometry(const MeshRenderer& renderer, MeshGeometry::Detail detail);
+    const MeshGeometry* MergeGeometry(const MeshRenderer& renderer, MeshGeometry::Detail detail,
+                                      bool* closedModel);
     void Emit(const Item& item);
     void EmitMerged(const Item& item);
     // Item i as an instance: of the last draw when it is the same draw as its

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 
 #include "platform/math/MathUtil.h"
 
@@ -215,6 +218,56 @@ MeshGeometry MeshGeometry::Quad() {
     g.AddFace({0, 0, 0}, {0, 0, -1}, {0.5f, 0, 0}, {0, 0.5f, 0});
     g.OrientTriangles();
     return g;
+}
+
+bool MeshGeometry::IsClosedOutward() const {
+    if (indices.size() < 12 || indices.size() % 3 != 0) return false;
+    // Vertices are split per face for flat normals and colours: weld them by position.
+    auto key = [](const Vec3& p) {
+        return std::tuple<long, long, long>(std::lround(p.x * 1e4f), std::lround(p.y * 1e4f),
+                                            std::lround(p.z * 1e4f));
+    };
+    std::map<std::tuple<long, long, long>, std::uint32_t> welded;
+    std::vector<std::uint32_t> id(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        id[i] = welded.emplace(key(positions[i]), static_cast<std::uint32_t>(welded.size())).first->second;
+    // Each closed part must face out on its own: a part wound inwards beside others
+    // wound outwards could still sum to a volume of the right sign. The world is
+    // left-handed, so a part facing out sums to a negative triple product.
+    std::vector<std::uint32_t> part(welded.size());
+    for (std::size_t i = 0; i < part.size(); ++i) part[i] = static_cast<std::uint32_t>(i);
+    auto root = [&part](std::uint32_t v) {
+        while (part[v] != v) v = part[v] = part[part[v]];
+        return v;
+    };
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+    std::vector<std::pair<std::uint32_t, double>> triangleVolumes;
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a >= positions.size() || b >= positions.size() || c >= positions.size()) return false;
+        const std::uint32_t corner[3] = {id[a], id[b], id[c]};
+        if (corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2]) continue;
+        for (int e = 0; e < 3; ++e) {
+            if (++edges[{corner[e], corner[(e + 1) % 3]}] > 1) return false;
+            part[root(corner[e])] = root(corner[(e + 1) % 3]);
+        }
+        const Vec3& p = positions[a];
+        const Vec3& q = positions[b];
+        const Vec3& r = positions[c];
+        const double volume =
+            static_cast<double>(p.x) * (static_cast<double>(q.y) * r.z - static_cast<double>(q.z) * r.y) -
+            static_cast<double>(p.y) * (static_cast<double>(q.x) * r.z - static_cast<double>(q.z) * r.x) +
+            static_cast<double>(p.z) * (static_cast<double>(q.x) * r.y - static_cast<double>(q.y) * r.x);
+        triangleVolumes.emplace_back(corner[0], volume);
+    }
+    if (edges.empty()) return false;
+    for (const auto& entry : edges)
+        if (edges.find({entry.first.second, entry.first.first}) == edges.end()) return false;
+    std::map<std::uint32_t, double> partVolumes;
+    for (const auto& [vertex, volume] : triangleVolumes) partVolumes[root(vertex)] += volume;
+    for (const auto& entry : partVolumes)
+        if (!(entry.second < 0)) return false;
+    return true;
 }
 
 }  // namespace epoch

@@ -45,6 +45,10 @@ public:
 
     // Distance from the origin to the farthest vertex, for culling.
     float BoundingRadius() const;
+    // True when the triangles close round a volume, every edge (by position) met once
+    // in each direction, wound so their front faces look out: drawn with back faces
+    // culled, such a mesh shows the same pixels from outside for half the work.
+    bool IsClosedOutward() const;
     int VertexCount() const { return static_cast<int>(positions.size()); }
     int IndexCount() const { return static_cast<int>(indices.size()); }
 

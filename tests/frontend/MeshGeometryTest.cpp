@@ -118,5 +118,43 @@ TEST(MeshGeometry, VertexOutsideEveryTriangleGetsAnUpNormal) {
     EXPECT_EQ(normals[3], Vec3::Up());
 }
 
+// Built-in boxes are drawn with back faces culled, so they are the reference for a
+// closed shape facing out; a model mesh is culled only when it is one as well.
+TEST(MeshGeometry, OnlyShapesClosedAndFacingOutCountAsClosed) {
+    const MeshGeometry box = MeshGeometry::Primitive(MeshKind::Box);
+    auto reversed = [](MeshGeometry g) {
+        for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3)
+            std::swap(g.indices[t + 1], g.indices[t + 2]);
+        return g;
+    };
+    auto withoutLastFace = [](MeshGeometry g) {
+        g.indices.resize(g.indices.size() - 6);
+        return g;
+    };
+    // A box facing out beside a second, far one wound inwards (one mesh, two parts).
+    auto twoParts = [&](const MeshGeometry& inner) {
+        MeshGeometry g = box;
+        const auto base = static_cast<std::uint32_t>(g.positions.size());
+        for (const Vec3& p : inner.positions) g.positions.push_back(p + Vec3{5, 0, 0});
+        for (std::uint32_t i : inner.indices) g.indices.push_back(base + i);
+        return g;
+    };
+    struct Case {
+        const char* name;
+        MeshGeometry geometry;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"box", box, true},
+        {"box wound inwards", reversed(box), false},
+        {"box missing a face", withoutLastFace(box), false},
+        {"two boxes facing out", twoParts(box), true},
+        {"a box facing out and one inwards", twoParts(reversed(box)), false},
+        {"plane", MeshGeometry::Primitive(MeshKind::Plane), false},
+        {"sphere", MeshGeometry::Primitive(MeshKind::Sphere), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.geometry.IsClosedOutward(), c.closed) << c.name;
+}
+
 }  // namespace
 }  // namespace epoch
