@@ -139,7 +139,8 @@ void Throwable::OnContactBegin(const Contact& contact) {
     } else if (auto* calendar = other.GetComponent<CalendarManager>()) {
         ContactTrace::Projectile(engine, Object(), other, "calendar");
         PlaySound(engine, "Calendar");
-        HitFeedback::Show(engine, other, d);
+        // A calendar torn bare takes the shot without a change: no number over it.
+        if (calendar->HasPages()) HitFeedback::Show(engine, other, d);
         calendar->CalendarHit(d);
     } else if (auto* pickup = other.GetComponent<CollectableBullet>()) {
         ContactTrace::Projectile(engine, Object(), other, "pickup");

@@ -123,9 +123,13 @@ void CalendarManager::SetCounterText() {
         if (auto* label = counter->GetComponent<TextLabel3D>()) label->text = shown;
 }
 
+bool CalendarManager::HasPages() const {
+    const SceneObject* holder = pages.Get();
+    return holder && holder->ChildCount() > 0;
+}
+
 void CalendarManager::CalendarHit(float amount) {
-    SceneObject* holder = pages.Get();
-    if (!holder || holder->ChildCount() == 0) return;
+    if (!HasPages()) return;
     StartRoutine(HitScaling());
     FindNextPage(amount);
 }

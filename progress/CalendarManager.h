@@ -64,6 +64,8 @@ public:
     float sliderValue = 0;
     Vec3 pageScale{0, 0, 0};
 
+    // Pages are left to tear: a hit on a calendar without them does nothing.
+    bool HasPages() const;
     // A projectile hit with its damage.
     void CalendarHit(float amount);
     void StackablePageCreate(SceneObject* currentPage);

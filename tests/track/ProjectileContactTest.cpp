@@ -47,6 +47,17 @@ public:
         return source ? engine.GetWorld().Instantiate(*source, {0, 0, 10}, Quat::Identity()) : nullptr;
     }
 
+    // A calendar past its first frame with every page gone.
+    SceneObject* PlaceCalendarWithoutPages() {
+        SceneObject* calendar = Place("Calendar");
+        if (!calendar) return nullptr;
+        Frames(2);
+        if (SceneObject* pages = calendar->FindChild("Pages"))
+            for (int i = pages->ChildCount() - 1; i >= 0; --i) engine.GetWorld().Destroy(pages->Child(i));
+        Frames(1);
+        return calendar;
+    }
+
 protected:
     void SetUp() override {
         TargetFixture::SetUp();
@@ -381,6 +392,10 @@ TEST_F(ProjectileContactTest, EveryShotThatLandsFloatsWhatItDidAndABreakBursts) 
         {"an obstacle knocked out", obstacleOf(5), {"-7"}, true},
         {"a stickman", [](ProjectileContactTest& t) { return t.Place("Stickman"); }, {"-7"}, true},
         {"a calendar", [](ProjectileContactTest& t) { return t.Place("Calendar"); }, {"-7"}, false},
+        {"a calendar torn bare shows nothing",
+         [](ProjectileContactTest& t) { return t.PlaceCalendarWithoutPages(); },
+         {},
+         false},
         {"a bullet pickup counts up",
          [](ProjectileContactTest& t) { return t.Place("Bullet Pickup"); },
          {"+7"},
