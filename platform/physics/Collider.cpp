@@ -17,7 +17,14 @@ void Collider::SetTrigger(bool isTrigger) {
 
 void Collider::SetCentre(const Vec3& localCentre) {
     centre = localCentre;
+    SizeChanged();
+}
+
+void Collider::SizeChanged() {
     shapeChanged = true;
+    // The physics system visits only the volumes listed as changed.
+    if (volume == kNoVolume) return;
+    if (PhysicsSystem* system = GetEngine().Services().Get<PhysicsSystem>()) system->ListShapeChanged(*this);
 }
 
 CollisionShape Collider::WorldShape() const {

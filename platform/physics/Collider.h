@@ -53,7 +53,7 @@ protected:
     // The world shape for the given placement: localToWorld of the object and its world rotation.
     virtual CollisionShape ShapeAt(const Mat4& localToWorld, const Quat& worldRotation) const = 0;
     // Subclasses call this when one of their sizes changes, so the next step recomputes the shape.
-    void SizeChanged() { shapeChanged = true; }
+    void SizeChanged();
 
     // The length of each local axis in world units: the world scale, sign dropped.
     static Vec3 AxisScale(const Mat4& localToWorld);

@@ -28,10 +28,21 @@ bool IsFinite(const Vec3& v) {
 PhysicsSystem::PhysicsSystem(Engine& owningEngine)
     : engine(owningEngine), contacts(owningEngine.GetLog()), simulator(owningEngine.GetLog()) {
     engine.AddSystem(this);
+    engine.GetWorld().SetWatcher(this);
 }
 
 PhysicsSystem::~PhysicsSystem() {
     engine.RemoveSystem(this);
+    // A service goes after the world at shutdown, when every collider has let go of its volume.
+    // Replaced while colliders live, it takes its keys off their transforms and stops watching.
+    bool worldAlive = false;
+    for (const VolumeRecord& r : records) {
+        if (Collider* collider = r.inUse ? r.collider.Get() : nullptr) {
+            collider->GetTransform().SetWatchKey(Transform::kUnwatched);
+            worldAlive = true;
+        }
+    }
+    if (worldAlive && engine.GetWorld().Watcher() == this) engine.GetWorld().SetWatcher(nullptr);
 }
 
 PhysicsSystem& PhysicsSystem::Of(Engine& engine) {
@@ -113,6 +124,10 @@ void PhysicsSystem::EnableVolume(Collider& collider) {
         records[index] = VolumeRecord{};
         records[index].collider = ComponentHandle<Collider>(&collider);
         records[index].inUse = true;
+        // The record joins its object's chain at the front and becomes the transform's key.
+        Transform& transform = collider.GetTransform();
+        records[index].nextOnObject = transform.WatchKey();
+        transform.SetWatchKey(index);
         records[index].volume = AddToWorld(collider, index, true);
     } else {
         if (records[index].activeSlot != kNone) return;
@@ -124,6 +139,7 @@ void PhysicsSystem::EnableVolume(Collider& collider) {
     r.teleport = true;
     r.activeSlot = static_cast<std::uint32_t>(activeVolumes.size());
     activeVolumes.push_back(index);
+    ListChanged(index);
 }
 
 void PhysicsSystem::DisableVolume(Collider& collider) {
@@ -144,6 +160,7 @@ void PhysicsSystem::RemoveVolume(Collider& collider) {
     if (index == Collider::kNoVolume) return;
     DisableVolume(collider);
     contacts.Remove(records[index].volume);
+    Unwatch(collider, index);
     records[index] = VolumeRecord{};
     freeRecords.push_back(index);
     collider.volume = Collider::kNoVolume;
@@ -157,10 +174,44 @@ void PhysicsSystem::RebuildVolume(Collider& collider) {
     const VolumeId volume = AddToWorld(collider, index, enabled);
     records[index].volume = volume;
     records[index].teleport = true;
+    ListChanged(index);
 }
 
 void PhysicsSystem::MarkVolumeTeleported(Collider& collider) {
-    if (collider.volume != Collider::kNoVolume) records[collider.volume].teleport = true;
+    if (collider.volume == Collider::kNoVolume) return;
+    records[collider.volume].teleport = true;
+    ListChanged(collider.volume);
+}
+
+void PhysicsSystem::ListShapeChanged(Collider& collider) {
+    if (collider.volume != Collider::kNoVolume) ListChanged(collider.volume);
+}
+
+void PhysicsSystem::ListChanged(std::uint32_t record) {
+    VolumeRecord& r = records[record];
+    if (r.listed) return;
+    r.listed = true;
+    changed.push_back(record);
+}
+
+void PhysicsSystem::TransformChanged(std::uint32_t key) {
+    for (std::uint32_t record = key; record < records.size(); record = records[record].nextOnObject)
+        ListChanged(record);
+}
+
+void PhysicsSystem::Unwatch(Collider& collider, std::uint32_t record) {
+    Transform& transform = collider.GetTransform();
+    const std::uint32_t next = records[record].nextOnObject;
+    if (transform.WatchKey() == record) {
+        transform.SetWatchKey(next == kNone ? Transform::kUnwatched : next);
+        return;
+    }
+    for (std::uint32_t at = transform.WatchKey(); at < records.size(); at = records[at].nextOnObject) {
+        if (records[at].nextOnObject == record) {
+            records[at].nextOnObject = next;
+            return;
+        }
+    }
 }
 
 void PhysicsSystem::AddBody(Rigidbody& body) {
@@ -223,8 +274,14 @@ void PhysicsSystem::MoveBodies(float dt) {
 }
 
 void PhysicsSystem::SyncVolumes() {
-    for (const std::uint32_t index : activeVolumes) {
-        VolumeRecord& r = records[index];
+    // Only what was listed since the last sync: every other volume holds the placement, layer
+    // and shape the contact world has.
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        VolumeRecord& r = records[changed[i]];
+        if (!r.listed) continue;  // freed since it was listed, or listed twice after a reuse
+        r.listed = false;
+        // A disabled volume is listed again when it is enabled.
+        if (r.activeSlot == kNone) continue;
         Collider* collider = r.collider.Get();
         if (!collider) continue;
         const SceneObject& object = collider->Object();
@@ -253,6 +310,7 @@ void PhysicsSystem::SyncVolumes() {
         r.teleport = false;
         collider->shapeChanged = false;
     }
+    changed.clear();
 }
 
 bool PhysicsSystem::Deliverable(std::uint32_t record, VolumeId volume) const {

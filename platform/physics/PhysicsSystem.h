@@ -10,6 +10,7 @@
 #include "platform/physics/VolumeId.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Handle.h"
+#include "platform/scene/TransformWatcher.h"
 
 namespace epoch {
 
@@ -32,7 +33,13 @@ class SceneObject;
 //     placement and layer. A volume whose placement is unchanged is skipped;
 //     one enabled since the last step, or marked teleported, is placed without a
 //     sweep; any other is swept from where it was at the last step, so a fast
-//     thin mover cannot skip a thin trigger.
+//     thin mover cannot skip a thin trigger. Only the volumes that may have
+//     changed are visited: the system watches the transforms of the objects with
+//     volumes (see Transform::SetWatchKey), and a transform whose world placement
+//     went stale (moved itself or under a moved parent, re-parented) or whose
+//     object changed layer lists its volumes; so do an enable, a teleport mark
+//     and a change of a collider's centre, size or kind. A level of a thousand
+//     still volumes costs what its few movers cost.
 //  3. The contacts are found (only pairs with a trigger, whose layers meet).
 //     Frozen time does not stop this: volumes placed by code still meet.
 //  4. Each contact that began is delivered to the OnContactBegin of the enabled
@@ -56,7 +63,7 @@ class SceneObject;
 // next step, and components added to an object do not hear the begin that is
 // being delivered. An exception escaping a handler is logged and the delivery
 // goes on.
-class PhysicsSystem : public FrameSystem {
+class PhysicsSystem : public FrameSystem, private TransformWatcher {
 public:
     explicit PhysicsSystem(Engine& engine);
     ~PhysicsSystem() override;
@@ -106,8 +113,12 @@ private:
         std::uint64_t disabledInStep = 0;
         int layer = 0;
         std::uint32_t activeSlot = kNone;  // index in activeVolumes while enabled
+        // The next record on the same object: the transform's watch key is the first, and
+        // a change of the transform lists every record of the chain.
+        std::uint32_t nextOnObject = kNone;
         bool teleport = true;
         bool inUse = false;
+        bool listed = false;  // in `changed`, waiting for the next sync
     };
 
     // Called by the components.
@@ -120,6 +131,11 @@ private:
     void RemoveBody(Rigidbody& body);
 
     VolumeId AddToWorld(Collider& collider, std::uint32_t record, bool enabled);
+    // The volume's shape, layer or placement may differ from what the contact world holds.
+    void ListChanged(std::uint32_t record);
+    void ListShapeChanged(Collider& collider);
+    void TransformChanged(std::uint32_t key) override;
+    void Unwatch(Collider& collider, std::uint32_t record);
     void MoveBodies(float dt);
     void SyncVolumes();
     void Deliver();
@@ -134,6 +150,9 @@ private:
     std::vector<VolumeRecord> records;
     std::vector<std::uint32_t> freeRecords;
     std::vector<std::uint32_t> activeVolumes;  // records of the enabled volumes
+    // Records that may have changed since the last sync, each once (their `listed` flag); a
+    // record freed while listed is skipped by its cleared flag.
+    std::vector<std::uint32_t> changed;
     std::vector<ComponentHandle<Rigidbody>> bodies;
     std::uint64_t stepSerial = 0;
     float groundHeight = 0.0f;

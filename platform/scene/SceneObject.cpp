@@ -39,7 +39,7 @@ void SceneObject::SetTag(std::string newTag) {
 }
 
 void SceneObject::SetLayerRecursively(int newLayer) {
-    layer = newLayer;
+    SetLayer(newLayer);
     for (SceneObject* child : children) child->SetLayerRecursively(newLayer);
 }
 

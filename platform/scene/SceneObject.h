@@ -37,7 +37,11 @@ public:
     void SetTag(std::string newTag);
     bool CompareTag(std::string_view other) const { return tag == other; }
     int Layer() const { return layer; }
-    void SetLayer(int newLayer) { layer = newLayer; }
+    void SetLayer(int newLayer) {
+        if (newLayer == layer) return;
+        layer = newLayer;
+        transform.NotifyWatcher();
+    }
     // Sets the layer of this object and every descendant, inactive ones included.
     void SetLayerRecursively(int newLayer);
 

@@ -1,6 +1,8 @@
 #include "platform/scene/Transform.h"
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TransformWatcher.h"
+#include "platform/scene/World.h"
 
 #include <cstring>
 
@@ -29,12 +31,18 @@ void Transform::MarkDirty() {
         return;
     }
     dirty = true;
+    NotifyWatcher();
     for (int i = 0; i < owner->ChildCount(); ++i) owner->Child(i)->GetTransform().MarkDirty();
 }
 
 void Transform::InvalidateSubtree() {
     dirty = true;
+    NotifyWatcher();
     for (int i = 0; i < owner->ChildCount(); ++i) owner->Child(i)->GetTransform().InvalidateSubtree();
+}
+
+void Transform::TellWatcher() const {
+    if (TransformWatcher* watcher = owner->GetWorld().Watcher()) watcher->TransformChanged(watchKey);
 }
 
 void Transform::Recompute() const {

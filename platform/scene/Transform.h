@@ -17,8 +17,17 @@ class SceneObject;
 // already has changes nothing and marks nothing stale (an animator holding a pose
 // writes it every frame), and WorldVersion() tells a reader whether the world
 // placement was recomputed since it last looked.
+//
+// A transform may carry a watch key (the physics system's, for an object with
+// volumes): each time its world placement goes from current to stale (a change
+// here or above, a re-parent), and when its object's layer changes, the world's
+// TransformWatcher hears the key. A stale placement is not reported again until
+// something has read it, so a watcher that reads what it hears about sees every
+// change after its read.
 class Transform {
 public:
+    static constexpr std::uint32_t kUnwatched = 0xffffffffu;
+
     explicit Transform(SceneObject& owningObject) : owner(&owningObject) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -83,9 +92,18 @@ public:
     // The same without the shortcut, for a subtree that just changed parent.
     void InvalidateSubtree();
 
+    std::uint32_t WatchKey() const { return watchKey; }
+    // The key the world's TransformWatcher hears; kUnwatched for none.
+    void SetWatchKey(std::uint32_t key) { watchKey = key; }
+    // Tells the watcher, if this transform is watched (its object's layer changed).
+    void NotifyWatcher() const {
+        if (watchKey != kUnwatched) TellWatcher();
+    }
+
 private:
     const Transform* ParentTransform() const;
     void Recompute() const;
+    void TellWatcher() const;
 
     SceneObject* owner;
     Vec3 localPosition;
@@ -94,6 +112,7 @@ private:
     mutable Mat4 localToWorld;
     mutable Quat worldRotation;
     mutable std::uint32_t worldVersion = 0;
+    std::uint32_t watchKey = kUnwatched;
     mutable bool dirty = true;
 };
 

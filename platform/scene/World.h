@@ -19,6 +19,7 @@ namespace epoch {
 class Component;
 class Engine;
 class SceneObject;
+class TransformWatcher;
 
 // Owns every scene object of one engine and runs their components' lifecycle.
 //
@@ -76,6 +77,10 @@ public:
     // parents (the interface layout) looks again only after a change.
     std::uint64_t HierarchyVersion() const { return hierarchyVersion; }
     std::size_t ComponentCount() const { return handles.components.LiveCount(); }
+
+    // The one system told about watched transforms (see Transform::SetWatchKey); nullptr for none.
+    TransformWatcher* Watcher() const { return transformWatcher; }
+    void SetWatcher(TransformWatcher* watcher) { transformWatcher = watcher; }
 
     // Frame phases, called by the engine.
     void RunStartPhase();
@@ -151,6 +156,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects;  // by slot index
     std::uint64_t nextSerial = 1;
     std::uint64_t hierarchyVersion = 0;
+    TransformWatcher* transformWatcher = nullptr;
     std::uint32_t activeScene = NoScene;
     std::uint32_t buildingScene = NoScene;
     bool building = false;
