@@ -16,6 +16,8 @@ public:
     ListSlot& operator=(const ListSlot&) { return *this; }
 
     bool Listed() const { return index >= 0; }
+    // The place in the list, -1 when in none.
+    int Index() const { return index; }
 
 private:
     template <class>

@@ -30,6 +30,13 @@ void ParticleEffect::Play() {
     // Launched in the late step, so that a copy placed right after it was made (and
     // an effect moved right before Play) bursts from where it ends up this frame.
     emitPending = true;
+    MarkBusy();
+}
+
+void ParticleEffect::MarkBusy() {
+    if (inBusyList) return;
+    inBusyList = true;
+    RenderWorld::Of(GetEngine()).busyEffects.emplace_back(this);
 }
 
 void ParticleEffect::Stop() {
@@ -45,6 +52,8 @@ void ParticleEffect::OnCreate() {
 void ParticleEffect::OnEnable() {
     if (!particles) particles = std::make_unique<Particles>();
     RenderWorld::Of(GetEngine()).particleEffects.Add(*this);
+    // A copy of an effect in flight goes on flying.
+    if (Busy()) MarkBusy();
     if (playAtFirstEnable) {
         playAtFirstEnable = false;
         Play();

@@ -73,6 +73,10 @@ private:
     // Launches a pending burst, then moves and ages the particles by dt.
     void Simulate(float dt);
     void Emit();
+    // A burst to launch or particles in flight: the late step has something to do.
+    bool Busy() const { return emitPending || liveCount > 0; }
+    // Puts the effect on the render world's list of busy effects, if it is not there.
+    void MarkBusy();
 
     using Particles = std::array<Particle, kCapacity>;
     std::unique_ptr<Particles> particles;
@@ -80,6 +84,7 @@ private:
     bool playing = false;
     bool emitPending = false;
     bool playAtFirstEnable = false;
+    bool inBusyList = false;  // never copied: a copy is in no list until enabled
     ListSlot listSlot;
 };
 

@@ -70,13 +70,34 @@ Vec2 RenderWorld::BurstTarget(const ScreenBurst& burst, Vec2 fallback) const {
     return {screen.x, screen.y};
 }
 
+void RenderWorld::StepEffects(float dt) {
+    if (busyEffects.empty()) return;
+    // Drop what went idle, was disabled (which stops it) or is gone since it was listed.
+    std::size_t kept = 0;
+    for (const ComponentHandle<ParticleEffect>& handle : busyEffects) {
+        ParticleEffect* effect = handle.Get();
+        if (!effect) continue;
+        if (!effect->Busy() || !effect->listSlot.Listed()) {
+            effect->inBusyList = false;
+            continue;
+        }
+        busyEffects[kept++] = handle;
+    }
+    busyEffects.erase(busyEffects.begin() + static_cast<std::ptrdiff_t>(kept), busyEffects.end());
+    // The dense list's order: a burst launched here draws random numbers.
+    std::sort(busyEffects.begin(), busyEffects.end(),
+              [](const ComponentHandle<ParticleEffect>& a, const ComponentHandle<ParticleEffect>& b) {
+                  return a.Get()->listSlot.Index() < b.Get()->listSlot.Index();
+              });
+    for (const ComponentHandle<ParticleEffect>& handle : busyEffects) handle.Get()->Simulate(dt);
+}
+
 void RenderWorld::Step(Phase phase) {
     if (phase != Phase::LateFrame) return;
     const Time& time = engine.GetTime();
     const float dt = time.DeltaTime();
 
-    for (ParticleEffect* effect : particleEffects)
-        if (effect) effect->Simulate(dt);
+    StepEffects(dt);
 
     const double now = time.GameTime();
     for (Trail* trail : trails)

@@ -22,7 +22,11 @@ namespace epoch {
 //
 // Late in each frame it steps the particle effects and trails in game time and the
 // screen bursts in their own clock. Nothing in that step allocates once the lists
-// have grown to their peak size.
+// have grown to their peak size. Only the effects with a burst to launch or particles
+// in flight are stepped (an effect joins that short list when played and leaves it
+// when its last particle dies), in the order of the dense list, so the bursts that
+// launch in one step draw the engine's random numbers in the same order as a walk
+// of every effect would.
 //
 // Components create it on demand in their enable step.
 class RenderWorld final : public FrameSystem {
@@ -71,12 +75,16 @@ private:
     void RemoveVolume(PostProcessVolume& volume) { volumes.Remove(volume); }
     // Where a burst's sprites fly to now; `fallback` when its target cannot be placed.
     Vec2 BurstTarget(const ScreenBurst& burst, Vec2 fallback) const;
+    void StepEffects(float dt);
 
     Engine& engine;
     bool unseenRun = false;
     ComponentList<MeshRenderer> meshRenderers{&MeshRenderer::listSlot};
     ComponentList<TextLabel3D> textLabels{&TextLabel3D::listSlot};
     ComponentList<ParticleEffect> particleEffects{&ParticleEffect::listSlot};
+    // The effects that may be busy (ParticleEffect::inBusyList); the gone, disabled and idle
+    // ones are dropped at the next step.
+    std::vector<ComponentHandle<ParticleEffect>> busyEffects;
     ComponentList<Trail> trails{&Trail::listSlot};
     ComponentList<PostProcessVolume> volumes{&PostProcessVolume::listSlot};
     std::uint64_t volumeStamp = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/base/Log.h"
 #include "platform/math/MathUtil.h"
@@ -52,6 +53,52 @@ TEST_F(ParticleEffectTest, PlaysUntilTheLastParticleDies) {
     engine.StepFrames(2, kDt);
     EXPECT_FALSE(effect->IsPlaying());
     EXPECT_EQ(effect->LiveCount(), 0);
+}
+
+// The late step visits only effects with something to do; one that went idle
+// and is played again must be stepped again, and one disabled in flight and
+// enabled again holds nothing until it plays.
+TEST_F(ParticleEffectTest, AnEffectThatWentIdleIsSteppedAgainWhenPlayed) {
+    ParticleEffect* effect = MakeEffect();
+    effect->Play();
+    engine.StepFrames(40, kDt);
+    ASSERT_FALSE(effect->IsPlaying());
+    for (int round = 0; round < 2; ++round) {
+        effect->Play();
+        engine.StepFrames(2, kDt);
+        ASSERT_EQ(effect->LiveCount(), 10);
+        EXPECT_NEAR(effect->GetParticle(0).NormalizedAge(), kDt / 0.5f, 1e-5f);
+        effect->SetEnabled(false);
+        effect->SetEnabled(true);
+        EXPECT_EQ(effect->LiveCount(), 0);
+        engine.StepFrames(1, kDt);
+        EXPECT_EQ(effect->LiveCount(), 0);
+    }
+}
+
+// Bursts draw the engine's random numbers: those launched in one step draw them in
+// the order of the render world's list, whatever order they were played in.
+TEST_F(ParticleEffectTest, BurstsOfOneStepDrawRandomNumbersInTheListsOrder) {
+    auto launch = [this](Engine& in, bool secondFirst) {
+        SceneObject* a = in.GetWorld().CreateObject("A");
+        SceneObject* b = in.GetWorld().CreateObject("B");
+        auto* first = a->AddComponent<ParticleEffect>(burst);
+        auto* second = b->AddComponent<ParticleEffect>(burst);
+        in.StepFrames(1, kDt);
+        if (secondFirst) second->Play();
+        first->Play();
+        if (!secondFirst) second->Play();
+        in.StepFrames(1, kDt);
+        return std::make_pair(first->GetParticle(0).velocity, second->GetParticle(0).velocity);
+    };
+    Engine other;
+    other.Scenes().RegisterScene("S", [](Engine&) {});
+    other.Scenes().LoadScene("S");
+    const auto inOrder = launch(engine, false);
+    const auto reversed = launch(other, true);
+    EXPECT_EQ(inOrder.first, reversed.first);
+    EXPECT_EQ(inOrder.second, reversed.second);
+    EXPECT_NE(inOrder.first, inOrder.second);
 }
 
 // A copy made while the effect flies carries the same particles on and ages
