@@ -47,6 +47,7 @@ void Broadphase::Set(std::uint32_t key, const Aabb& box) {
     }
     Entry& entry = entries[index];
     Store(entry, box, axis);
+    Touch(index);
     if (!entry.moved) {
         entry.moved = 1;
         movedKeys.push_back(key);
@@ -74,7 +75,7 @@ void Broadphase::Prepare() {
     if (needsFullSort) {
         FullSort();
     } else {
-        InsertionSort();
+        SortMoved();
     }
     // The buffer only ever grows: once it holds the busiest step seen, a step allocates nothing.
     if (pairBuffer.size() < 256) pairBuffer.resize(256);
@@ -164,40 +165,63 @@ void Broadphase::Compact() {
         // A key removed after it moved stays listed; its flag goes with its entry.
         if (!entries[read].live) continue;
         if (write != read) {
+            Touch(write);
             entries[write] = entries[read];
             indexOfKey[entries[write].key] = static_cast<std::uint32_t>(write);
         }
         ++write;
     }
+    // The places past the new end are gone; a shorter order is computed again from its touched part.
+    if (write < entries.size()) Touch(write == 0 ? 0 : write - 1);
     entries.resize(write);
     removedCount = 0;
 }
 
-void Broadphase::InsertionSort() {
+void Broadphase::Swap(std::size_t lower) {
+    std::swap(entries[lower], entries[lower + 1]);
+    indexOfKey[entries[lower].key] = static_cast<std::uint32_t>(lower);
+    indexOfKey[entries[lower + 1].key] = static_cast<std::uint32_t>(lower + 1);
+    Touch(lower);
+    Touch(lower + 1);
+}
+
+void Broadphase::SortMoved() {
+    // The boxes not set since the last query are in order among themselves, so the order is
+    // whole once no set box stands out of order with either neighbour: each set box is moved
+    // toward its place, and the set boxes are looked at again until none moves (a box moved
+    // past another set box may have left that one out of order).
     const std::size_t n = entries.size();
     // A budget of n log n moves: beyond it a full sort is the cheaper way.
     const std::size_t budget = n * static_cast<std::size_t>(std::bit_width(n)) + 64;
     std::size_t moves = 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (!Before(entries[i], entries[i - 1])) continue;
-        Entry moving = entries[i];
-        std::size_t j = i;
-        do {
-            entries[j] = entries[j - 1];
-            indexOfKey[entries[j].key] = static_cast<std::uint32_t>(j);
-            --j;
-            ++moves;
-        } while (j > 0 && Before(moving, entries[j - 1]));
-        entries[j] = moving;
-        indexOfKey[moving.key] = static_cast<std::uint32_t>(j);
-        if (moves > budget) {
-            FullSort();
-            return;
+    bool moved = true;
+    while (moved) {
+        moved = false;
+        for (std::uint32_t key : movedKeys) {
+            if (!Contains(key)) continue;
+            std::size_t i = indexOfKey[key];
+            while (i > 0 && Before(entries[i], entries[i - 1])) {
+                Swap(i - 1);
+                --i;
+                ++moves;
+                moved = true;
+            }
+            while (i + 1 < n && Before(entries[i + 1], entries[i])) {
+                Swap(i);
+                ++i;
+                ++moves;
+                moved = true;
+            }
+            if (moves > budget) {
+                FullSort();
+                return;
+            }
         }
     }
 }
 
 void Broadphase::FullSort() {
+    TouchAll();
     std::sort(entries.begin(), entries.end(), Before);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         indexOfKey[entries[i].key] = static_cast<std::uint32_t>(i);
@@ -245,17 +269,31 @@ void Broadphase::Emit(std::size_t& count, const Entry& a, const Entry& b) {
                                       (a.lo[2] <= b.hi[2]));
 }
 
-void Broadphase::SweepMoved() {
+void Broadphase::RefreshReach() {
     const std::size_t n = entries.size();
-    std::size_t count = 0;
-    if (!movedKeys.empty()) {
+    if (reachBefore.size() != n) {
+        // Places past the old end hold nothing yet.
+        Touch(std::min(reachBefore.size(), n == 0 ? 0 : n - 1));
+        reachHigh = std::max(reachHigh, n == 0 ? 0 : n - 1);
         reachBefore.resize(n);
-        float reach = -std::numeric_limits<float>::infinity();
-        for (std::size_t i = 0; i < n; ++i) {
+    }
+    if (reachLow < n) {
+        float reach = reachLow == 0 ? -std::numeric_limits<float>::infinity() : reachBefore[reachLow - 1];
+        for (std::size_t i = reachLow; i < n; ++i) {
             reach = std::max(reach, entries[i].hi[0]);
+            // Past the touched places the entries are as they were: once the reach is too, so is the rest.
+            if (i > reachHigh && reachBefore[i] == reach) break;
             reachBefore[i] = reach;
         }
     }
+    reachLow = static_cast<std::size_t>(-1);
+    reachHigh = 0;
+}
+
+void Broadphase::SweepMoved() {
+    const std::size_t n = entries.size();
+    std::size_t count = 0;
+    if (!movedKeys.empty()) RefreshReach();
     const Entry* data = entries.data();
     // A pair at places p < q in the order is a pair when q starts before p ends (and
     // the other axes overlap), as in Sweep. Each moved box takes the pairs it starts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,9 +16,11 @@ namespace epoch {
 // sweep along that order only compares a box with the boxes that start before
 // it ends. The sort axis is the one along which the fewest boxes overlap (the
 // lane's forward axis in a runner), counted on a sample every few calls; a
-// clear lead of another axis switches it. Between two steps the scene barely changes order, so an insertion
-// sort restores the order in nearly linear time; a large reshuffle (a first fill, a switch of axis) falls
-// back to a full sort once the insertion sort has spent more than an n log n budget of moves.
+// clear lead of another axis switches it. Only the boxes set since the last query
+// can be out of order, so each of them is moved to its place among its
+// neighbours (an insertion sort of the set ones, in time of the set boxes and
+// their moves); a large reshuffle (a first fill, a switch of axis) falls back to
+// a full sort once more than an n log n budget of moves has been spent.
 //
 // Most boxes of a level stand still from one step to the next, and the pairs of two
 // still boxes are the pairs they were: FindMovedPairs lists only the pairs with a
@@ -71,7 +74,18 @@ private:
     std::uint64_t SampleOverlaps();
     void Prepare();
     void Compact();
-    void InsertionSort();
+    void SortMoved();
+    void Swap(std::size_t lower);
+    // An entry at this place changed (box or position): the running reach is refreshed from there.
+    void Touch(std::size_t index) {
+        reachLow = std::min(reachLow, index);
+        reachHigh = std::max(reachHigh, index);
+    }
+    void TouchAll() {
+        reachLow = 0;
+        reachHigh = static_cast<std::size_t>(-1);
+    }
+    void RefreshReach();
     void FullSort();
     // Every overlapping pair, or (kMovedOnly) those with a moved box.
     template <bool kMovedOnly>
@@ -89,8 +103,12 @@ private:
     std::vector<std::uint32_t> movedKeys;
     // For each place in the sorted order, the highest upper bound along the sort
     // axis of the entries up to it: a backward walk from a moved box stops where
-    // no earlier box can reach it.
+    // no earlier box can reach it. Kept between steps: only the places from the
+    // lowest one touched since are computed again, and past the highest one
+    // touched the walk stops where the reach comes out as it was.
     std::vector<float> reachBefore;
+    std::size_t reachLow = 0;
+    std::size_t reachHigh = static_cast<std::size_t>(-1);
     std::size_t removedCount = 0;
     int axis = 2;  // the runner's lane runs along Z
     bool needsFullSort = false;

@@ -202,5 +202,48 @@ TEST(BroadphaseTest, MovedPairsAreTheOverlapsOfTheBoxesSetSinceTheLastQuery) {
         }
 }
 
+// The backward walk from a moved box stops where no earlier box reaches it, by a
+// running reach kept between queries. A box that grew or shrank at an earlier
+// query must change the reach seen by later walks, also when it stands still then.
+TEST(BroadphaseTest, TheReachOfABoxThatGrewOrShrankHoldsForLaterWalks) {
+    Broadphase broadphase;
+    std::map<std::uint32_t, Aabb> boxes;
+    auto set = [&](std::uint32_t key, const Aabb& box) {
+        boxes[key] = box;
+        broadphase.Set(key, box);
+    };
+    const Vec3 small{0.2f, 0.2f, 0.2f};
+    // The long box 0 along z, twenty small ones after it and the mover 99 among them.
+    set(0, {{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 1}});
+    for (std::uint32_t key = 1; key <= 20; ++key)
+        set(key, BoxAt({3, 0, 2.0f * static_cast<float>(key)}, small));
+    set(99, BoxAt({0, 0, 30}, small));
+    (void)broadphase.FindMovedPairs();
+    // A walk while the long box is short: the reach is taken with it short.
+    set(99, BoxAt({0, 0, 30}, small));
+    EXPECT_EQ(Sorted(broadphase.FindMovedPairs()), PairList{});
+
+    auto movedPairs = [&](std::uint32_t key) {
+        PairList expected;
+        for (const auto& pair : BruteForce(boxes))
+            if (pair.first == key || pair.second == key) expected.push_back(pair);
+        return expected;
+    };
+    const float ends[] = {35, 1, 60, 29.9f};
+    float z = 30;
+    for (float end : ends) {
+        SCOPED_TRACE(end);
+        set(0, {{-0.5f, -0.5f, 0}, {0.5f, 0.5f, end}});
+        (void)broadphase.FindMovedPairs();
+        // Then only the mover moves, twice.
+        for (int step = 0; step < 2; ++step) {
+            z += 0.01f;
+            set(99, BoxAt({0, 0, z}, small));
+            EXPECT_EQ(Sorted(broadphase.FindMovedPairs()), movedPairs(99));
+        }
+    }
+    EXPECT_EQ(movedPairs(99), (PairList{{0, 99}}));
+}
+
 }  // namespace
 }  // namespace epoch
