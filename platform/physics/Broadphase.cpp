@@ -193,10 +193,12 @@ void Broadphase::SortMoved() {
     const std::size_t n = entries.size();
     // A budget of n log n moves: beyond it a full sort is the cheaper way.
     const std::size_t budget = n * static_cast<std::size_t>(std::bit_width(n)) + 64;
+    // Each look at the set boxes counts too, so that many rounds of few moves stay in the budget.
     std::size_t moves = 0;
     bool moved = true;
     while (moved) {
         moved = false;
+        moves += movedKeys.size();
         for (std::uint32_t key : movedKeys) {
             if (!Contains(key)) continue;
             std::size_t i = indexOfKey[key];
