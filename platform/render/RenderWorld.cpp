@@ -10,8 +10,10 @@
 namespace epoch {
 
 RenderWorld::RenderWorld(Engine& owningEngine) : engine(owningEngine) {
-    // Room for the few bursts an interface plays at once, so starting one rarely allocates.
+    // Room for the few bursts an interface plays at once, so starting one rarely allocates,
+    // and for the effects flying at once in a busy level.
     screenBursts.reserve(4);
+    busyEffects.reserve(32);
     engine.AddSystem(this);
 }
 
