@@ -74,6 +74,8 @@ void Broadphase::Prepare() {
     if (removedCount > 0) Compact();
     if (needsFullSort) {
         FullSort();
+    } else if (movedKeys.size() * kWholeSweepShare > entries.size()) {
+        InsertionSort();
     } else {
         SortMoved();
     }
@@ -175,6 +177,33 @@ void Broadphase::Compact() {
     if (write < entries.size()) Touch(write == 0 ? 0 : write - 1);
     entries.resize(write);
     removedCount = 0;
+}
+
+void Broadphase::InsertionSort() {
+    // Most boxes were set: one pass over the whole order, as the set boxes are most of it.
+    const std::size_t n = entries.size();
+    // A budget of n log n moves: beyond it a full sort is the cheaper way.
+    const std::size_t budget = n * static_cast<std::size_t>(std::bit_width(n)) + 64;
+    std::size_t moves = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!Before(entries[i], entries[i - 1])) continue;
+        Entry moving = entries[i];
+        std::size_t j = i;
+        do {
+            entries[j] = entries[j - 1];
+            indexOfKey[entries[j].key] = static_cast<std::uint32_t>(j);
+            --j;
+            ++moves;
+        } while (j > 0 && Before(moving, entries[j - 1]));
+        entries[j] = moving;
+        indexOfKey[moving.key] = static_cast<std::uint32_t>(j);
+        Touch(j);
+        Touch(i);
+        if (moves > budget) {
+            FullSort();
+            return;
+        }
+    }
 }
 
 void Broadphase::Swap(std::size_t lower) {

@@ -19,7 +19,8 @@ namespace epoch {
 // clear lead of another axis switches it. Only the boxes set since the last query
 // can be out of order, so each of them is moved to its place among its
 // neighbours (an insertion sort of the set ones, in time of the set boxes and
-// their moves); a large reshuffle (a first fill, a switch of axis) falls back to
+// their moves; when most boxes were set, one insertion pass over the whole
+// order); a large reshuffle (a first fill, a switch of axis) falls back to
 // a full sort once more than an n log n budget of moves has been spent.
 //
 // Most boxes of a level stand still from one step to the next, and the pairs of two
@@ -74,6 +75,7 @@ private:
     std::uint64_t SampleOverlaps();
     void Prepare();
     void Compact();
+    void InsertionSort();
     void SortMoved();
     void Swap(std::size_t lower);
     // An entry at this place changed (box or position): the running reach is refreshed from there.
