@@ -47,7 +47,6 @@ void Broadphase::Set(std::uint32_t key, const Aabb& box) {
     }
     Entry& entry = entries[index];
     Store(entry, box, axis);
-    Touch(index);
     if (!entry.moved) {
         entry.moved = 1;
         movedKeys.push_back(key);
@@ -86,7 +85,7 @@ void Broadphase::Prepare() {
 std::span<const BroadphasePair> Broadphase::FindPairs() {
     Prepare();
     Sweep<false>();
-    ClearMoved();
+    ClearMoved(true);
     return {pairBuffer.data(), pairCount};
 }
 
@@ -96,16 +95,25 @@ std::span<const BroadphasePair> Broadphase::FindMovedPairs() {
         // Most boxes moved: one sweep of the whole order, keeping the pairs with a moved box,
         // costs less than walking each moved box's neighbourhood both ways.
         Sweep<true>();
-        ClearMoved();
+        ClearMoved(true);
     } else {
         SweepMoved();
     }
     return {pairBuffer.data(), pairCount};
 }
 
-void Broadphase::ClearMoved() {
+void Broadphase::ClearMoved(bool touch) {
+    // The set boxes changed their places' reach, refreshed at the next backward walks: when
+    // most boxes were set, the whole of it.
+    if (touch && movedKeys.size() * kWholeSweepShare > entries.size()) {
+        TouchAll();
+        touch = false;
+    }
     for (std::uint32_t key : movedKeys) {
-        if (Contains(key)) entries[indexOfKey[key]].moved = 0;
+        if (!Contains(key)) continue;
+        const std::size_t index = indexOfKey[key];
+        entries[index].moved = 0;
+        if (touch) Touch(index);
     }
     movedKeys.clear();
 }
@@ -185,6 +193,7 @@ void Broadphase::InsertionSort() {
     // A budget of n log n moves: beyond it a full sort is the cheaper way.
     const std::size_t budget = n * static_cast<std::size_t>(std::bit_width(n)) + 64;
     std::size_t moves = 0;
+    std::size_t firstShifted = n;
     for (std::size_t i = 1; i < n; ++i) {
         if (!Before(entries[i], entries[i - 1])) continue;
         Entry moving = entries[i];
@@ -197,12 +206,15 @@ void Broadphase::InsertionSort() {
         } while (j > 0 && Before(moving, entries[j - 1]));
         entries[j] = moving;
         indexOfKey[moving.key] = static_cast<std::uint32_t>(j);
-        Touch(j);
-        Touch(i);
+        firstShifted = std::min(firstShifted, j);
         if (moves > budget) {
             FullSort();
             return;
         }
+    }
+    if (firstShifted < n) {
+        Touch(firstShifted);
+        Touch(n - 1);
     }
 }
 
@@ -324,7 +336,11 @@ void Broadphase::RefreshReach() {
 void Broadphase::SweepMoved() {
     const std::size_t n = entries.size();
     std::size_t count = 0;
-    if (!movedKeys.empty()) RefreshReach();
+    if (!movedKeys.empty()) {
+        for (std::uint32_t key : movedKeys)
+            if (Contains(key)) Touch(indexOfKey[key]);
+        RefreshReach();
+    }
     const Entry* data = entries.data();
     // A pair at places p < q in the order is a pair when q starts before p ends (and
     // the other axes overlap), as in Sweep. Each moved box takes the pairs it starts
@@ -343,7 +359,7 @@ void Broadphase::SweepMoved() {
             if (!b.moved && a.lo[0] <= b.hi[0]) Emit(count, b, a);
         }
     }
-    ClearMoved();
+    ClearMoved(false);
     pairCount = count;
 }
 

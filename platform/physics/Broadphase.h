@@ -93,7 +93,8 @@ private:
     template <bool kMovedOnly>
     void Sweep();
     void SweepMoved();
-    void ClearMoved();
+    // Touching marks the set boxes' places for the next refresh of the reach.
+    void ClearMoved(bool touch);
     void Emit(std::size_t& count, const Entry& a, const Entry& b);
 
     std::vector<Entry> entries;

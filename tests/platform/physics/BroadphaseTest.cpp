@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/Broadphase.h"
@@ -229,12 +230,17 @@ TEST(BroadphaseTest, TheReachOfABoxThatGrewOrShrankHoldsForLaterWalks) {
             if (pair.first == key || pair.second == key) expected.push_back(pair);
         return expected;
     };
-    const float ends[] = {35, 1, 60, 29.9f};
+    // The long box's end, and whether the query that sees it is the full one.
+    const std::pair<float, bool> ends[] = {{35, false}, {1, false}, {60, true}, {1, true}, {29.95f, false}};
     float z = 30;
-    for (float end : ends) {
+    for (const auto& [end, full] : ends) {
         SCOPED_TRACE(end);
         set(0, {{-0.5f, -0.5f, 0}, {0.5f, 0.5f, end}});
-        (void)broadphase.FindMovedPairs();
+        if (full) {
+            EXPECT_EQ(Sorted(broadphase.FindPairs()), BruteForce(boxes));
+        } else {
+            (void)broadphase.FindMovedPairs();
+        }
         // Then only the mover moves, twice.
         for (int step = 0; step < 2; ++step) {
             z += 0.01f;
