@@ -267,6 +267,13 @@ private:
             // inside the double range; others are converted to be sure.
             if (!exponent && length < 300) return true;
         }
+        if (!fraction && !exponent && !negative && length <= 19) {
+            // Up to 19 digits fit 64 bits: strtoull's value, without its set-up.
+            std::uint64_t value = 0;
+            for (const char* digit = start; digit != at; ++digit)
+                value = value * 10 + static_cast<std::uint64_t>(*digit - '0');
+            return SetNumber(out, value);
+        }
         // The library converts a copy of the number's characters, the decimal point the
         // C locale's, with strtoull / strtoll (whole numbers that fit) or strtod.
         number.assign(start, length);
