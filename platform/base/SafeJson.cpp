@@ -123,9 +123,14 @@ private:
             ++at;
             SkipSpace();
             if constexpr (kBuild) {
-                // operator[] keeps the first place of a repeated key and the later value, as the
-                // library's parser does.
-                Json& slot = (*members)[key];
+                // A repeated key keeps its first place and takes the later value, as the library's
+                // parser does. Keys mostly come in order, so the place is looked for at the end first.
+                Json* slotAt = nullptr;
+                if constexpr (requires { members->emplace_hint(members->end(), key, Json()); })
+                    slotAt = &members->emplace_hint(members->end(), key, Json())->second;
+                else
+                    slotAt = &(*members)[key];
+                Json& slot = *slotAt;
                 if (!Value(&slot, depth)) return false;
             } else if (watched && key == watchedKey) {
                 ++seen;
