@@ -59,6 +59,18 @@ public:
             return false;
         }
         out.resize(accessor->count * static_cast<std::size_t>(components));
+        if (accessor->componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+            // Floats as they lie, element by element, then checked.
+            const std::size_t width = static_cast<std::size_t>(components) * 4;
+            for (std::size_t e = 0; e < accessor->count; ++e)
+                std::memcpy(&out[e * static_cast<std::size_t>(components)], base + e * stride, width);
+            for (const float value : out)
+                if (!std::isfinite(value)) {
+                    problem = "accessor " + std::to_string(index) + " holds a value that is not a number";
+                    return false;
+                }
+            return true;
+        }
         for (std::size_t e = 0; e < accessor->count; ++e) {
             const std::uint8_t* element = base + e * stride;
             for (int c = 0; c < components; ++c) {
