@@ -109,6 +109,10 @@ void ExpectReadLikeTheLibrary(const std::string& text, const std::string& what) 
     ASSERT_EQ(ok, libraryOk) << what << ": " << error << "\n" << text.substr(0, 200);
     if (ok) {
         EXPECT_TRUE(SameDocument(read, expected)) << what << ": " << read.dump().substr(0, 200);
+        // Kept in the order read, a repeated key in its first place.
+        nlohmann::ordered_json ordered;
+        ASSERT_TRUE(SafeJson::Parse(text, ordered, error)) << what;
+        EXPECT_EQ(ordered.dump(), nlohmann::ordered_json::parse(text).dump()) << what;
     } else {
         EXPECT_EQ(read, "untouched") << what;
         EXPECT_FALSE(error.empty()) << what;
@@ -128,6 +132,7 @@ TEST(SafeJsonQuickReader, ReadsTrickyTextsAsTheLibraryDoes) {
         R"({"name": "Gate", "n": [0, -0, 1, -1, 18446744073709551615, 18446744073709551616, -9223372036854775808,
             -9223372036854775809, 0.1, -2.5e-3, 1E2, 1e+2, 3.4028235e38, 4.9e-324, 1e-400]})",
         R"({"a": 1, "a": [2], "b": {"a": 3}})",
+        R"({"z": 1, "a": 2, "z": 3, "m": {"y": 1, "b": 2}})",
         R"({"name": "a\"b\\c\/d\b\f\n\r\t"})",
         R"({"name": "\u0041"})",
         R"({"name": "HİT"})",
