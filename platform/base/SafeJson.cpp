@@ -26,8 +26,11 @@ namespace {
 template <class Json, bool kBuild>
 class QuickReader {
 public:
+    // The reader recurses once per level, so it never goes deeper than the default limit
+    // whatever a caller allows; deeper documents are the library's (its parser keeps its
+    // own stack).
     QuickReader(std::string_view text, int maxDepth)
-        : at(text.data()), end(text.data() + text.size()), limit(maxDepth) {}
+        : at(text.data()), end(text.data() + text.size()), limit(std::min(maxDepth, SafeJson::kMaxDepth)) {}
 
     // The top object's value of the key `name` is kept in `value` while checking; Seen
     // counts the key, WatchedWasText tells whether every one of its values was a text.

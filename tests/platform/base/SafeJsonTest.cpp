@@ -184,6 +184,10 @@ TEST(SafeJsonQuickReader, ReadsTrickyTextsAsTheLibraryDoes) {
     };
     for (std::size_t i = 0; i < texts.size(); ++i)
         ExpectReadLikeTheLibrary(texts[i], "text " + std::to_string(i));
+    // A caller that allows deeper nesting still gets it, read by the library's parser.
+    nlohmann::json deep;
+    std::string error;
+    EXPECT_TRUE(SafeJson::Parse(Nested(5000), deep, error, 10000)) << error;
 }
 
 // Every shipped JSON file, whole and with bytes changed, cut or repeated at random
