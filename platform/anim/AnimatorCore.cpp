@@ -34,7 +34,10 @@ AnimatorCore::AnimatorCore(const AnimatorController& sharedController, Log& erro
       log(&errorLog),
       values(sharedController.Parameters().size()),
       layers(sharedController.Layers().size()),
-      poses(sharedController.BoundPaths().size()) {
+      poses(sharedController.BoundPaths().size()),
+      advanced(layers.size()),
+      previous(layers.size()),
+      evaluated(layers.size()) {
     for (std::size_t i = 0; i < poses.size(); ++i) poses[i].path = sharedController.BoundPaths()[i];
     // Room for a few events per update, so the list does not grow in the first frames.
     firedEvents.reserve(8);
@@ -143,7 +146,6 @@ void AnimatorCore::Play(std::string_view stateName, int layer, float normalizedT
     run.state = state;
     run.time = time;
     run.atStart = time == 0.0;
-    posesStale = true;
 }
 
 void AnimatorCore::Rebind() {
@@ -167,7 +169,6 @@ void AnimatorCore::Rebind() {
     for (std::size_t i = 0; i < layers.size(); ++i) {
         layers[i] = LayerRun{controller->Layers()[i].defaultState, 0.0, true};
     }
-    posesStale = true;
 }
 
 AnimatorCore::Clip AnimatorCore::ClipOf(const AnimatorController::State& state) const {
@@ -240,14 +241,64 @@ void AnimatorCore::Take(const AnimatorController::Transition& transition, LayerR
     run.state = transition.to;
     run.time = 0.0;
     run.atStart = true;
-    posesStale = true;
 }
 
 void AnimatorCore::Update(double dt) {
+    Advance(dt);
+    EvaluatePose();
+}
+
+void AnimatorCore::Advance(double dt) {
     firedEvents.clear();
     if (!(dt > 0.0) || !std::isfinite(dt)) dt = 0.0;
     for (int layer = 0; layer < LayerCount(); ++layer) UpdateLayer(layer, dt);
-    EvaluatePose();
+    // Element copies: the lists keep their size, so nothing allocates.
+    std::copy(advanced.begin(), advanced.end(), previous.begin());
+    std::copy(layers.begin(), layers.end(), advanced.begin());
+    advancedTwice = advancedOnce;
+    advancedOnce = true;
+}
+
+bool AnimatorCore::StatesChanged() const {
+    if (!advancedTwice) return false;
+    for (std::size_t i = 0; i < advanced.size(); ++i)
+        if (advanced[i].state != previous[i].state) return true;
+    return false;
+}
+
+bool AnimatorCore::SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].state != b[i].state || a[i].time != b[i].time) return false;
+    return true;
+}
+
+void AnimatorCore::EvaluatePose() {
+    if (posesValid && SameRuns(evaluated, advanced)) return;
+    EvaluateAt(advanced);
+    std::copy(advanced.begin(), advanced.end(), evaluated.begin());
+    posesValid = true;
+}
+
+void AnimatorCore::EvaluateHeldOver() {
+    EvaluateAt(previous);
+    posesValid = false;
+    // What the current states animate is theirs: only the rest keeps the old pose.
+    for (std::size_t layerIndex = 0; layerIndex < advanced.size(); ++layerIndex) {
+        const LayerRun& run = advanced[layerIndex];
+        if (run.state < 0) continue;
+        const AnimatorController::State& state =
+            controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];
+        if (state.clip < 0) continue;
+        const std::span<const TransformTrack> tracks =
+            controller->Clips()[static_cast<std::size_t>(state.clip)].Tracks();
+        const std::span<const int> bindings = controller->TrackBindings(state.clip);
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            AnimatorTrackPose& pose = poses[static_cast<std::size_t>(bindings[t])];
+            if (!tracks[t].position.IsEmpty()) pose.hasPosition = false;
+            if (!tracks[t].rotation.IsEmpty()) pose.hasRotation = false;
+            if (!tracks[t].scale.IsEmpty()) pose.hasScale = false;
+        }
+    }
 }
 
 void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
@@ -300,7 +351,6 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
         if (clip.clip != nullptr && !clip.clip->Events().empty())
             FireEvents(layerIndex, clip, from, to, run.atStart);
         run.atStart = false;
-        if (to != from) posesStale = true;
         run.time = to;
         if (!stoppedAtEnd) return;
         remaining = std::max(0.0, remaining - (to - from) / rate);
@@ -326,12 +376,10 @@ void AnimatorCore::FireEvents(int layerIndex, const Clip& clip, double from, dou
     }
 }
 
-void AnimatorCore::EvaluatePose() {
-    if (!posesStale) return;
-    posesStale = false;
+void AnimatorCore::EvaluateAt(std::span<const LayerRun> runs) {
     for (AnimatorTrackPose& pose : poses) pose.hasPosition = pose.hasRotation = pose.hasScale = false;
-    for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
-        const LayerRun& run = layers[layerIndex];
+    for (std::size_t layerIndex = 0; layerIndex < runs.size(); ++layerIndex) {
+        const LayerRun& run = runs[layerIndex];
         if (run.state < 0) continue;
         const AnimatorController::State& state =
             controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];

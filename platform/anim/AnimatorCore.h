@@ -55,6 +55,10 @@ struct AnimatorTrackPose {
 //
 // Update(0) evaluates transitions and the pose at the current time. Update allocates nothing
 // once the event list has grown to the most events an update has reported.
+//
+// Update is Advance then EvaluatePose. An animator nobody sees advances only (states, times,
+// transitions and events exactly as Update) and evaluates the pose when it is seen again: the
+// pose always stands for the last advance, whatever Play or Rebind did since.
 class AnimatorCore {
 public:
     static constexpr int kMaxTransitionsPerUpdate = 8;
@@ -89,10 +93,22 @@ public:
 
     // Advances by dt seconds of game time; a negative or non-finite dt counts as 0.
     void Update(double dt);
+    // Update without the pose: transitions, times and events only.
+    void Advance(double dt);
+    // Poses() of the last advance; cheap when no layer's state or time moved since the last
+    // evaluation.
+    void EvaluatePose();
+    // After an advance: whether some layer stands in another state than after the advance
+    // before it (false after the first advance).
+    bool StatesChanged() const;
+    // Poses() becomes what the advance before gave the parts that the current states do not
+    // animate (and nothing else): what they keep, and what an animator that did not write that
+    // pose still owes them. Call EvaluatePose() afterwards for the current pose.
+    void EvaluateHeldOver();
 
-    // What the last Update reached, in order (layer 0 first). Valid until the next Update.
+    // What the last advance reached, in order (layer 0 first). Valid until the next advance.
     std::span<const AnimatorFiredEvent> FiredEvents() const { return firedEvents; }
-    // One entry per path in the controller's BoundPaths(), from the last Update.
+    // One entry per path in the controller's BoundPaths(), from the last evaluation.
     std::span<const AnimatorTrackPose> Poses() const { return poses; }
 
     int LayerCount() const { return static_cast<int>(layers.size()); }
@@ -138,7 +154,9 @@ private:
     void Take(const AnimatorController::Transition& transition, LayerRun& run);
     void UpdateLayer(int layerIndex, double dt);
     void FireEvents(int layerIndex, const Clip& clip, double from, double to, bool includeFrom);
-    void EvaluatePose();
+    // Evaluates the pose of the layers standing as in `runs` into `poses`.
+    void EvaluateAt(std::span<const LayerRun> runs);
+    static bool SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b);
 
     const AnimatorController* controller;
     Log* log;
@@ -146,9 +164,16 @@ private:
     std::vector<LayerRun> layers;
     std::vector<AnimatorFiredEvent> firedEvents;
     std::vector<AnimatorTrackPose> poses;
-    // Set when a layer's state or time changes; the poses depend on nothing else, so while it
-    // is clear (a paused or ended clip, a state with no clip) the last poses hold.
-    bool posesStale = true;
+    // The layers as the last advance left them (the pose stands for these), as the advance
+    // before it left them, and as `poses` was last evaluated from. The poses depend on nothing
+    // else, so while the evaluated runs are the advanced ones (a paused or ended clip, a state
+    // with no clip) the last poses hold.
+    std::vector<LayerRun> advanced;
+    std::vector<LayerRun> previous;
+    std::vector<LayerRun> evaluated;
+    bool advancedOnce = false;
+    bool advancedTwice = false;
+    bool posesValid = false;
     // Problems already logged, so a call made every frame logs once.
     mutable std::vector<Reported> reported;
 };
