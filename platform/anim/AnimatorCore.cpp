@@ -252,9 +252,11 @@ void AnimatorCore::Advance(double dt) {
     firedEvents.clear();
     if (!(dt > 0.0) || !std::isfinite(dt)) dt = 0.0;
     for (int layer = 0; layer < LayerCount(); ++layer) UpdateLayer(layer, dt);
-    // Element copies: the lists keep their size, so nothing allocates.
-    std::copy(advanced.begin(), advanced.end(), previous.begin());
-    std::copy(layers.begin(), layers.end(), advanced.begin());
+    // Element by element (most controllers have one layer): the lists keep their size.
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        previous[i] = advanced[i];
+        advanced[i] = layers[i];
+    }
     advancedTwice = advancedOnce;
     advancedOnce = true;
 }
@@ -275,7 +277,7 @@ bool AnimatorCore::SameRuns(std::span<const LayerRun> a, std::span<const LayerRu
 void AnimatorCore::EvaluatePose() {
     if (posesValid && SameRuns(evaluated, advanced)) return;
     EvaluateAt(advanced);
-    std::copy(advanced.begin(), advanced.end(), evaluated.begin());
+    for (std::size_t i = 0; i < advanced.size(); ++i) evaluated[i] = advanced[i];
     posesValid = true;
 }
 
