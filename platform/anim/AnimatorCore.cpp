@@ -253,19 +253,14 @@ void AnimatorCore::Advance(double dt) {
     if (!(dt > 0.0) || !std::isfinite(dt)) dt = 0.0;
     for (int layer = 0; layer < LayerCount(); ++layer) UpdateLayer(layer, dt);
     // Element by element (most controllers have one layer): the lists keep their size.
+    bool changed = false;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         previous[i] = advanced[i];
         advanced[i] = layers[i];
+        changed = changed || advanced[i].state != previous[i].state;
     }
-    advancedTwice = advancedOnce;
+    statesChanged = changed && advancedOnce;
     advancedOnce = true;
-}
-
-bool AnimatorCore::StatesChanged() const {
-    if (!advancedTwice) return false;
-    for (std::size_t i = 0; i < advanced.size(); ++i)
-        if (advanced[i].state != previous[i].state) return true;
-    return false;
 }
 
 bool AnimatorCore::SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b) {

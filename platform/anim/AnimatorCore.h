@@ -100,7 +100,7 @@ public:
     void EvaluatePose();
     // After an advance: whether some layer stands in another state than after the advance
     // before it (false after the first advance).
-    bool StatesChanged() const;
+    bool StatesChanged() const { return statesChanged; }
     // Poses() becomes what the advance before gave the parts that the current states do not
     // animate (and nothing else): what they keep, and what an animator that did not write that
     // pose still owes them. Call EvaluatePose() afterwards for the current pose.
@@ -172,7 +172,7 @@ private:
     std::vector<LayerRun> previous;
     std::vector<LayerRun> evaluated;
     bool advancedOnce = false;
-    bool advancedTwice = false;
+    bool statesChanged = false;
     bool posesValid = false;
     // Problems already logged, so a call made every frame logs once.
     mutable std::vector<Reported> reported;
