@@ -123,6 +123,13 @@ void Animator::OnUpdate() {
     Update(GetEngine().GetTime().DeltaTime());
 }
 
+void Animator::OnEnable() {
+    // Enabled again, or a copy of one that owed its pose: the children stand as they were left.
+    if (!poseOwed || !core) return;
+    const RenderWorld* render = GetEngine().Services().Get<RenderWorld>();
+    if (render == nullptr || !render->Unseen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
+}
+
 void Animator::OnDisable() {
     SettlePose();
 }

@@ -63,7 +63,8 @@ enum class AnimatorCullingMode : std::uint8_t {
 // one is not drawn (it is posed in the frame that it shows). Parts that the states animated
 // before a state change and no longer animate keep the last pose they would have had: a
 // culled animator writes those at the change. A culled animator that is disabled, or given
-// another controller, writes the pose it owes first.
+// another controller, writes the pose it owes first; one enabled (or a copy made) while it owes a
+// pose goes to the frame's culling pass, so it shows as its last advance left it.
 class Animator : public Component {
 public:
     EPOCH_COMPONENT(Animator)
@@ -115,6 +116,7 @@ public:
 
 protected:
     void OnUpdate() override;
+    void OnEnable() override;
     void OnDisable() override;
 
 private:

@@ -200,6 +200,22 @@ TEST_F(AnimatorCullingTest, AChildShownLateInAFrameIsPosedBeforeItIsDrawn) {
     ExpectSamePose(*culled.leg, *twin.leg);
 }
 
+TEST_F(AnimatorCullingTest, ACopyMadeLateInAFrameShowsThePoseOfItsOriginal) {
+    MakeCamera();
+    Walker twin = MakeWalker(AnimatorCullingMode::AlwaysAnimate, {0, 0, 10});
+    Walker culled = MakeWalker(AnimatorCullingMode::CullUpdateTransforms, {0, 0, -10});
+    engine.StepFrames(20, kDt);
+    SceneObject* copy = nullptr;
+    late->action = [&] {
+        copy = engine.GetWorld().Instantiate(*culled.object);
+        copy->GetTransform().SetPosition({0, 0, 10});
+    };
+    engine.StepFrames(1, kDt);
+    ASSERT_NE(copy, nullptr);
+    ExpectSamePose(*copy->FindChild("Body"), *twin.body);
+    ExpectSamePose(*copy->FindDescendant("Body/Leg"), *twin.leg);
+}
+
 TEST_F(AnimatorCullingTest, WithoutACameraOrWhenItStopsACulledAnimatorLeavesItsChildrenPosed) {
     Walker twin = MakeWalker(AnimatorCullingMode::AlwaysAnimate, {});
     Walker culled = MakeWalker(AnimatorCullingMode::CullUpdateTransforms, {});
