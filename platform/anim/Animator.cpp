@@ -139,6 +139,9 @@ void Animator::Update(double dt) {
     AnimatorCore* state = Core();
     if (state == nullptr) return;
     state->Advance(dt);
+    // Resolved at the first advance whether or not it poses: a missing child is reported then,
+    // and a later pose finds its children without allocating.
+    if (!bindingsResolved) ResolveBindings();
     // Parts the states left behind keep the pose they last had, which was never written.
     if (poseOwed && state->StatesChanged()) {
         state->EvaluateHeldOver();

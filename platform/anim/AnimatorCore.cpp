@@ -33,11 +33,9 @@ AnimatorCore::AnimatorCore(const AnimatorController& sharedController, Log& erro
     : controller(&sharedController),
       log(&errorLog),
       values(sharedController.Parameters().size()),
-      layers(sharedController.Layers().size()),
-      poses(sharedController.BoundPaths().size()),
-      advanced(layers.size()),
-      previous(layers.size()),
-      evaluated(layers.size()) {
+      layerCount(sharedController.Layers().size()),
+      layers(4 * layerCount),
+      poses(sharedController.BoundPaths().size()) {
     for (std::size_t i = 0; i < poses.size(); ++i) poses[i].path = sharedController.BoundPaths()[i];
     // Room for a few events per update, so the list does not grow in the first frames.
     firedEvents.reserve(8);
@@ -166,7 +164,7 @@ void AnimatorCore::Rebind() {
                 break;
         }
     }
-    for (std::size_t i = 0; i < layers.size(); ++i) {
+    for (std::size_t i = 0; i < layerCount; ++i) {
         layers[i] = LayerRun{controller->Layers()[i].defaultState, 0.0, true};
     }
 }
@@ -254,7 +252,9 @@ void AnimatorCore::Advance(double dt) {
     for (int layer = 0; layer < LayerCount(); ++layer) UpdateLayer(layer, dt);
     // Element by element (most controllers have one layer): the lists keep their size.
     bool changed = false;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
+    const std::span<LayerRun> advanced = Runs(kAdvanced);
+    const std::span<LayerRun> previous = Runs(kPrevious);
+    for (std::size_t i = 0; i < layerCount; ++i) {
         previous[i] = advanced[i];
         advanced[i] = layers[i];
         changed = changed || advanced[i].state != previous[i].state;
@@ -270,15 +270,18 @@ bool AnimatorCore::SameRuns(std::span<const LayerRun> a, std::span<const LayerRu
 }
 
 void AnimatorCore::EvaluatePose() {
+    const std::span<const LayerRun> advanced = Runs(kAdvanced);
+    const std::span<LayerRun> evaluated = Runs(kEvaluated);
     if (posesValid && SameRuns(evaluated, advanced)) return;
     EvaluateAt(advanced);
-    for (std::size_t i = 0; i < advanced.size(); ++i) evaluated[i] = advanced[i];
+    for (std::size_t i = 0; i < layerCount; ++i) evaluated[i] = advanced[i];
     posesValid = true;
 }
 
 void AnimatorCore::EvaluateHeldOver() {
-    EvaluateAt(previous);
+    EvaluateAt(Runs(kPrevious));
     posesValid = false;
+    const std::span<const LayerRun> advanced = Runs(kAdvanced);
     // What the current states animate is theirs: only the rest keeps the old pose.
     for (std::size_t layerIndex = 0; layerIndex < advanced.size(); ++layerIndex) {
         const LayerRun& run = advanced[layerIndex];

@@ -111,7 +111,7 @@ public:
     // One entry per path in the controller's BoundPaths(), from the last evaluation.
     std::span<const AnimatorTrackPose> Poses() const { return poses; }
 
-    int LayerCount() const { return static_cast<int>(layers.size()); }
+    int LayerCount() const { return static_cast<int>(layerCount); }
     // Empty for a layer without states or out of range.
     std::string_view CurrentStateName(int layer) const;
     bool IsInState(int layer, std::string_view stateName) const;
@@ -157,20 +157,24 @@ private:
     // Evaluates the pose of the layers standing as in `runs` into `poses`.
     void EvaluateAt(std::span<const LayerRun> runs);
     static bool SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b);
+    enum RunSet : std::size_t { kCurrent, kAdvanced, kPrevious, kEvaluated };
+    std::span<LayerRun> Runs(RunSet set) { return {layers.data() + set * layerCount, layerCount}; }
+    std::span<const LayerRun> Runs(RunSet set) const {
+        return {layers.data() + set * layerCount, layerCount};
+    }
 
     const AnimatorController* controller;
     Log* log;
     std::vector<Value> values;
+    // The layers' runs, in four sets of LayerCount(): as they stand (the first set, indexed by
+    // layer), as the last advance left them (the pose stands for these), as the advance before it
+    // left them, and as `poses` was last evaluated from. The poses depend on nothing else, so while
+    // the evaluated runs are the advanced ones (a paused or ended clip, a state with no clip) the
+    // last poses hold. One list, so that a copy of the core allocates once for all four.
+    std::size_t layerCount;
     std::vector<LayerRun> layers;
     std::vector<AnimatorFiredEvent> firedEvents;
     std::vector<AnimatorTrackPose> poses;
-    // The layers as the last advance left them (the pose stands for these), as the advance
-    // before it left them, and as `poses` was last evaluated from. The poses depend on nothing
-    // else, so while the evaluated runs are the advanced ones (a paused or ended clip, a state
-    // with no clip) the last poses hold.
-    std::vector<LayerRun> advanced;
-    std::vector<LayerRun> previous;
-    std::vector<LayerRun> evaluated;
     bool advancedOnce = false;
     bool statesChanged = false;
     bool posesValid = false;
