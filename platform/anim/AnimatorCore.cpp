@@ -77,27 +77,37 @@ int AnimatorCore::Parameter(std::string_view name, AnimatorParameterType type,
 
 void AnimatorCore::SetFloat(std::string_view name, float value) {
     const int index = Parameter(name, AnimatorParameterType::Float, "SetFloat");
-    if (index >= 0) values[static_cast<std::size_t>(index)].floatValue = value;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].floatValue = value;
+    ++parameterVersion;
 }
 
 void AnimatorCore::SetBool(std::string_view name, bool value) {
     const int index = Parameter(name, AnimatorParameterType::Bool, "SetBool");
-    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = value;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].boolValue = value;
+    ++parameterVersion;
 }
 
 void AnimatorCore::SetInteger(std::string_view name, int value) {
     const int index = Parameter(name, AnimatorParameterType::Int, "SetInteger");
-    if (index >= 0) values[static_cast<std::size_t>(index)].intValue = value;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].intValue = value;
+    ++parameterVersion;
 }
 
 void AnimatorCore::SetTrigger(std::string_view name) {
     const int index = Parameter(name, AnimatorParameterType::Trigger, "SetTrigger");
-    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = true;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].boolValue = true;
+    ++parameterVersion;
 }
 
 void AnimatorCore::ResetTrigger(std::string_view name) {
     const int index = Parameter(name, AnimatorParameterType::Trigger, "ResetTrigger");
-    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = false;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].boolValue = false;
+    ++parameterVersion;
 }
 
 float AnimatorCore::GetFloat(std::string_view name) const {
@@ -164,6 +174,7 @@ void AnimatorCore::Rebind() {
                 break;
         }
     }
+    ++parameterVersion;
     for (std::size_t i = 0; i < layerCount; ++i) {
         layers[i] = LayerRun{controller->Layers()[i].defaultState, 0.0, true};
     }
@@ -209,14 +220,17 @@ bool AnimatorCore::ConditionsHold(const AnimatorController::Transition& transiti
 }
 
 const AnimatorController::Transition* AnimatorCore::FindTransition(const AnimatorController::Layer& layer,
-                                                                   const LayerRun& run,
-                                                                   bool atPassEnd) const {
+                                                                   LayerRun& run, bool atPassEnd) const {
     const AnimatorController::State& state = layer.states[static_cast<std::size_t>(run.state)];
     // Most animators play one state for good (a coin spinning): nothing to look through.
     if (layer.anyStateTransitions.empty() && state.transitions.empty()) return nullptr;
     const Clip clip = ClipOf(state);
     // A clip that does not loop has ended once it stands at 1, and stays ended.
     const bool clipEnded = atPassEnd || (!clip.loop && run.time >= 1.0);
+    // The answer depends on the parameters, the state and whether the clip has ended only: when
+    // none of them changed since nothing was found, nothing is found again.
+    const std::size_t ended = clipEnded ? 1 : 0;
+    if (run.nothingAt[ended] == parameterVersion && run.nothingIn[ended] == run.state) return nullptr;
     const auto eligible = [&](const AnimatorController::Transition& transition) {
         return (!transition.onClipEnd || clipEnded) && ConditionsHold(transition);
     };
@@ -227,6 +241,8 @@ const AnimatorController::Transition* AnimatorCore::FindTransition(const Animato
     for (const AnimatorController::Transition& transition : state.transitions) {
         if (eligible(transition)) return &transition;
     }
+    run.nothingAt[ended] = parameterVersion;
+    run.nothingIn[ended] = run.state;
     return nullptr;
 }
 
@@ -234,6 +250,7 @@ void AnimatorCore::Take(const AnimatorController::Transition& transition, LayerR
     for (const AnimatorController::Condition& condition : transition.conditions) {
         if (condition.mode == AnimatorConditionMode::Trigger) {
             values[static_cast<std::size_t>(condition.parameter)].boolValue = false;
+            ++parameterVersion;
         }
     }
     run.state = transition.to;

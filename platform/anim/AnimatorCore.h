@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -130,6 +131,10 @@ private:
         double time = 0;
         // Entered at time 0 and not advanced yet: events at exactly 0 are still due.
         bool atStart = true;
+        // The parameter version and the state at which no transition was found, with the clip
+        // not ended [0] and ended [1].
+        std::uint64_t nothingAt[2] = {0, 0};
+        int nothingIn[2] = {-1, -1};
     };
 
     struct Clip {
@@ -149,8 +154,9 @@ private:
     bool FirstReport(Problem problem, std::string_view name) const;
     Clip ClipOf(const AnimatorController::State& state) const;
     bool ConditionsHold(const AnimatorController::Transition& transition) const;
+    // Records in the run when nothing was found (see LayerRun).
     const AnimatorController::Transition* FindTransition(const AnimatorController::Layer& layer,
-                                                         const LayerRun& run, bool atPassEnd) const;
+                                                         LayerRun& run, bool atPassEnd) const;
     void Take(const AnimatorController::Transition& transition, LayerRun& run);
     void UpdateLayer(int layerIndex, double dt);
     void FireEvents(int layerIndex, const Clip& clip, double from, double to, bool includeFrom);
@@ -175,6 +181,8 @@ private:
     std::vector<LayerRun> layers;
     std::vector<AnimatorFiredEvent> firedEvents;
     std::vector<AnimatorTrackPose> poses;
+    // Bumped by every change of a parameter's value (a set, a reset, a trigger taken, Rebind).
+    std::uint64_t parameterVersion = 1;
     bool advancedOnce = false;
     bool statesChanged = false;
     bool posesValid = false;
