@@ -7,6 +7,11 @@ namespace epoch {
 bool ContentReader::ReadFile(const std::filesystem::path& path, const std::string& name, nlohmann::json& out,
                              ContentReport& report) {
     std::string bytes;
+    return ReadText(path, name, bytes, report) && ParseText(bytes, name, out, report);
+}
+
+bool ContentReader::ReadText(const std::filesystem::path& path, const std::string& name, std::string& bytes,
+                             ContentReport& report) {
     std::string error;
     switch (ReadRegularFile(path, kContentMaxBytes, bytes, error)) {
         case FileReadStatus::Missing:
@@ -18,6 +23,12 @@ bool ContentReader::ReadFile(const std::filesystem::path& path, const std::strin
         case FileReadStatus::Ok:
             break;
     }
+    return true;
+}
+
+bool ContentReader::ParseText(std::string_view bytes, const std::string& name, nlohmann::json& out,
+                              ContentReport& report) {
+    std::string error;
     if (!SafeJson::Parse(bytes, out, error)) {
         report.Add(name, "", error);
         return false;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
-#include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     // `name` (the path shown to designers) and gives false.
     static bool ReadFile(const std::filesystem::path& path, const std::string& name, nlohmann::json& out,
                          ContentReport& report);
+    // The two halves of ReadFile: the file's bytes, and their parse (the same reports).
+    static bool ReadText(const std::filesystem::path& path, const std::string& name, std::string& bytes,
+                         ContentReport& report);
+    static bool ParseText(std::string_view bytes, const std::string& name, nlohmann::json& out,
+                          ContentReport& report);
 
     // A JSON number that fits a float; false for anything else (1e39, not a number).
     static bool ReadFloat(const nlohmann::json& j, double& value);
@@ -72,18 +78,18 @@ public:
 
     template <class T>
     void Field(const char* name, T& value) {
-        used.insert(name);
+        Use(name);
         auto found = object.find(name);
         if (found == object.end()) return;
-        ReadValue(*found, value, Join(name));
+        ReadValueAt(*found, value, [&] { return Join(name); });
     }
 
     // Keys the caller reads itself (not fields of the record).
-    void Allow(const char* name) { used.insert(name); }
+    void Allow(const char* name) { Use(name); }
 
     void ReportUnknownKeys() {
         for (auto it = object.begin(); it != object.end(); ++it)
-            if (!used.count(it.key())) report.Add(file, Join(it.key()), "unknown field");
+            if (!Used(it.key())) report.Add(file, Join(it.key()), "unknown field");
     }
 
     ContentReport& Report() { return report; }
@@ -91,81 +97,101 @@ public:
 
     template <class T>
     bool ReadValue(const nlohmann::json& j, T& value, const std::string& at) {
+        return ReadValueAt(j, value, [&at] { return at; });
+    }
+
+    static bool ParseColor(const nlohmann::json& j, Color& out);
+
+private:
+    // ReadValue with the value's path made by `at()` only when it is needed (a problem or
+    // a nested record), so reading well-formed content builds no path texts.
+    template <class T, class At>
+    bool ReadValueAt(const nlohmann::json& j, T& value, const At& at) {
         if constexpr (std::is_same_v<T, bool>) {
-            if (!j.is_boolean()) return Wrong(at, "true or false");
+            if (!j.is_boolean()) return Wrong(at(), "true or false");
             value = j.get<bool>();
         } else if constexpr (std::is_enum_v<T>) {
             static_assert(HasEnumNames<T>::value, "specialise EnumNames for this enumeration");
-            if (!j.is_string()) return Wrong(at, "a name");
+            if (!j.is_string()) return Wrong(at(), "a name");
             for (const auto& [name, v] : EnumNames<T>::values)
-                if (j.get<std::string>() == name) {
+                if (j.get_ref<const std::string&>() == name) {
                     value = v;
                     return true;
                 }
             std::string names;
             for (const auto& [name, v] : EnumNames<T>::values)
                 names += (names.empty() ? "" : ", ") + std::string(name);
-            report.Add(file, at, "unknown value \"" + j.get<std::string>() + "\" (one of: " + names + ")");
+            report.Add(file, at(), "unknown value \"" + j.get<std::string>() + "\" (one of: " + names + ")");
             return false;
         } else if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer()) return Wrong(at, "a whole number");
+            if (!j.is_number_integer()) return Wrong(at(), "a whole number");
             // Above the signed 64-bit range the stored number is unsigned and would read back negative.
             if (j.is_number_unsigned() &&
                 j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                return Wrong(at, "a whole number in range");
+                return Wrong(at(), "a whole number in range");
             auto v = j.get<std::int64_t>();
             if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
                 v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
-                return Wrong(at, "a whole number in range");
+                return Wrong(at(), "a whole number in range");
             value = static_cast<T>(v);
         } else if constexpr (std::is_floating_point_v<T>) {
-            if (!j.is_number()) return Wrong(at, "a number");
+            if (!j.is_number()) return Wrong(at(), "a number");
             double number = 0;
-            if (!ReadFloat(j, number)) return Wrong(at, "a number in the float range");
+            if (!ReadFloat(j, number)) return Wrong(at(), "a number in the float range");
             value = static_cast<T>(number);
         } else if constexpr (std::is_same_v<T, std::string>) {
-            if (!j.is_string()) return Wrong(at, "a text");
+            if (!j.is_string()) return Wrong(at(), "a text");
             value = j.get<std::string>();
         } else if constexpr (std::is_same_v<T, Vec3>) {
-            if (!j.is_array() || j.size() != 3) return Wrong(at, "[x, y, z]");
+            if (!j.is_array() || j.size() != 3) return Wrong(at(), "[x, y, z]");
             Vec3 read = value;
             for (int i = 0; i < 3; ++i) {
                 double number = 0;
                 if (!ReadFloat(j[static_cast<std::size_t>(i)], number))
-                    return Wrong(at, "[x, y, z] of numbers in the float range");
+                    return Wrong(at(), "[x, y, z] of numbers in the float range");
                 read[i] = static_cast<float>(number);
             }
             value = read;
         } else if constexpr (std::is_same_v<T, Color>) {
             // "#RRGGBB" or "#RRGGBBAA", as colour pickers give them, or [r, g, b, a] in 0..1.
             if (!ParseColor(j, value))
-                return Wrong(at, "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
+                return Wrong(at(), "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
         } else if constexpr (IsVector<T>::value) {
-            if (!j.is_array()) return Wrong(at, "a list");
+            if (!j.is_array()) return Wrong(at(), "a list");
             T list;
             for (std::size_t i = 0; i < j.size(); ++i) {
                 typename T::value_type element{};
-                if (!ReadValue(j[i], element, at + "[" + std::to_string(i) + "]")) return false;
+                if (!ReadValueAt(j[i], element, [&at, i] { return at() + "[" + std::to_string(i) + "]"; }))
+                    return false;
                 list.push_back(std::move(element));
             }
             value = std::move(list);
         } else {
             // A nested record.
-            if (!j.is_object()) return Wrong(at, "an object");
-            ContentReader nested(j, report, file, at);
+            if (!j.is_object()) return Wrong(at(), "an object");
+            ContentReader nested(j, report, file, at());
             value.VisitFields(nested);
             nested.ReportUnknownKeys();
         }
         return true;
     }
 
-    static bool ParseColor(const nlohmann::json& j, Color& out);
-
-private:
     template <class T>
     struct IsVector : std::false_type {};
     template <class T, class A>
     struct IsVector<std::vector<T, A>> : std::true_type {};
+
+    void Use(const char* name) {
+        if (usedCount < kInlineKeys)
+            usedInline[usedCount++] = name;
+        else
+            usedMore.emplace_back(name);
+    }
+    bool Used(std::string_view key) const {
+        for (std::size_t i = 0; i < usedCount; ++i)
+            if (usedInline[i] == key) return true;
+        return std::find(usedMore.begin(), usedMore.end(), key) != usedMore.end();
+    }
 
     std::string Join(const std::string& name) const { return path.empty() ? name : path + "." + name; }
     bool Wrong(const std::string& at, const char* expected) {
@@ -177,7 +203,12 @@ private:
     ContentReport& report;
     std::string file;
     std::string path;
-    std::set<std::string> used;
+    // The keys read or allowed: names the callers spell in the code, few per record, so
+    // they are kept in place and looked through.
+    static constexpr std::size_t kInlineKeys = 24;
+    std::string_view usedInline[kInlineKeys];
+    std::size_t usedCount = 0;
+    std::vector<std::string_view> usedMore;
 };
 
 }  // namespace epoch

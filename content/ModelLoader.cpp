@@ -15,14 +15,11 @@ namespace {
 
 // The one place model files are read from disk: regular files only, of a bounded
 // size, without exceptions.
-bool ReadModelFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
-                   std::string& problem) {
+bool ReadModelFile(const std::filesystem::path& path, std::string& bytes, std::string& problem) {
     // The one reading path for outside files: regular files only, the size checked first.
-    std::string text;
     std::string error;
-    switch (ReadRegularFile(path, ModelLoader::kMaxFileBytes, text, error)) {
+    switch (ReadRegularFile(path, ModelLoader::kMaxFileBytes, bytes, error)) {
         case FileReadStatus::Ok:
-            bytes.assign(text.begin(), text.end());
             return true;
         case FileReadStatus::Missing:
             problem = "file not found";
@@ -62,6 +59,18 @@ public:
             return false;
         }
         out.resize(accessor->count * static_cast<std::size_t>(components));
+        if (accessor->componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
+            // Floats as they lie, element by element, then checked.
+            const std::size_t width = static_cast<std::size_t>(components) * 4;
+            for (std::size_t e = 0; e < accessor->count; ++e)
+                std::memcpy(&out[e * static_cast<std::size_t>(components)], base + e * stride, width);
+            for (const float value : out)
+                if (!std::isfinite(value)) {
+                    problem = "accessor " + std::to_string(index) + " holds a value that is not a number";
+                    return false;
+                }
+            return true;
+        }
         for (std::size_t e = 0; e < accessor->count; ++e) {
             const std::uint8_t* element = base + e * stride;
             for (int c = 0; c < components; ++c) {
@@ -542,9 +551,10 @@ std::shared_ptr<const Model> ModelLoader::FromBytes(std::span<const std::uint8_t
 }
 
 std::shared_ptr<const Model> ModelLoader::FromFile(const std::filesystem::path& path, std::string& problem) {
-    std::vector<std::uint8_t> bytes;
+    std::string bytes;
     if (!ReadModelFile(path, bytes, problem)) return nullptr;
-    return FromBytes(bytes, problem);
+    // Read as they lie, without a copy.
+    return FromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), problem);
 }
 
 }  // namespace epoch

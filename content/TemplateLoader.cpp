@@ -8,6 +8,7 @@
 #include "content/ContentLibrary.h"
 #include "content/Model.h"
 #include "content/ModelBatch.h"
+#include "platform/base/SafeJson.h"
 #include "platform/math/Quat.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -103,14 +104,21 @@ void TemplateLoader::ReadAll(ContentReport& report) {
     for (const auto& path : files) {
         const std::string file = "templates/" + path.filename().string();
         Source source{file, {}};
-        if (!ContentReader::ReadFile(path, file, source.json, report)) continue;
-        if (!IsObject(source.json, file, "", report)) continue;
-        const auto name = source.json.find("name");
-        if (name == source.json.end() || !name->is_string() || name->get<std::string>().empty()) {
-            report.Add(file, "name", "missing: the template's name is required");
-            continue;
+        if (!ContentReader::ReadText(path, file, source.text, report)) continue;
+        // A well-formed file with one plain name is known by that name without building its
+        // document; anything else is parsed now, so its problems are reported as they were.
+        std::string templateName;
+        if (!SafeJson::TopLevelText(source.text, "name", templateName) || templateName.empty()) {
+            nlohmann::json json;
+            if (!ContentReader::ParseText(source.text, file, json, report)) continue;
+            if (!IsObject(json, file, "", report)) continue;
+            const auto name = json.find("name");
+            if (name == json.end() || !name->is_string() || name->get<std::string>().empty()) {
+                report.Add(file, "name", "missing: the template's name is required");
+                continue;
+            }
+            templateName = name->get<std::string>();
         }
-        const std::string templateName = name->get<std::string>();
         if (sources.count(templateName) || library.BuiltTemplate(templateName)) {
             report.Add(file, "name", "duplicate template \"" + templateName + "\"");
             continue;
@@ -125,14 +133,17 @@ SceneObject* TemplateLoader::Build(const std::string& name, ContentReport& repor
     if (found == sources.end() || found->second.built || building.count(name)) return nullptr;
     building.insert(name);
     const Source& source = found->second;
+    // The text was checked when it was read; a parse that fails now is reported all the same.
+    nlohmann::json json;
+    ContentReader::ParseText(source.text, source.file, json, report);
     SceneObject* object = world.CreateTemplate(name);
-    ReadNode(source.json, *object, source.file, "", report);
+    ReadNode(json, *object, source.file, "", report);
     building.erase(name);
     library.AddTemplate(name, *object);
     library.CheckTemplate(*object, source.file, report);
     // The template holds what was read; a game keeps its templates' files read until
     // each is built, and no longer.
-    found->second.json = nlohmann::json();
+    found->second.text = std::string();
     found->second.built = true;
     return object;
 }

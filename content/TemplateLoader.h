@@ -62,7 +62,9 @@ public:
 private:
     struct Source {
         std::string file;
-        nlohmann::json json;  // let go once the template is built
+        // The file's bytes as read at the start, parsed when the template is built and
+        // let go then (a game learns the names from a check that builds no document).
+        std::string text;
         bool built = false;
     };
 

@@ -229,18 +229,23 @@ public:
             reader.Allow(key);
         desc.VisitFields(reader);
         reader.ReportUnknownKeys();
-        if (!isCanvas && source.contains("canvas"))
-            report.Add(kLayoutFile, At(path, "canvas"), "only the root is a canvas");
+        // Each part's key is looked up once.
+        const auto member = [&source](const char* key) -> const nlohmann::json* {
+            const auto found = source.find(key);
+            return found == source.end() ? nullptr : &*found;
+        };
+        const nlohmann::json* canvasPart = member("canvas");
+        if (!isCanvas && canvasPart) report.Add(kLayoutFile, At(path, "canvas"), "only the root is a canvas");
 
         auto* rect = object.AddComponent<RectTransform>();
         if (isCanvas) {
             auto* canvas = object.AddComponent<Canvas>();
             CanvasDesc canvasDesc;
-            if (source.contains("canvas"))
-                ContentReader::Read(source["canvas"], canvasDesc, report, kLayoutFile, At(path, "canvas"));
+            if (canvasPart)
+                ContentReader::Read(*canvasPart, canvasDesc, report, kLayoutFile, At(path, "canvas"));
             Vec2 resolution = Canvas::DefaultReferenceResolution;
-            if (ReadVec2(canvasDesc.referenceResolution, source.value("canvas", nlohmann::json::object()),
-                         "referenceResolution", At(path, "canvas"), resolution))
+            if (canvasPart && ReadVec2(canvasDesc.referenceResolution, *canvasPart, "referenceResolution",
+                                       At(path, "canvas"), resolution))
                 canvas->SetReferenceResolution(resolution);
             canvas->SetSortOrder(canvasDesc.sortOrder);
         } else {
@@ -264,23 +269,23 @@ public:
             rect->SetSizeDelta(size);
             rect->SetAnchoredPosition(position);
         }
-        if (source.contains("image")) AddImage(object, source["image"], At(path, "image"));
-        if (source.contains("text")) AddText(object, source["text"], At(path, "text"));
-        if (source.contains("button")) {
+        if (const nlohmann::json* image = member("image")) AddImage(object, *image, At(path, "image"));
+        if (const nlohmann::json* text = member("text")) AddText(object, *text, At(path, "text"));
+        if (const nlohmann::json* buttonPart = member("button")) {
             ButtonDesc button;
-            ContentReader::Read(source["button"], button, report, kLayoutFile, At(path, "button"));
+            ContentReader::Read(*buttonPart, button, report, kLayoutFile, At(path, "button"));
             object.AddComponent<Button>()->SetInteractable(button.interactable);
         }
-        if (source.contains("pointerDown")) {
+        if (const nlohmann::json* pointerDown = member("pointerDown")) {
             TriggerDesc trigger;
-            ContentReader::Read(source["pointerDown"], trigger, report, kLayoutFile, At(path, "pointerDown"));
+            ContentReader::Read(*pointerDown, trigger, report, kLayoutFile, At(path, "pointerDown"));
             object.AddComponent<PointerDownTrigger>();
         }
-        if (source.contains("burst")) AddBurst(object, source["burst"], At(path, "burst"));
+        if (const nlohmann::json* burst = member("burst")) AddBurst(object, *burst, At(path, "burst"));
         if (desc.safeArea) object.AddComponent<SafeAreaFitter>();
 
-        if (source.contains("children")) {
-            const auto& children = source["children"];
+        if (const nlohmann::json* childrenPart = member("children")) {
+            const auto& children = *childrenPart;
             const std::string at = At(path, "children");
             if (!children.is_array()) {
                 report.Add(kLayoutFile, at, "wrong type: expected a list of elements");
@@ -317,7 +322,9 @@ private:
     // A two-number list, when the key is given.
     bool ReadVec2(const std::vector<float>& values, const nlohmann::json& source, const char* key,
                   const std::string& path, Vec2& out) {
-        if (!source.is_object() || !source.contains(key) || !source[key].is_array()) return false;
+        if (!source.is_object()) return false;
+        const auto found = source.find(key);
+        if (found == source.end() || !found->is_array()) return false;
         if (values.size() != 2) {
             report.Add(kLayoutFile, At(path, key), "expected [x, y]");
             return false;
@@ -328,7 +335,8 @@ private:
 
     bool ReadColor(const std::vector<float>& values, const nlohmann::json& source, const std::string& path,
                    UiColor& out) {
-        if (!source.contains("color") || !source["color"].is_array()) return false;
+        const auto found = source.find("color");
+        if (found == source.end() || !found->is_array()) return false;
         if (values.size() != 3 && values.size() != 4) {
             report.Add(kLayoutFile, At(path, "color"), "expected [r, g, b] or [r, g, b, a]");
             return false;

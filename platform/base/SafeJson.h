@@ -31,6 +31,12 @@ public:
     static FileReadStatus ReadFile(const std::filesystem::path& path, std::size_t maxBytes, Json& out,
                                    std::string& error, int maxDepth = kMaxDepth);
 
+    // True when `text` is surely a document Parse accepts (within `maxDepth`) whose top
+    // object has `key` once, with a text value, which goes to `value`; checked without
+    // building the document. False means only "not sure": Parse then tells.
+    static bool TopLevelText(std::string_view text, std::string_view key, std::string& value,
+                             int maxDepth = kMaxDepth);
+
     // The deepest nesting of arrays and objects in `text` (strings skipped);
     // stops counting once it passes `limit`.
     static int NestingDepth(std::string_view text, int limit);

@@ -268,6 +268,62 @@ TEST_F(ContentLibraryTest, OnDemandContentIsBuiltWhenFirstAskedForAndItsProblems
     engine.GetLog().SetSink(nullptr);
 }
 
+// A game's start learns the templates' names without building their documents; every
+// file whose name that check cannot vouch for is parsed at the start as before, so its
+// problem is reported then, in the same words, and an unusual but valid name still counts.
+TEST_F(ContentLibraryTest, OnDemandStartReportsEveryTemplateFileWhoseNameIsNotPlain) {
+    ContentFolder folder;
+    folder.Write("templates/Broken.json", R"({ "name": )");
+    folder.Write("templates/Anon.json", R"({ "tag": "x" })");
+    folder.Write("templates/Number.json", R"({ "name": 7 })");
+    folder.Write("templates/Blank.json", R"({ "name": "" })");
+    folder.Write("templates/List.json", R"([ { "name": "Listed" } ])");
+    folder.Write("templates/Deep.json",
+                 "{ \"name\": \"Deep\", \"x\": " + std::string(300, '[') + std::string(300, ']') + " }");
+    folder.Write("templates/Huge.json", R"({ "name": "Huge", "layer": 1e400 })");
+    folder.Write("templates/Twin.json", R"({ "name": "Marker" })");
+    folder.Write("templates/Escaped.json", R"({ "name": "Mark\u0065d", "tag": "Gate" })");
+    folder.Write("templates/Twice.json", R"({ "name": "First", "tag": "Gate", "name": "Twice" })");
+    folder.Write("templates/Inner.json", R"({ "children": [ { "name": "Child" } ], "name": "Outer" })");
+    ContentLibrary& library = ContentLibrary::Of(engine);
+    RegisterCoreTemplates(library);
+    RegisterGateTemplates(library);
+    ContentReport report;
+    library.Load(folder.root, report, ContentLibrary::Building::OnDemand);
+    const std::string all = All(report);
+    const char* expected[] = {
+        "templates/Anon.json: name: missing: the template's name is required",
+        "templates/Blank.json: name: missing: the template's name is required",
+        "templates/Broken.json: is not valid JSON",
+        "templates/Deep.json: nested deeper than 256 levels",
+        "templates/Huge.json: a number is out of range",
+        "templates/List.json: expected an object",
+        "templates/Number.json: name: missing: the template's name is required",
+        "templates/Twin.json: name: duplicate template \"Marker\"",
+    };
+    for (const char* line : expected) EXPECT_TRUE(Has(report, line)) << line << "\n" << all;
+    EXPECT_EQ(report.Problems().size(), std::size(expected)) << all;
+    // The same words as a whole load's for the same files.
+    Engine whole;
+    ContentLibrary& wholeLibrary = ContentLibrary::Of(whole);
+    RegisterCoreTemplates(wholeLibrary);
+    RegisterGateTemplates(wholeLibrary);
+    ContentReport wholeReport;
+    wholeLibrary.Load(folder.root, wholeReport);
+    for (const std::string& problem : report.Problems()) EXPECT_TRUE(Has(wholeReport, problem)) << problem;
+
+    SceneObject* escaped = library.Template("Marked");
+    ASSERT_NE(escaped, nullptr);
+    EXPECT_EQ(escaped->Tag(), "Gate");
+    EXPECT_EQ(library.Template("First"), nullptr) << "of a repeated key the later one counts";
+    ASSERT_NE(library.Template("Twice"), nullptr);
+    EXPECT_EQ(library.Template("Twice")->Tag(), "Gate");
+    EXPECT_EQ(library.Template("Child"), nullptr) << "only the top object's name names the template";
+    ASSERT_NE(library.Template("Outer"), nullptr);
+    EXPECT_EQ(library.Template("Outer")->ChildCount(), 1);
+    EXPECT_EQ(library.Template("Listed"), nullptr);
+}
+
 // A layout built on demand is the one a whole load builds.
 TEST_F(ContentLibraryTest, OnDemandLayoutsMatchTheLayoutsOfAWholeLoad) {
     Load(EPOCH_SHIPPED_CONTENT_DIR);

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "content/GltfImport.h"
 #include "content/ModelLoader.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Engine.h"
@@ -162,6 +170,209 @@ TEST(ModelLoader, FilesAreReadOnlyWhenRegularAndPresent) {
     EXPECT_EQ(ModelLoader::FromFile(folder / "folder.glb", problem), nullptr);
     EXPECT_EQ(problem, "not a regular file");
     fs::remove_all(folder);
+}
+
+// What the library makes of a file, for comparing with the quick reading.
+bool LibraryReads(const std::vector<std::uint8_t>& bytes, tinygltf::Model& model) {
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int,
+                             const unsigned char*, int, void*) { return true; },
+                          nullptr);
+    std::string error;
+    std::string warning;
+    try {
+        return loader.LoadBinaryFromMemory(&model, &error, &warning, bytes.data(),
+                                           static_cast<unsigned int>(bytes.size()));
+    } catch (...) {
+        return false;
+    }
+}
+
+// Equal in every part ModelLoader reads.
+void ExpectSameModel(const tinygltf::Model& a, const tinygltf::Model& b, const std::string& what) {
+    ASSERT_EQ(a.buffers.size(), b.buffers.size()) << what;
+    for (std::size_t i = 0; i < a.buffers.size(); ++i)
+        EXPECT_EQ(a.buffers[i].data, b.buffers[i].data) << what;
+    ASSERT_EQ(a.bufferViews.size(), b.bufferViews.size()) << what;
+    for (std::size_t i = 0; i < a.bufferViews.size(); ++i) {
+        const auto &x = a.bufferViews[i], &y = b.bufferViews[i];
+        EXPECT_TRUE(x.buffer == y.buffer && x.byteOffset == y.byteOffset && x.byteLength == y.byteLength &&
+                    x.byteStride == y.byteStride)
+            << what << " view " << i;
+    }
+    ASSERT_EQ(a.accessors.size(), b.accessors.size()) << what;
+    for (std::size_t i = 0; i < a.accessors.size(); ++i) {
+        const auto &x = a.accessors[i], &y = b.accessors[i];
+        EXPECT_TRUE(x.bufferView == y.bufferView && x.byteOffset == y.byteOffset &&
+                    x.normalized == y.normalized && x.componentType == y.componentType &&
+                    x.count == y.count && x.type == y.type && x.sparse.isSparse == y.sparse.isSparse)
+            << what << " accessor " << i;
+    }
+    ASSERT_EQ(a.meshes.size(), b.meshes.size()) << what;
+    for (std::size_t i = 0; i < a.meshes.size(); ++i) {
+        const auto &x = a.meshes[i], &y = b.meshes[i];
+        EXPECT_TRUE(x.name == y.name && x.weights == y.weights && x.extras == y.extras)
+            << what << " mesh " << i;
+        ASSERT_EQ(x.primitives.size(), y.primitives.size()) << what;
+        for (std::size_t p = 0; p < x.primitives.size(); ++p) {
+            const auto &u = x.primitives[p], &v = y.primitives[p];
+            EXPECT_TRUE(u.attributes == v.attributes && u.indices == v.indices && u.material == v.material &&
+                        u.mode == v.mode && u.targets == v.targets)
+                << what << " mesh " << i << " primitive " << p;
+        }
+    }
+    ASSERT_EQ(a.materials.size(), b.materials.size()) << what;
+    for (std::size_t i = 0; i < a.materials.size(); ++i) {
+        const auto &x = a.materials[i], &y = b.materials[i];
+        EXPECT_TRUE(x.name == y.name && x.alphaMode == y.alphaMode && x.emissiveFactor == y.emissiveFactor &&
+                    x.pbrMetallicRoughness.baseColorFactor == y.pbrMetallicRoughness.baseColorFactor)
+            << what << " material " << i;
+    }
+    ASSERT_EQ(a.nodes.size(), b.nodes.size()) << what;
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        const auto &x = a.nodes[i], &y = b.nodes[i];
+        EXPECT_TRUE(x.name == y.name && x.matrix == y.matrix && x.translation == y.translation &&
+                    x.rotation == y.rotation && x.scale == y.scale && x.mesh == y.mesh &&
+                    x.weights == y.weights && x.children == y.children)
+            << what << " node " << i;
+    }
+    ASSERT_EQ(a.scenes.size(), b.scenes.size()) << what;
+    for (std::size_t i = 0; i < a.scenes.size(); ++i) EXPECT_EQ(a.scenes[i].nodes, b.scenes[i].nodes) << what;
+    EXPECT_EQ(a.defaultScene, b.defaultScene) << what;
+    ASSERT_EQ(a.animations.size(), b.animations.size()) << what;
+    for (std::size_t i = 0; i < a.animations.size(); ++i) {
+        const auto &x = a.animations[i], &y = b.animations[i];
+        EXPECT_TRUE(x.name == y.name && x.extras == y.extras) << what << " animation " << i;
+        ASSERT_EQ(x.channels.size(), y.channels.size()) << what;
+        for (std::size_t c = 0; c < x.channels.size(); ++c)
+            EXPECT_TRUE(x.channels[c].sampler == y.channels[c].sampler &&
+                        x.channels[c].target_node == y.channels[c].target_node &&
+                        x.channels[c].target_path == y.channels[c].target_path)
+                << what << " animation " << i << " channel " << c;
+        ASSERT_EQ(x.samplers.size(), y.samplers.size()) << what;
+        for (std::size_t c = 0; c < x.samplers.size(); ++c)
+            EXPECT_TRUE(x.samplers[c].input == y.samplers[c].input &&
+                        x.samplers[c].output == y.samplers[c].output &&
+                        x.samplers[c].interpolation == y.samplers[c].interpolation)
+                << what << " animation " << i << " sampler " << c;
+    }
+}
+
+// The quick reading may leave a file to the library, but what it reads the library
+// reads too, the same way.
+void ExpectReadLikeTheLibrary(const std::vector<std::uint8_t>& bytes, const std::string& what) {
+    tinygltf::Model quick;
+    if (!ReadPlainGlb(bytes, quick)) return;
+    tinygltf::Model library;
+    ASSERT_TRUE(LibraryReads(bytes, library)) << what << ": read quickly, refused by the library";
+    ExpectSameModel(quick, library, what);
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file with its JSON chunk replaced (padded with spaces to four bytes).
+std::vector<std::uint8_t> WithJson(const std::vector<std::uint8_t>& glb, std::string json) {
+    std::uint32_t jsonLength = 0;
+    std::memcpy(&jsonLength, &glb[12], 4);
+    while (json.size() % 4 != 0) json.push_back(' ');
+    std::string text(glb.begin(), glb.end());
+    text.replace(20, jsonLength, json);
+    const auto put = [&text](std::size_t at, std::uint32_t word) {
+        text.replace(at, 4, reinterpret_cast<const char*>(&word), 4);
+    };
+    put(8, static_cast<std::uint32_t>(text.size()));
+    put(12, static_cast<std::uint32_t>(json.size()));
+    return {text.begin(), text.end()};
+}
+
+TEST(ModelLoader, ShippedModelsAreReadQuicklyAsTheLibraryReadsThem) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(EPOCH_SHIPPED_CONTENT_DIR) / "models")) {
+        if (entry.path().extension() != ".glb") continue;
+        ++count;
+        const std::vector<std::uint8_t> bytes = ReadBytes(entry.path());
+        tinygltf::Model quick;
+        ASSERT_TRUE(ReadPlainGlb(bytes, quick)) << entry.path() << " is left to the library";
+        tinygltf::Model library;
+        ASSERT_TRUE(LibraryReads(bytes, library)) << entry.path();
+        ExpectSameModel(quick, library, entry.path().string());
+    }
+    EXPECT_GE(count, 40);
+    tinygltf::Model sample;
+    EXPECT_TRUE(ReadPlainGlb(SampleFile(), sample)) << "the generator's morph targets, extras and animations";
+}
+
+// Shipped files changed at random (seeded): bytes of the header and the JSON changed,
+// and the JSON's own values dropped, retyped or joined by keys a plain file lacks.
+TEST(ModelLoader, DamagedModelsAreReadQuicklyOnlyAsTheLibraryReadsThem) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(EPOCH_SHIPPED_CONTENT_DIR) / "models"))
+        if (entry.path().extension() == ".glb") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::mt19937 random(7);
+    const nlohmann::json replacements[] = {-1,
+                                           0,
+                                           1,
+                                           2.5,
+                                           70000,
+                                           4294967296.0,
+                                           "x",
+                                           "",
+                                           nlohmann::json::array(),
+                                           nlohmann::json::array({1, 2}),
+                                           nlohmann::json::object(),
+                                           true,
+                                           nullptr};
+    int read = 0;
+    for (const fs::path& path : files) {
+        const std::vector<std::uint8_t> bytes = ReadBytes(path);
+        std::uint32_t jsonLength = 0;
+        std::memcpy(&jsonLength, &bytes[12], 4);
+        const nlohmann::json json =
+            nlohmann::json::parse(bytes.begin() + 20, bytes.begin() + 20 + static_cast<long>(jsonLength));
+        for (int round = 0; round < 60; ++round) {
+            std::vector<std::uint8_t> damaged = bytes;
+            if (round % 60 < 20) {
+                const std::size_t at = round % 60 < 4 ? random() % 24 : 20 + random() % jsonLength;
+                damaged[at] = static_cast<std::uint8_t>(random());
+            } else {
+                // One value somewhere in the document: dropped, replaced or given a sibling.
+                nlohmann::json edited = json;
+                std::vector<nlohmann::json*> values;
+                const std::function<void(nlohmann::json&)> gather = [&](nlohmann::json& at) {
+                    values.push_back(&at);
+                    if (at.is_structured())
+                        for (auto& child : at) gather(child);
+                };
+                gather(edited);
+                nlohmann::json* target = values[random() % values.size()];
+                const auto& replacement = replacements[random() % std::size(replacements)];
+                switch (random() % 3) {
+                    case 0:
+                        *target = replacement;
+                        break;
+                    case 1:
+                        if (target->is_object() && !target->empty()) {
+                            auto it = target->begin();
+                            std::advance(it, static_cast<long>(random() % target->size()));
+                            target->erase(it);
+                        }
+                        break;
+                    default:
+                        if (target->is_object()) (*target)["uri"] = replacement;
+                        break;
+                }
+                damaged = WithJson(bytes, edited.dump());
+            }
+            tinygltf::Model quick;
+            read += ReadPlainGlb(damaged, quick) ? 1 : 0;
+            ExpectReadLikeTheLibrary(damaged, path.string() + " round " + std::to_string(round));
+        }
+    }
+    EXPECT_GT(read, 0) << "some changes keep a plain file plain";
 }
 
 // Every shipped model loads, draws something and stays small.

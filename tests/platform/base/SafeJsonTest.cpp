@@ -1,8 +1,13 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,6 +61,175 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"BracketsInTextsDoNotCount", "[\"" + std::string(1000, '[') + "\\\"\"]", true,
                               ""}),
     [](const testing::TestParamInfo<ParseCase>& param) { return std::string(param.param.name); });
+
+// The library's own reading of a text, as every text was read before the quick reader:
+// the depth check, then the library's parser.
+bool LibraryReads(const std::string& text, nlohmann::json& out) {
+    if (SafeJson::NestingDepth(text, SafeJson::kMaxDepth) > SafeJson::kMaxDepth) return false;
+    try {
+        out = nlohmann::json::parse(text);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Equal documents with equal kinds of number (a whole number read as unsigned, signed or
+// floating) and equal bits of every floating number.
+bool SameDocument(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !SameDocument(ia.value(), ib.value())) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!SameDocument(a[i], b[i])) return false;
+        return true;
+    }
+    if (a.is_number_float()) {
+        const double x = a.get<double>();
+        const double y = b.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+// Parse must read every text exactly as the library does: the same verdict and the
+// same document, whichever reader took it.
+void ExpectReadLikeTheLibrary(const std::string& text, const std::string& what) {
+    nlohmann::json expected;
+    const bool libraryOk = LibraryReads(text, expected);
+    nlohmann::json read = "untouched";
+    std::string error;
+    const bool ok = SafeJson::Parse(text, read, error);
+    ASSERT_EQ(ok, libraryOk) << what << ": " << error << "\n" << text.substr(0, 200);
+    if (ok) {
+        EXPECT_TRUE(SameDocument(read, expected)) << what << ": " << read.dump().substr(0, 200);
+        // Kept in the order read, a repeated key in its first place.
+        nlohmann::ordered_json ordered;
+        ASSERT_TRUE(SafeJson::Parse(text, ordered, error)) << what;
+        EXPECT_EQ(ordered.dump(), nlohmann::ordered_json::parse(text).dump()) << what;
+    } else {
+        EXPECT_EQ(read, "untouched") << what;
+        EXPECT_FALSE(error.empty()) << what;
+    }
+    std::string name;
+    if (SafeJson::TopLevelText(text, "name", name)) {
+        // Sure means sure: the library reads it, with that one text as its name.
+        ASSERT_TRUE(libraryOk) << what;
+        ASSERT_TRUE(expected.is_object() && expected.contains("name") && expected["name"].is_string())
+            << what;
+        EXPECT_EQ(name, expected["name"].get<std::string>()) << what;
+    }
+}
+
+TEST(SafeJsonQuickReader, ReadsTrickyTextsAsTheLibraryDoes) {
+    const std::vector<std::string> texts = {
+        R"({"name": "Gate", "n": [0, -0, 1, -1, 18446744073709551615, 18446744073709551616, -9223372036854775808,
+            -9223372036854775809, 0.1, -2.5e-3, 1E2, 1e+2, 3.4028235e38, 4.9e-324, 1e-400]})",
+        R"({"a": 1, "a": [2], "b": {"a": 3}})",
+        R"({"z": 1, "a": 2, "z": 3, "m": {"y": 1, "b": 2}})",
+        R"({"name": "a\"b\\c\/d\b\f\n\r\t"})",
+        R"({"name": "\u0041"})",
+        R"({"name": "HİT"})",
+        "{\"name\": \"tab\tinside\"}",
+        R"({"name": 7})",
+        R"({"name": "a", "name": "b"})",
+        R"({"x": {"name": "inner"}})",
+        R"(["name", "x"])",
+        R"(  {"name" : "spaced" }  )",
+        "\xEF\xBB\xBF{\"name\": \"bom\"}",
+        R"({"name": "a",})",
+        R"([1, 2,])",
+        R"({"a": 01})",
+        R"({"a": .5})",
+        R"({"a": 1.})",
+        R"({"a": 1e})",
+        R"({"a": -})",
+        R"({"a": +1})",
+        R"({"a": tru})",
+        R"({"a": truex})",
+        R"({"a": nul})",
+        R"({"a": 1} x)",
+        R"({"a": 1}{})",
+        "{\"a\": 1}\n",
+        R"({"a" 1})",
+        R"({1: 2})",
+        R"({"a": [1 2]})",
+        R"(// no comments
+           {"a": 1})",
+        R"({"a": 1e400})",
+        R"({"name": "big", "a": [1e400]})",
+        "{\"name\": \"long\", \"a\": 1" + std::string(400, '0') + "}",
+        R"({"a": -1e309})",
+        "{\"a\": 1" + std::string(400, '0') + "}",
+        "{\"a\": 0." + std::string(400, '0') + "1}",
+        "{\"a\": \"\x7f\"}",
+        std::string("{\"a\": \"\0\"}", 10),
+        "",
+        "   ",
+        "null",
+        "\"just a text\"",
+        "12",
+        "[[[[]]]]",
+        Nested(SafeJson::kMaxDepth),
+        Nested(SafeJson::kMaxDepth + 1),
+        "[" + Nested(SafeJson::kMaxDepth) + "]",
+        "{\"name\": \"deep\", \"x\": " + Nested(SafeJson::kMaxDepth) + "}",
+        "{\"name\": \"deep\", \"x\": " + Nested(SafeJson::kMaxDepth - 1) + "}",
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        ExpectReadLikeTheLibrary(texts[i], "text " + std::to_string(i));
+    // A caller that allows deeper nesting still gets it, read by the library's parser.
+    nlohmann::json deep;
+    std::string error;
+    EXPECT_TRUE(SafeJson::Parse(Nested(5000), deep, error, 10000)) << error;
+}
+
+// Every shipped JSON file, whole and with bytes changed, cut or repeated at random
+// (seeded): the quick reader may decline a text but must never read one otherwise.
+TEST(SafeJsonQuickReader, ReadsTheShippedFilesAndTheirDamagedCopiesAsTheLibraryDoes) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(EPOCH_SHIPPED_CONTENT_DIR))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 20u);
+    std::mt19937 random(19);
+    const std::string alphabet = "{}[]\",:\\ 0123456789.-+eEtrufalsn/\x7f\xc3";
+    for (const auto& path : files) {
+        std::stringstream whole;
+        whole << std::ifstream(path, std::ios::binary).rdbuf();
+        const std::string text = whole.str();
+        ExpectReadLikeTheLibrary(text, path.string());
+        for (int round = 0; round < 40 && !text.empty(); ++round) {
+            std::string damaged = text;
+            const int changes = 1 + static_cast<int>(random() % 3);
+            for (int c = 0; c < changes; ++c) {
+                const std::size_t at = random() % damaged.size();
+                switch (random() % 4) {
+                    case 0:
+                        damaged[at] = alphabet[random() % alphabet.size()];
+                        break;
+                    case 1:
+                        damaged.erase(at, 1 + random() % 8);
+                        break;
+                    case 2:
+                        damaged.insert(at, 1, alphabet[random() % alphabet.size()]);
+                        break;
+                    default:
+                        damaged.resize(at);
+                        break;
+                }
+                if (damaged.empty()) break;
+            }
+            ExpectReadLikeTheLibrary(damaged, path.string() + " damaged " + std::to_string(round));
+        }
+    }
+}
 
 class RegularFileTest : public testing::Test {
 protected:
