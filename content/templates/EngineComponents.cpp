@@ -35,6 +35,13 @@ struct EnumNames<CanvasRenderMode> {
 };
 
 template <>
+struct EnumNames<AnimatorCullingMode> {
+    static constexpr std::pair<const char*, AnimatorCullingMode> values[] = {
+        {"AlwaysAnimate", AnimatorCullingMode::AlwaysAnimate},
+        {"CullUpdateTransforms", AnimatorCullingMode::CullUpdateTransforms}};
+};
+
+template <>
 struct EnumNames<FollowSpace> {
     static constexpr std::pair<const char*, FollowSpace> values[] = {{"Target", FollowSpace::Target},
                                                                      {"World", FollowSpace::World}};
@@ -201,12 +208,17 @@ std::shared_ptr<const AnimatorController> ControllerFile(Engine& engine, const s
     return controller;
 }
 
-// "Animator": {"controller": "animations/x.json"}.
+// "Animator": {"controller": "animations/x.json", "cullingMode": "CullUpdateTransforms",
+// "cullingRadius": 3}.
 struct AnimatorDesc {
     std::string controller;
+    AnimatorCullingMode cullingMode = AnimatorCullingMode::AlwaysAnimate;
+    float cullingRadius = 1;
     template <class V>
     void VisitFields(V& v) {
         v.Field("controller", controller);
+        v.Field("cullingMode", cullingMode);
+        v.Field("cullingRadius", cullingRadius);
     }
 };
 
@@ -216,12 +228,15 @@ void RegisterEngineComponents(ContentLibrary& library) {
     library.RegisterComponent<Animator>([](Component& component, const nlohmann::json& source,
                                            ContentReport& report, const std::string& file,
                                            const std::string& path) {
-        AnimatorDesc desc;
+        auto& animator = static_cast<Animator&>(component);
+        AnimatorDesc desc{{}, animator.cullingMode, animator.cullingRadius};
         ContentReader::Read(source, desc, report, file, path);
+        animator.cullingMode = desc.cullingMode;
+        animator.cullingRadius = desc.cullingRadius;
         if (desc.controller.empty()) return;
         if (auto controller =
                 ControllerFile(component.GetEngine(), desc.controller, report, file, path + ".controller"))
-            static_cast<Animator&>(component).SetController(controller);
+            animator.SetController(controller);
     });
     library.RegisterComponent<VirtualCamera>([](Component& component, const nlohmann::json& source,
                                                 ContentReport& report, const std::string& file,

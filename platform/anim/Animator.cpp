@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "platform/anim/AnimationEvents.h"
+#include "platform/anim/AnimatorCulling.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
@@ -13,11 +15,19 @@ namespace epoch {
 Animator::Animator(std::shared_ptr<const AnimatorController> sharedController)
     : controller(std::move(sharedController)) {}
 
-Animator::Animator(const Animator& other) : Component(other), controller(other.controller), core(other.core) {
+Animator::Animator(const Animator& other)
+    : Component(other),
+      cullingMode(other.cullingMode),
+      cullingRadius(other.cullingRadius),
+      controller(other.controller),
+      core(other.core),
+      poseOwed(other.poseOwed) {
     // Children, components and log reports are this copy's own; everything is resolved anew.
+    // The copied children stand as the original's, so they owe what its children owe.
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> newController) {
+    SettlePose();
     core.reset();
     controller = std::move(newController);
     ResetCaches();
@@ -113,12 +123,41 @@ void Animator::OnUpdate() {
     Update(GetEngine().GetTime().DeltaTime());
 }
 
+void Animator::OnEnable() {
+    // Enabled again, or a copy of one that owed its pose: the children stand as they were left.
+    if (!poseOwed || !core) return;
+    const RenderWorld* render = GetEngine().Services().Get<RenderWorld>();
+    if (render == nullptr || !render->Unseen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
+}
+
+void Animator::OnDisable() {
+    SettlePose();
+}
+
 void Animator::Update(double dt) {
     if (!IsActiveAndEnabled()) return;
     AnimatorCore* state = Core();
     if (state == nullptr) return;
-    state->Update(dt);
-    WritePoses();
+    state->Advance(dt);
+    // Resolved at the first advance whether or not it poses: a missing child is reported then,
+    // and a later pose finds its children without allocating.
+    if (!bindingsResolved) ResolveBindings();
+    // Parts the states left behind keep the pose they last had, which was never written.
+    if (poseOwed && state->StatesChanged()) {
+        state->EvaluateHeldOver();
+        WritePoses();
+    }
+    if (cullingMode == AnimatorCullingMode::AlwaysAnimate) {
+        state->EvaluatePose();
+        WritePoses();
+        poseOwed = false;
+    } else {
+        poseOwed = true;
+        const RenderWorld* render = GetEngine().Services().Get<RenderWorld>();
+        // Nothing draws an unseen run: the pose waits for good. Otherwise the culling pass
+        // looks at the settled frame's cameras.
+        if (render == nullptr || !render->Unseen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
+    }
     if (state->FiredEvents().empty()) return;
 
     AnimationEvents& registry = AnimationEvents::Of(GetEngine());
@@ -157,8 +196,27 @@ void Animator::ResolveBindings() {
     }
 }
 
-void Animator::WritePoses() {
+void Animator::PoseSeen() {
+    if (!poseOwed || !core) return;
+    core->EvaluatePose();
+    poseOwed = !WritePoses(true);
+}
+
+void Animator::SettlePose() {
+    if (!poseOwed || !core || GetHandleSpace() == nullptr) return;
+    poseOwed = false;
+    // An unseen run draws nothing; the next advance poses anew where it is seen.
+    if (const RenderWorld* render = GetEngine().Services().Get<RenderWorld>(); render && render->Unseen()) {
+        poseOwed = true;
+        return;
+    }
+    core->EvaluatePose();
+    WritePoses();
+}
+
+bool Animator::WritePoses(bool activeOnly) {
     if (!bindingsResolved) ResolveBindings();
+    bool complete = true;
     const std::span<const AnimatorTrackPose> poses = core->Poses();
     const std::size_t count = std::min(poses.size(), bindings.size());
     for (std::size_t i = 0; i < count; ++i) {
@@ -174,6 +232,10 @@ void Animator::WritePoses() {
             binding.found = child != nullptr;
             if (child == nullptr) continue;
         }
+        if (activeOnly && !child->ActiveInHierarchy()) {
+            complete = false;
+            continue;
+        }
         Transform& transform = child->GetTransform();
         if (pose.hasPosition) transform.SetLocalPosition(pose.position);
         // The pose's rotation is normalised already, once for every animator playing the clip at
@@ -181,6 +243,7 @@ void Animator::WritePoses() {
         if (pose.hasRotation) transform.SetLocalUnitRotation(pose.rotation);
         if (pose.hasScale) transform.SetLocalScale(pose.scale);
     }
+    return complete;
 }
 
 // ----------------------------------------------------------------------------

@@ -16,6 +16,18 @@
 namespace epoch {
 
 class AnimationEvents;
+class AnimatorCulling;
+
+// Whether an animator poses its children when nobody can see them.
+enum class AnimatorCullingMode : std::uint8_t {
+    // Poses every frame (what gameplay reads of a posed child is current).
+    AlwaysAnimate,
+    // Poses only what may be drawn: in a run nothing draws, never; in a seen run, only while
+    // a drawing camera's view can hold the animator's culling sphere. States, times,
+    // transitions and events run exactly as always. For animators whose posed children
+    // nothing but the picture reads (no volume, muzzle, attach point or effect below them).
+    CullUpdateTransforms,
+};
 
 // Plays a shared animation controller on its object. Every frame, while enabled and active, it
 // advances by the game time; after each advance it writes the clips' poses to the animated
@@ -42,6 +54,17 @@ class AnimationEvents;
 //
 // A copy (of a template) shares the controller and copies the run-time state; it resolves its
 // own children and delivers events to its own object's components.
+//
+// Culling (cullingMode CullUpdateTransforms). A culled animator advances and fires its events in
+// its per-frame step as always but writes no pose there. In a seen run the engine's
+// AnimatorCulling then, once the frame has settled (cameras placed, just before drawing), poses
+// the ones that a camera's view can hold, at the time of their advance, so a picture never
+// shows a stale pose; it writes only to children active in the hierarchy, since an inactive
+// one is not drawn (it is posed in the frame that it shows). Parts that the states animated
+// before a state change and no longer animate keep the last pose they would have had: a
+// culled animator writes those at the change. A culled animator that is disabled, or given
+// another controller, writes the pose it owes first; one enabled (or a copy made) while it owes a
+// pose goes to the frame's culling pass, so it shows as its last advance left it.
 class Animator : public Component {
 public:
     EPOCH_COMPONENT(Animator)
@@ -53,6 +76,11 @@ public:
     Animator(const Animator& other);
 
     int ExecutionOrder() const override { return kExecutionOrder; }
+
+    AnimatorCullingMode cullingMode = AnimatorCullingMode::AlwaysAnimate;
+    // The sphere round the object's origin (at its world scale) that holds everything the
+    // animator poses, in every pose: what a camera must see for a culled animator to pose.
+    float cullingRadius = 1;
 
     // Starts the new controller as after Rebind; nullptr stops animating.
     void SetController(std::shared_ptr<const AnimatorController> newController);
@@ -88,8 +116,12 @@ public:
 
 protected:
     void OnUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    friend class AnimatorCulling;
+
     // An animated child: its cached handle and whether it was ever found.
     struct Binding {
         ObjectHandle object;
@@ -117,7 +149,13 @@ private:
     void ResetCaches();
     void ResolveBindings();
     SceneObject* FindAnimated(std::string_view path) const;
-    void WritePoses();
+    // Writes Poses() to the bound children; with `activeOnly`, to those active in the
+    // hierarchy. False when some child was skipped.
+    bool WritePoses(bool activeOnly = false);
+    // Called by the culling pass for an animator that may be seen: the pose of its last advance.
+    void PoseSeen();
+    // The pose of the last advance, written to every child, when this animator owes it.
+    void SettlePose();
     int EventId(AnimationEvents& registry, std::string_view function);
     bool CallsValid(const AnimationEvents& registry) const;
     void BuildCalls(const AnimationEvents& registry);
@@ -141,6 +179,9 @@ private:
     std::vector<int> queued;
     bool dispatching = false;
     std::vector<int> reportedUnknownEvents;
+    // The pose of the last advance is not on every bound child (culled, or inactive children
+    // skipped).
+    bool poseOwed = false;
 };
 
 }  // namespace epoch

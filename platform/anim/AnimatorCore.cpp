@@ -33,7 +33,8 @@ AnimatorCore::AnimatorCore(const AnimatorController& sharedController, Log& erro
     : controller(&sharedController),
       log(&errorLog),
       values(sharedController.Parameters().size()),
-      layers(sharedController.Layers().size()),
+      layerCount(sharedController.Layers().size()),
+      layers(4 * layerCount),
       poses(sharedController.BoundPaths().size()) {
     for (std::size_t i = 0; i < poses.size(); ++i) poses[i].path = sharedController.BoundPaths()[i];
     // Room for a few events per update, so the list does not grow in the first frames.
@@ -76,27 +77,37 @@ int AnimatorCore::Parameter(std::string_view name, AnimatorParameterType type,
 
 void AnimatorCore::SetFloat(std::string_view name, float value) {
     const int index = Parameter(name, AnimatorParameterType::Float, "SetFloat");
-    if (index >= 0) values[static_cast<std::size_t>(index)].floatValue = value;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].floatValue = value;
+    ++parameterVersion;
 }
 
 void AnimatorCore::SetBool(std::string_view name, bool value) {
     const int index = Parameter(name, AnimatorParameterType::Bool, "SetBool");
-    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = value;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].boolValue = value;
+    ++parameterVersion;
 }
 
 void AnimatorCore::SetInteger(std::string_view name, int value) {
     const int index = Parameter(name, AnimatorParameterType::Int, "SetInteger");
-    if (index >= 0) values[static_cast<std::size_t>(index)].intValue = value;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].intValue = value;
+    ++parameterVersion;
 }
 
 void AnimatorCore::SetTrigger(std::string_view name) {
     const int index = Parameter(name, AnimatorParameterType::Trigger, "SetTrigger");
-    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = true;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].boolValue = true;
+    ++parameterVersion;
 }
 
 void AnimatorCore::ResetTrigger(std::string_view name) {
     const int index = Parameter(name, AnimatorParameterType::Trigger, "ResetTrigger");
-    if (index >= 0) values[static_cast<std::size_t>(index)].boolValue = false;
+    if (index < 0) return;
+    values[static_cast<std::size_t>(index)].boolValue = false;
+    ++parameterVersion;
 }
 
 float AnimatorCore::GetFloat(std::string_view name) const {
@@ -143,7 +154,6 @@ void AnimatorCore::Play(std::string_view stateName, int layer, float normalizedT
     run.state = state;
     run.time = time;
     run.atStart = time == 0.0;
-    posesStale = true;
 }
 
 void AnimatorCore::Rebind() {
@@ -164,10 +174,10 @@ void AnimatorCore::Rebind() {
                 break;
         }
     }
-    for (std::size_t i = 0; i < layers.size(); ++i) {
+    ++parameterVersion;
+    for (std::size_t i = 0; i < layerCount; ++i) {
         layers[i] = LayerRun{controller->Layers()[i].defaultState, 0.0, true};
     }
-    posesStale = true;
 }
 
 AnimatorCore::Clip AnimatorCore::ClipOf(const AnimatorController::State& state) const {
@@ -210,14 +220,17 @@ bool AnimatorCore::ConditionsHold(const AnimatorController::Transition& transiti
 }
 
 const AnimatorController::Transition* AnimatorCore::FindTransition(const AnimatorController::Layer& layer,
-                                                                   const LayerRun& run,
-                                                                   bool atPassEnd) const {
+                                                                   LayerRun& run, bool atPassEnd) const {
     const AnimatorController::State& state = layer.states[static_cast<std::size_t>(run.state)];
     // Most animators play one state for good (a coin spinning): nothing to look through.
     if (layer.anyStateTransitions.empty() && state.transitions.empty()) return nullptr;
     const Clip clip = ClipOf(state);
     // A clip that does not loop has ended once it stands at 1, and stays ended.
     const bool clipEnded = atPassEnd || (!clip.loop && run.time >= 1.0);
+    // The answer depends on the parameters, the state and whether the clip has ended only: when
+    // none of them changed since nothing was found, nothing is found again.
+    const std::size_t ended = clipEnded ? 1 : 0;
+    if (run.nothingAt[ended] == parameterVersion && run.nothingIn[ended] == run.state) return nullptr;
     const auto eligible = [&](const AnimatorController::Transition& transition) {
         return (!transition.onClipEnd || clipEnded) && ConditionsHold(transition);
     };
@@ -228,6 +241,8 @@ const AnimatorController::Transition* AnimatorCore::FindTransition(const Animato
     for (const AnimatorController::Transition& transition : state.transitions) {
         if (eligible(transition)) return &transition;
     }
+    run.nothingAt[ended] = parameterVersion;
+    run.nothingIn[ended] = run.state;
     return nullptr;
 }
 
@@ -235,19 +250,72 @@ void AnimatorCore::Take(const AnimatorController::Transition& transition, LayerR
     for (const AnimatorController::Condition& condition : transition.conditions) {
         if (condition.mode == AnimatorConditionMode::Trigger) {
             values[static_cast<std::size_t>(condition.parameter)].boolValue = false;
+            ++parameterVersion;
         }
     }
     run.state = transition.to;
     run.time = 0.0;
     run.atStart = true;
-    posesStale = true;
 }
 
 void AnimatorCore::Update(double dt) {
+    Advance(dt);
+    EvaluatePose();
+}
+
+void AnimatorCore::Advance(double dt) {
     firedEvents.clear();
     if (!(dt > 0.0) || !std::isfinite(dt)) dt = 0.0;
     for (int layer = 0; layer < LayerCount(); ++layer) UpdateLayer(layer, dt);
-    EvaluatePose();
+    // Element by element (most controllers have one layer): the lists keep their size.
+    bool changed = false;
+    const std::span<LayerRun> advanced = Runs(kAdvanced);
+    const std::span<LayerRun> previous = Runs(kPrevious);
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        previous[i] = advanced[i];
+        advanced[i] = layers[i];
+        changed = changed || advanced[i].state != previous[i].state;
+    }
+    statesChanged = changed && advancedOnce;
+    advancedOnce = true;
+}
+
+bool AnimatorCore::SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].state != b[i].state || a[i].time != b[i].time) return false;
+    return true;
+}
+
+void AnimatorCore::EvaluatePose() {
+    const std::span<const LayerRun> advanced = Runs(kAdvanced);
+    const std::span<LayerRun> evaluated = Runs(kEvaluated);
+    if (posesValid && SameRuns(evaluated, advanced)) return;
+    EvaluateAt(advanced);
+    for (std::size_t i = 0; i < layerCount; ++i) evaluated[i] = advanced[i];
+    posesValid = true;
+}
+
+void AnimatorCore::EvaluateHeldOver() {
+    EvaluateAt(Runs(kPrevious));
+    posesValid = false;
+    const std::span<const LayerRun> advanced = Runs(kAdvanced);
+    // What the current states animate is theirs: only the rest keeps the old pose.
+    for (std::size_t layerIndex = 0; layerIndex < advanced.size(); ++layerIndex) {
+        const LayerRun& run = advanced[layerIndex];
+        if (run.state < 0) continue;
+        const AnimatorController::State& state =
+            controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];
+        if (state.clip < 0) continue;
+        const std::span<const TransformTrack> tracks =
+            controller->Clips()[static_cast<std::size_t>(state.clip)].Tracks();
+        const std::span<const int> bindings = controller->TrackBindings(state.clip);
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            AnimatorTrackPose& pose = poses[static_cast<std::size_t>(bindings[t])];
+            if (!tracks[t].position.IsEmpty()) pose.hasPosition = false;
+            if (!tracks[t].rotation.IsEmpty()) pose.hasRotation = false;
+            if (!tracks[t].scale.IsEmpty()) pose.hasScale = false;
+        }
+    }
 }
 
 void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
@@ -300,7 +368,6 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
         if (clip.clip != nullptr && !clip.clip->Events().empty())
             FireEvents(layerIndex, clip, from, to, run.atStart);
         run.atStart = false;
-        if (to != from) posesStale = true;
         run.time = to;
         if (!stoppedAtEnd) return;
         remaining = std::max(0.0, remaining - (to - from) / rate);
@@ -326,12 +393,10 @@ void AnimatorCore::FireEvents(int layerIndex, const Clip& clip, double from, dou
     }
 }
 
-void AnimatorCore::EvaluatePose() {
-    if (!posesStale) return;
-    posesStale = false;
+void AnimatorCore::EvaluateAt(std::span<const LayerRun> runs) {
     for (AnimatorTrackPose& pose : poses) pose.hasPosition = pose.hasRotation = pose.hasScale = false;
-    for (std::size_t layerIndex = 0; layerIndex < layers.size(); ++layerIndex) {
-        const LayerRun& run = layers[layerIndex];
+    for (std::size_t layerIndex = 0; layerIndex < runs.size(); ++layerIndex) {
+        const LayerRun& run = runs[layerIndex];
         if (run.state < 0) continue;
         const AnimatorController::State& state =
             controller->Layers()[layerIndex].states[static_cast<std::size_t>(run.state)];

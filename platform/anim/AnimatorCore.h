@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ struct AnimatorTrackPose {
 //
 // Update(0) evaluates transitions and the pose at the current time. Update allocates nothing
 // once the event list has grown to the most events an update has reported.
+//
+// Update is Advance then EvaluatePose. An animator nobody sees advances only (states, times,
+// transitions and events exactly as Update) and evaluates the pose when it is seen again: the
+// pose always stands for the last advance, whatever Play or Rebind did since.
 class AnimatorCore {
 public:
     static constexpr int kMaxTransitionsPerUpdate = 8;
@@ -89,13 +94,25 @@ public:
 
     // Advances by dt seconds of game time; a negative or non-finite dt counts as 0.
     void Update(double dt);
+    // Update without the pose: transitions, times and events only.
+    void Advance(double dt);
+    // Poses() of the last advance; cheap when no layer's state or time moved since the last
+    // evaluation.
+    void EvaluatePose();
+    // After an advance: whether some layer stands in another state than after the advance
+    // before it (false after the first advance).
+    bool StatesChanged() const { return statesChanged; }
+    // Poses() becomes what the advance before gave the parts that the current states do not
+    // animate (and nothing else): what they keep, and what an animator that did not write that
+    // pose still owes them. Call EvaluatePose() afterwards for the current pose.
+    void EvaluateHeldOver();
 
-    // What the last Update reached, in order (layer 0 first). Valid until the next Update.
+    // What the last advance reached, in order (layer 0 first). Valid until the next advance.
     std::span<const AnimatorFiredEvent> FiredEvents() const { return firedEvents; }
-    // One entry per path in the controller's BoundPaths(), from the last Update.
+    // One entry per path in the controller's BoundPaths(), from the last evaluation.
     std::span<const AnimatorTrackPose> Poses() const { return poses; }
 
-    int LayerCount() const { return static_cast<int>(layers.size()); }
+    int LayerCount() const { return static_cast<int>(layerCount); }
     // Empty for a layer without states or out of range.
     std::string_view CurrentStateName(int layer) const;
     bool IsInState(int layer, std::string_view stateName) const;
@@ -114,6 +131,10 @@ private:
         double time = 0;
         // Entered at time 0 and not advanced yet: events at exactly 0 are still due.
         bool atStart = true;
+        // The parameter version and the state at which no transition was found, with the clip
+        // not ended [0] and ended [1].
+        std::uint64_t nothingAt[2] = {0, 0};
+        int nothingIn[2] = {-1, -1};
     };
 
     struct Clip {
@@ -133,22 +154,38 @@ private:
     bool FirstReport(Problem problem, std::string_view name) const;
     Clip ClipOf(const AnimatorController::State& state) const;
     bool ConditionsHold(const AnimatorController::Transition& transition) const;
+    // Records in the run when nothing was found (see LayerRun).
     const AnimatorController::Transition* FindTransition(const AnimatorController::Layer& layer,
-                                                         const LayerRun& run, bool atPassEnd) const;
+                                                         LayerRun& run, bool atPassEnd) const;
     void Take(const AnimatorController::Transition& transition, LayerRun& run);
     void UpdateLayer(int layerIndex, double dt);
     void FireEvents(int layerIndex, const Clip& clip, double from, double to, bool includeFrom);
-    void EvaluatePose();
+    // Evaluates the pose of the layers standing as in `runs` into `poses`.
+    void EvaluateAt(std::span<const LayerRun> runs);
+    static bool SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b);
+    enum RunSet : std::size_t { kCurrent, kAdvanced, kPrevious, kEvaluated };
+    std::span<LayerRun> Runs(RunSet set) { return {layers.data() + set * layerCount, layerCount}; }
+    std::span<const LayerRun> Runs(RunSet set) const {
+        return {layers.data() + set * layerCount, layerCount};
+    }
 
     const AnimatorController* controller;
     Log* log;
     std::vector<Value> values;
+    // The layers' runs, in four sets of LayerCount(): as they stand (the first set, indexed by
+    // layer), as the last advance left them (the pose stands for these), as the advance before it
+    // left them, and as `poses` was last evaluated from. The poses depend on nothing else, so while
+    // the evaluated runs are the advanced ones (a paused or ended clip, a state with no clip) the
+    // last poses hold. One list, so that a copy of the core allocates once for all four.
+    std::size_t layerCount;
     std::vector<LayerRun> layers;
     std::vector<AnimatorFiredEvent> firedEvents;
     std::vector<AnimatorTrackPose> poses;
-    // Set when a layer's state or time changes; the poses depend on nothing else, so while it
-    // is clear (a paused or ended clip, a state with no clip) the last poses hold.
-    bool posesStale = true;
+    // Bumped by every change of a parameter's value (a set, a reset, a trigger taken, Rebind).
+    std::uint64_t parameterVersion = 1;
+    bool advancedOnce = false;
+    bool statesChanged = false;
+    bool posesValid = false;
     // Problems already logged, so a call made every frame logs once.
     mutable std::vector<Reported> reported;
 };

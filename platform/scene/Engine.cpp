@@ -37,7 +37,9 @@ void Engine::Tick(float realDelta) {
     //  6. routines and delayed calls whose wait is over
     //  7. tweens
     //  8. late systems (audio mixing, camera blends) that read the settled scene
-    //  9. end of frame: deferred destructions, then a pending scene load
+    //  9. before-draw systems that finish what is drawn from it (the culled animators that a
+    //     camera may show are posed)
+    // 10. end of frame: deferred destructions, then a pending scene load
     RunSystems(FrameSystem::Phase::Input);
     world->RunStartPhase();
     RunSystems(FrameSystem::Phase::Physics);
@@ -46,6 +48,7 @@ void Engine::Tick(float realDelta) {
     routines.Step(time.DeltaTime(), time.UnscaledDeltaTime(), frame);
     tweens.Step(time.DeltaTime(), time.UnscaledDeltaTime());
     RunSystems(FrameSystem::Phase::LateFrame);
+    RunSystems(FrameSystem::Phase::BeforeDraw);
     world->RunEndOfFrame();
     scenes.ApplyPendingLoad();
     inFrame = false;

@@ -21,7 +21,9 @@ namespace epoch {
 // Systems are registered with the engine and called in their phase.
 class FrameSystem {
 public:
-    enum class Phase { Input, Physics, LateFrame };
+    // BeforeDraw follows LateFrame: the frame has settled (cameras placed) and what runs
+    // there only finishes what is drawn (it runs no game code).
+    enum class Phase { Input, Physics, LateFrame, BeforeDraw };
     virtual ~FrameSystem() = default;
     virtual void Step(Phase phase) = 0;
 };

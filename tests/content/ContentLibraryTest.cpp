@@ -14,6 +14,7 @@
 #include "content/templates/GateTemplates.h"
 #include "content/templates/TrackMarker.h"
 #include "core/LevelHolder.h"
+#include "platform/anim/Animator.h"
 #include "platform/path/Path.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/MeshRenderer.h"
@@ -464,6 +465,44 @@ TEST_F(ContentLibraryTest, TemplateFileProblemsNameTheFileAndPath) {
     };
     for (const char* line : expected) EXPECT_TRUE(Has(report, line)) << line << "\n" << all;
     EXPECT_NE(ContentLibrary::Of(engine).Template("Bad"), nullptr) << "what could be read still loads";
+}
+
+TEST_F(ContentLibraryTest, AnAnimatorsCullingModeIsReadAndAnUnknownOneKeepsTheDefault) {
+    ContentFolder folder;
+    folder.Write("templates/Culled.json", R"({ "name": "Culled",
+      "components": [ { "type": "Animator", "fields": { "controller": "anim/coin.json",
+                        "cullingMode": "CullUpdateTransforms", "cullingRadius": 2.5 } } ] })");
+    folder.Write("templates/Odd.json", R"({ "name": "Odd",
+      "components": [ { "type": "Animator", "fields": { "cullingMode": "WhenFar" } } ] })");
+    ContentReport report = Load(folder.root);
+    EXPECT_TRUE(Has(report,
+                    "templates/Odd.json: components[0].fields.cullingMode: unknown value \"WhenFar\" "
+                    "(one of: AlwaysAnimate, CullUpdateTransforms)"))
+        << All(report);
+    ContentLibrary& library = ContentLibrary::Of(engine);
+    const auto* culled = library.Template("Culled")->GetComponent<Animator>();
+    ASSERT_NE(culled, nullptr);
+    EXPECT_EQ(culled->cullingMode, AnimatorCullingMode::CullUpdateTransforms);
+    EXPECT_FLOAT_EQ(culled->cullingRadius, 2.5f);
+    EXPECT_NE(culled->Controller(), nullptr);
+    const auto* odd = library.Template("Odd")->GetComponent<Animator>();
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->cullingMode, AnimatorCullingMode::AlwaysAnimate);
+
+    // Shipped: what only the picture reads of its posed children culls; the weapon's rigs,
+    // whose own placement carries the muzzle, do not.
+    for (const char* name : {"Stickman", "Money", "CalendarPage", "StackablePage"}) {
+        SCOPED_TRACE(name);
+        const auto* animator = library.Template(name)->GetComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+        EXPECT_EQ(animator->cullingMode, AnimatorCullingMode::CullUpdateTransforms);
+    }
+    for (const char* rig : {"Gun Rig", "Sling Rig"}) {
+        SCOPED_TRACE(rig);
+        const auto* animator = library.Template("Weapon")->FindChild(rig)->GetComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+        EXPECT_EQ(animator->cullingMode, AnimatorCullingMode::AlwaysAnimate);
+    }
 }
 
 TEST_F(ContentLibraryTest, TemplateModelsBecomeChildrenAndTheirProblemsAreReported) {

@@ -7,6 +7,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/RenderTexture.h"
+#include "platform/camera/ViewVolume.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -215,6 +216,36 @@ TEST_F(CameraTest, SharedTargetIsLeftToItsOwner) {
     camera->SetTargetTexture(nullptr);
     EXPECT_TRUE(shared->IsCreated());
     EXPECT_EQ(shared->ReleaseCount(), 0);
+}
+
+TEST_F(CameraTest, AViewVolumeHoldsWhatTheCameraMayShow) {
+    // At the origin looking down +z, 60 degrees high, clips 0.3..1000; sides taken at least
+    // ViewVolume::kWidestAspect wide: tan(30) x 2 = 1.155 across per unit ahead.
+    Camera* camera = MakeCamera("Eye");
+    struct Case {
+        const char* what;
+        Vec3 centre;
+        float radius;
+        bool mayShow;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 10}, 0.1f, true},
+        {"behind", {0, 0, -10}, 1, false},
+        {"behind, reaching past the eye", {0, 0, -0.5f}, 1, true},
+        {"beyond the far clip", {0, 0, 1002}, 1, false},
+        {"straddling the far clip", {0, 0, 1000.5f}, 1, true},
+        {"above the top", {0, 7, 10}, 1, false},
+        {"crossing the top", {0, 6.2f, 10}, 1, true},
+        {"beside, within the widest picture", {11, 0, 10}, 0.1f, true},
+        {"beside, past the widest picture", {13, 0, 10}, 0.5f, false},
+    };
+    const ViewVolume view = ViewVolume::Of(*camera);
+    for (const Case& c : cases) EXPECT_EQ(view.MayShow(c.centre, c.radius), c.mayShow) << c.what;
+
+    // Where the camera stands and looks counts: turned round, behind is ahead.
+    camera->GetTransform().SetRotation(Quat::Euler(0, 180, 0));
+    EXPECT_TRUE(ViewVolume::Of(*camera).MayShow({0, 0, -10}, 0.1f));
+    EXPECT_FALSE(ViewVolume::Of(*camera).MayShow({0, 0, 10}, 1));
 }
 
 }  // namespace
