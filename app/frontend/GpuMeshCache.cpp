@@ -14,10 +14,9 @@ constexpr GLsizei kVertexStride = 12 * sizeof(float);
 GpuMeshCache::GpuMeshCache() {
     for (std::size_t kind = 0; kind < primitives.size(); ++kind) {
         const auto meshKind = static_cast<MeshKind>(kind);
-        const bool flat = meshKind == MeshKind::Plane || meshKind == MeshKind::Quad;
         for (std::size_t detail = 0; detail < primitives[kind].size(); ++detail)
             primitives[kind][detail] =
-                Upload(MeshGeometry::Primitive(meshKind, static_cast<MeshGeometry::Detail>(detail)), flat);
+                Upload(MeshGeometry::Primitive(meshKind, static_cast<MeshGeometry::Detail>(detail)));
     }
 }
 
@@ -51,7 +50,7 @@ const GpuMeshCache::GpuMesh* GpuMeshCache::Get(const MeshRenderer& renderer, Mes
         DataEntry entry;
         entry.owner = mesh;
         MeshGeometry geometry = MeshGeometry::FromMesh(*mesh);
-        entry.gpu = Upload(geometry, true);
+        entry.gpu = Upload(geometry);
         if (mesh->BlendShapeCount() > 0) entry.geometry = std::move(geometry);
         found = dataMeshes.emplace(mesh.get(), std::move(entry)).first;
     }
@@ -85,7 +84,6 @@ const GpuMeshCache::GpuMesh* GpuMeshCache::Morphed(const MeshRenderer& renderer,
     glBindVertexArray(0);
     pooled.indexBuffer = base->indexBuffer;
     pooled.indexCount = base->indexCount;
-    pooled.doubleSided = base->doubleSided;
     return &pooled;
 }
 
@@ -128,9 +126,8 @@ void GpuMeshCache::PointVertexAttributes() {
                           reinterpret_cast<const void*>(8 * sizeof(float)));
 }
 
-GpuMeshCache::GpuMesh GpuMeshCache::Upload(const MeshGeometry& geometry, bool doubleSided) {
+GpuMeshCache::GpuMesh GpuMeshCache::Upload(const MeshGeometry& geometry) {
     GpuMesh mesh;
-    mesh.doubleSided = doubleSided;
     if (geometry.indices.empty()) return mesh;
     std::vector<float> vertices;
     Interleave(geometry.positions, geometry, vertices);

@@ -30,8 +30,6 @@ public:
         GLuint vertexBuffer = 0;
         GLuint indexBuffer = 0;
         GLsizei indexCount = 0;
-        // Flat shapes and data meshes (whose winding is the author's) are drawn from both sides.
-        bool doubleSided = false;
     };
 
     GpuMeshCache();
@@ -59,7 +57,7 @@ private:
         MeshGeometry geometry;
     };
 
-    static GpuMesh Upload(const MeshGeometry& geometry, bool doubleSided);
+    static GpuMesh Upload(const MeshGeometry& geometry);
     static void Free(GpuMesh& mesh);
     static void Interleave(const std::vector<Vec3>& positions, const MeshGeometry& geometry,
                            std::vector<float>& out);

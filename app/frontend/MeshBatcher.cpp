@@ -132,7 +132,7 @@ void MeshBatcher::Sweep() {
 
 bool MeshBatcher::SameDraw(const Item& a, const Item& b) {
     return a.kind == b.kind && a.detail == b.detail && (a.kind != MeshKind::Custom || a.mesh == b.mesh) &&
-           a.texture == b.texture && !a.morphed && !b.morphed;
+           a.texture == b.texture && a.doubleSided == b.doubleSided && !a.morphed && !b.morphed;
 }
 
 void MeshBatcher::Build(const RenderWorld& world, const View& view) {
@@ -155,7 +155,8 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
         const Vec3 a = model.Column(0);
         const Vec3 b = model.Column(1);
         const Vec3 c = model.Column(2);
-        if (std::fabs(Vec3::Dot(a, Vec3::Cross(b, c))) < 1e-12f) continue;  // flattened to nothing
+        const float determinant = Vec3::Dot(a, Vec3::Cross(b, c));
+        if (std::fabs(determinant) < 1e-12f) continue;  // flattened to nothing
         const Vec3 center = model.Translation();
         const float depth = Vec3::Dot(center - view.position, view.forward);
         MeshGeometry::Detail detail = MeshGeometry::Detail::Full;
@@ -187,7 +188,10 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
         items.push_back({renderer, mesh, texture, mesh->Kind(), detail,
                          material && material->renderMode == RenderMode::Transparent, morphed, depth, order,
                          model, geometry, false,
-                         DoubleSided(mesh->Kind()) && !(mesh->Kind() == MeshKind::Custom && closedModel)});
+                         // A mirrored placement turns the winding over: such a renderer is
+                         // drawn from both sides rather than culled on its wrong side.
+                         determinant < 0 || (DoubleSided(mesh->Kind()) &&
+                                             !(mesh->Kind() == MeshKind::Custom && closedModel))});
     }
 
     // Opaque first, grouped by what they draw; then transparent far to near. The list
@@ -203,6 +207,7 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
         if (x.detail != y.detail) return x.detail < y.detail;
         if (x.kind == MeshKind::Custom && x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
         if (x.texture != y.texture) return std::less<const RenderTexture*>()(x.texture, y.texture);
+        if (x.doubleSided != y.doubleSided) return y.doubleSided;
         if (x.morphed != y.morphed) return y.morphed;
         // Near to far within a draw, so the depth test rejects hidden fragments early.
         if (x.depth != y.depth) return x.depth < y.depth;

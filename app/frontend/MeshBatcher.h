@@ -88,7 +88,8 @@ public:
         // Merged renderers: MergedIndices() from firstIndex, indexCount of them (the
         // instance fields then stay 0 and kind, mesh and renderer are the first one's).
         bool merged = false;
-        // Drawn from both sides (flat shapes and data meshes, whose winding is the author's).
+        // Drawn from both sides (flat shapes, models that do not close round a volume,
+        // renderers placed mirrored); the others are drawn with back faces culled.
         bool doubleSided = false;
         std::uint32_t firstIndex = 0;
         std::uint32_t indexCount = 0;
@@ -156,13 +157,15 @@ private:
         const MeshGeometry* geometry;
         // Drawn in a merged draw this frame.
         bool merged;
-        // Drawn from both sides: flat shapes, and models that do not close round a volume.
+        // Drawn from both sides: flat shapes, models that do not close round a volume,
+        // and any renderer placed mirrored (its winding turned over).
         bool doubleSided;
     };
     struct KeptGeometry {
         std::weak_ptr<const Mesh> owner;
         MeshGeometry geometry;
-        // The mesh closes round volumes facing out (`MeshGeometry::IsClosedOutward`).
+        // The mesh closes round volumes facing out (`MeshGeometry::IsClosedOutward`, after
+        // `FromMesh` turned one wound inwards over).
         bool closed = false;
     };
 

@@ -61,6 +61,9 @@ MeshGeometry MeshGeometry::FromMesh(const Mesh& mesh) {
         SmoothNormals(geometry.positions, geometry.indices, geometry.normals);
     geometry.uvs.reserve(geometry.positions.size());
     for (const Vec3& p : geometry.positions) geometry.uvs.push_back({p.x + 0.5f, p.y + 0.5f});
+    // Models may close round volumes wound inwards (their front faces looking in);
+    // turned over, they are culled like closed shapes instead of drawn from both sides.
+    if (geometry.VertexCount() <= kTurnOutwardVertices) geometry.TurnOutward();
     return geometry;
 }
 
@@ -220,8 +223,20 @@ MeshGeometry MeshGeometry::Quad() {
     return g;
 }
 
-bool MeshGeometry::IsClosedOutward() const {
-    if (indices.size() < 12 || indices.size() % 3 != 0) return false;
+namespace {
+
+// A triangle's plane, its unit normal and distance from the origin in thousandths.
+using PlaneKeyType = std::tuple<long, long, long, long>;
+PlaneKeyType PlaneKey(const Vec3& p, const Vec3& q, const Vec3& r) {
+    const Vec3 n = Vec3::Cross(q - p, r - p).Normalized();
+    return {std::lround(n.x * 1e3f), std::lround(n.y * 1e3f), std::lround(n.z * 1e3f),
+            std::lround(Vec3::Dot(n, p) * 1e3f)};
+}
+
+}  // namespace
+
+MeshGeometry::Closure MeshGeometry::Closing() const {
+    if (indices.size() < 12 || indices.size() % 3 != 0) return Closure::Open;
     // Vertices are split per face for flat normals and colours: weld them by position.
     auto key = [](const Vec3& p) {
         return std::tuple<long, long, long>(std::lround(p.x * 1e4f), std::lround(p.y * 1e4f),
@@ -242,13 +257,15 @@ bool MeshGeometry::IsClosedOutward() const {
     };
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
     std::vector<std::pair<std::uint32_t, double>> triangleVolumes;
+    // Each triangle's plane and a vertex of its part.
+    std::vector<std::pair<PlaneKeyType, std::uint32_t>> planes;
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
-        if (a >= positions.size() || b >= positions.size() || c >= positions.size()) return false;
+        if (a >= positions.size() || b >= positions.size() || c >= positions.size()) return Closure::Open;
         const std::uint32_t corner[3] = {id[a], id[b], id[c]};
         if (corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2]) continue;
         for (int e = 0; e < 3; ++e) {
-            if (++edges[{corner[e], corner[(e + 1) % 3]}] > 1) return false;
+            if (++edges[{corner[e], corner[(e + 1) % 3]}] > 1) return Closure::Open;
             part[root(corner[e])] = root(corner[(e + 1) % 3]);
         }
         const Vec3& p = positions[a];
@@ -259,14 +276,44 @@ bool MeshGeometry::IsClosedOutward() const {
             static_cast<double>(p.y) * (static_cast<double>(q.x) * r.z - static_cast<double>(q.z) * r.x) +
             static_cast<double>(p.z) * (static_cast<double>(q.x) * r.y - static_cast<double>(q.y) * r.x);
         triangleVolumes.emplace_back(corner[0], volume);
+        planes.push_back({PlaneKey(p, q, r), corner[0]});
     }
-    if (edges.empty()) return false;
+    if (edges.empty()) return Closure::Open;
     for (const auto& entry : edges)
-        if (edges.find({entry.first.second, entry.first.first}) == edges.end()) return false;
+        if (edges.find({entry.first.second, entry.first.first}) == edges.end()) return Closure::Open;
     std::map<std::uint32_t, double> partVolumes;
     for (const auto& [vertex, volume] : triangleVolumes) partVolumes[root(vertex)] += volume;
-    for (const auto& entry : partVolumes)
-        if (!(entry.second < 0)) return false;
+    bool outward = false;
+    bool inward = false;
+    for (const auto& entry : partVolumes) {
+        if (entry.second < 0)
+            outward = true;
+        else if (entry.second > 0)
+            inward = true;
+        else
+            return Closure::Open;  // no volume: a sheet folded onto itself
+    }
+    if (outward && inward) return Closure::Mixed;
+    // Two parts that meet face to face have a hidden face in the plane of a visible
+    // one, and which of the two shows is up to the depth test's tie: drawn from both
+    // sides the hidden one may win it, so culling it would change the picture.
+    std::map<PlaneKeyType, std::uint32_t> partOfPlane;
+    for (auto& [plane, vertex] : planes) {
+        vertex = root(vertex);
+        partOfPlane.emplace(plane, vertex);
+    }
+    for (const auto& [plane, owner] : planes) {
+        const auto [nx, ny, nz, d] = plane;
+        for (auto found = partOfPlane.lower_bound({-nx, -ny, -nz, -d - 1});
+             found != partOfPlane.end() && found->first <= PlaneKeyType{-nx, -ny, -nz, -d + 1}; ++found)
+            if (found->second != owner) return Closure::Touching;
+    }
+    return outward ? Closure::Outward : Closure::Inward;
+}
+
+bool MeshGeometry::TurnOutward() {
+    if (Closing() != Closure::Inward) return false;
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
     return true;
 }
 

@@ -36,8 +36,14 @@ public:
 
     // The shape of a built-in kind; Custom gives empty geometry.
     static MeshGeometry Primitive(MeshKind kind, Detail detail = Detail::Full);
+    // Data meshes of at most this many vertices that close round volumes wound
+    // inwards are turned outward by FromMesh. Larger ones (merged scenery) are drawn
+    // from both sides anyway, and checking them would stall their first frame.
+    static constexpr int kTurnOutwardVertices = 4096;
+
     // The geometry of any mesh: the generated shape for a built-in kind, the mesh's
-    // own data (completed with normals and coordinates) for a data mesh.
+    // own data (completed with normals and coordinates, turned outward when it closes
+    // round volumes wound inwards, see TurnOutward) for a data mesh.
     static MeshGeometry FromMesh(const Mesh& mesh);
     // Area-weighted vertex normals of a triangle list (a vertex in no triangle gets +Y).
     static void SmoothNormals(const std::vector<Vec3>& positions, const std::vector<std::uint32_t>& indices,
@@ -45,10 +51,20 @@ public:
 
     // Distance from the origin to the farthest vertex, for culling.
     float BoundingRadius() const;
-    // True when the triangles close round a volume, every edge (by position) met once
-    // in each direction, wound so their front faces look out: drawn with back faces
-    // culled, such a mesh shows the same pixels from outside for half the work.
-    bool IsClosedOutward() const;
+    // How the triangles close round volumes: every edge (by position) met once in each
+    // direction, and each separate part wound so its front faces look out (Outward),
+    // every part wound so they look in (Inward), some of each (Mixed), or not closed
+    // at all (Open: flat sheets, holes, edges shared by more than two triangles).
+    // Touching: closed, but two parts meet face to face (see Closing).
+    enum class Closure : std::uint8_t { Open, Outward, Inward, Mixed, Touching };
+    Closure Closing() const;
+    // True for Closure::Outward: drawn with back faces culled, such a mesh shows the
+    // same pixels from outside for half the work.
+    bool IsClosedOutward() const { return Closing() == Closure::Outward; }
+    // Turns every triangle of a mesh that closes round volumes wound inwards over, so
+    // that it faces out and can be culled like the others; true when it did. Vertex
+    // order is kept (blend shapes index it).
+    bool TurnOutward();
     int VertexCount() const { return static_cast<int>(positions.size()); }
     int IndexCount() const { return static_cast<int>(indices.size()); }
 

@@ -379,7 +379,7 @@ void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool tran
             continue;
         }
         // A transparent shape shows its far side through its near one.
-        const bool cull = !(mesh ? mesh->doubleSided : draw.doubleSided) && !transparent;
+        const bool cull = !draw.doubleSided && !transparent;
         if (cull != cullingOn) {
             if (cull)
                 glEnable(GL_CULL_FACE);

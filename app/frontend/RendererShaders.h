@@ -28,6 +28,7 @@ uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec2 uFog;
+uniform mediump vec3 uFogColor;
 out vec4 vColor;
 out vec3 vEmission;
 out vec2 vUv;
@@ -52,8 +53,12 @@ void main() {
         vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
         rgb = base.rgb * (ambient + uLightColor * diffuse) + iEmission;
     }
-    vColor = vec4(rgb, base.a);
     vFog = clamp((length(toCamera) - uFog.x) * uFog.y, 0.0, 1.0);
+    // Coloured meshes fade into the fog here, one value fewer to carry to every
+    // pixel: where a face's colour is flat (lit per vertex, flat normals, as most
+    // are) this is the colour the per-pixel fade gave, elsewhere within a rounding.
+    // A camera's picture fades after its fetch, per pixel.
+    vColor = vec4(uTextured ? rgb : mix(rgb, uFogColor, vFog), base.a);
     vUv = aUv;
     gl_Position = uViewProjection * world;
 }
@@ -65,11 +70,9 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
-in float vFog;
-uniform mediump vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a);
+    fragColor = vColor;
 }
 )";
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/camera/RenderTexture.h"
@@ -187,6 +188,48 @@ TEST_F(MeshBatcherTest, DistinctSmallMeshesMergeIntoOneDrawPlacedAndColouredInTh
     EXPECT_FLOAT_EQ(corner->color[2], 0.25f);
     EXPECT_FLOAT_EQ(corner->color[3], 1);
     EXPECT_FLOAT_EQ(corner->emission[2], 0.3f);
+}
+
+// Which side is drawn: models wound inwards (as the shipped ones load) are turned
+// over and culled with the closed shapes; a renderer placed mirrored, whose winding
+// the placement turns over, is drawn from both sides, merged or instanced.
+TEST_F(MeshBatcherTest, ClosedModelsAreCulledAndMirroredRenderersDrawnFromBothSides) {
+    auto inwardBox = [](float size) {
+        MeshGeometry g = MeshGeometry::Primitive(MeshKind::Box);
+        for (Vec3& p : g.positions) p = p * size;
+        for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3)
+            std::swap(g.indices[t + 1], g.indices[t + 2]);
+        return Mesh::FromData(g.positions, g.normals, g.indices);
+    };
+    const auto white = test::SceneFixture::Flat(Color::White());
+    scene.AddMesh(inwardBox(1), white, {-2, 0, 10});
+    scene.AddMesh(inwardBox(0.5f), white, {2, 0, 10});
+    scene.AddMesh(inwardBox(0.8f), white, {0, 2, 10}, {-1, 1, 1});
+    scene.AddMesh(MeshKind::Sphere, Color::White(), {0, -2, 10});
+    scene.AddMesh(MeshKind::Capsule, Color::White(), {0, -2, 12}, {1, -1, 1});
+    {
+        const MeshBatcher& b = Build();
+        ASSERT_EQ(b.OpaqueDraws().size(), 2u) << "one merged draw per sidedness";
+        EXPECT_FALSE(b.OpaqueDraws()[0].doubleSided);
+        EXPECT_TRUE(b.OpaqueDraws()[1].doubleSided);
+        const auto box = static_cast<std::size_t>(MeshGeometry::Primitive(MeshKind::Box).IndexCount());
+        const auto sphere = static_cast<std::size_t>(MeshGeometry::Primitive(MeshKind::Sphere).IndexCount());
+        const auto capsule =
+            static_cast<std::size_t>(MeshGeometry::Primitive(MeshKind::Capsule).IndexCount());
+        EXPECT_EQ(b.OpaqueDraws()[0].indexCount, 2 * box + sphere) << "the two models and the sphere";
+        EXPECT_EQ(b.OpaqueDraws()[1].indexCount, box + capsule) << "the mirrored model and capsule";
+    }
+    // Instanced boxes: the mirrored ones in a draw of their own, from both sides.
+    for (int i = 0; i < 300; ++i)
+        scene.AddMesh(MeshKind::Box, Color::White(), {static_cast<float>(i % 10) - 5, 0, 20},
+                      {i % 3 == 0 ? -1.0f : 1.0f, 1, 1});
+    const MeshBatcher& b = Build();
+    int mirrored = 0;
+    int culled = 0;
+    for (const MeshBatcher::Draw& draw : b.OpaqueDraws())
+        if (!draw.merged) (draw.doubleSided ? mirrored : culled) += static_cast<int>(draw.instanceCount);
+    EXPECT_EQ(mirrored, 100);
+    EXPECT_EQ(culled, 200);
 }
 
 TEST_F(MeshBatcherTest, WhatMergingWouldNotSaveOrMayNotTakeStaysInstanced) {

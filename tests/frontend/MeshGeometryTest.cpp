@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace epoch {
 namespace {
@@ -119,41 +120,76 @@ TEST(MeshGeometry, VertexOutsideEveryTriangleGetsAnUpNormal) {
 }
 
 // Built-in boxes are drawn with back faces culled, so they are the reference for a
-// closed shape facing out; a model mesh is culled only when it is one as well.
-TEST(MeshGeometry, OnlyShapesClosedAndFacingOutCountAsClosed) {
+// closed shape facing out; a model mesh is culled only when it is one as well (or
+// one wound inwards that is turned over).
+MeshGeometry Reversed(MeshGeometry g) {
+    for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) std::swap(g.indices[t + 1], g.indices[t + 2]);
+    return g;
+}
+
+MeshGeometry Scaled(MeshGeometry g, float factor) {
+    for (Vec3& p : g.positions) p = p * factor;
+    return g;
+}
+
+// `first` with `second` moved by `offset` added as a second part of the same mesh.
+MeshGeometry TwoParts(const MeshGeometry& first, const MeshGeometry& second, Vec3 offset) {
+    MeshGeometry g = first;
+    const auto base = static_cast<std::uint32_t>(g.positions.size());
+    for (const Vec3& p : second.positions) g.positions.push_back(p + offset);
+    g.normals.insert(g.normals.end(), second.normals.begin(), second.normals.end());
+    g.uvs.insert(g.uvs.end(), second.uvs.begin(), second.uvs.end());
+    for (std::uint32_t i : second.indices) g.indices.push_back(base + i);
+    return g;
+}
+
+TEST(MeshGeometry, ClosingTellsHowTheTrianglesCloseRoundVolumes) {
+    using Closure = MeshGeometry::Closure;
     const MeshGeometry box = MeshGeometry::Primitive(MeshKind::Box);
-    auto reversed = [](MeshGeometry g) {
-        for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3)
-            std::swap(g.indices[t + 1], g.indices[t + 2]);
-        return g;
-    };
     auto withoutLastFace = [](MeshGeometry g) {
         g.indices.resize(g.indices.size() - 6);
-        return g;
-    };
-    // A box facing out beside a second, far one wound inwards (one mesh, two parts).
-    auto twoParts = [&](const MeshGeometry& inner) {
-        MeshGeometry g = box;
-        const auto base = static_cast<std::uint32_t>(g.positions.size());
-        for (const Vec3& p : inner.positions) g.positions.push_back(p + Vec3{5, 0, 0});
-        for (std::uint32_t i : inner.indices) g.indices.push_back(base + i);
         return g;
     };
     struct Case {
         const char* name;
         MeshGeometry geometry;
-        bool closed;
+        Closure closure;
     };
     const Case cases[] = {
-        {"box", box, true},
-        {"box wound inwards", reversed(box), false},
-        {"box missing a face", withoutLastFace(box), false},
-        {"two boxes facing out", twoParts(box), true},
-        {"a box facing out and one inwards", twoParts(reversed(box)), false},
-        {"plane", MeshGeometry::Primitive(MeshKind::Plane), false},
-        {"sphere", MeshGeometry::Primitive(MeshKind::Sphere), true},
+        {"box", box, Closure::Outward},
+        {"box wound inwards", Reversed(box), Closure::Inward},
+        {"box missing a face", withoutLastFace(box), Closure::Open},
+        {"two boxes apart, facing out", TwoParts(box, box, {5, 0, 0}), Closure::Outward},
+        {"two boxes apart, wound inwards", TwoParts(Reversed(box), Reversed(box), {5, 0, 0}),
+         Closure::Inward},
+        {"a box facing out and one inwards", TwoParts(box, Reversed(box), {5, 0, 0}), Closure::Mixed},
+        // Side by side, face to face: the hidden faces lie in the planes of visible ones.
+        {"two boxes face to face", TwoParts(box, Scaled(box, 0.5f), {0.75f, 0, 0}), Closure::Touching},
+        {"two boxes face to face, wound inwards",
+         TwoParts(Reversed(box), Reversed(Scaled(box, 0.5f)), {0, 0.75f, 0}), Closure::Touching},
+        // Sharing a face's corners, the touching faces' edges are met twice each way.
+        {"two boxes sharing a face", TwoParts(box, box, {1, 0, 0}), Closure::Open},
+        {"plane", MeshGeometry::Primitive(MeshKind::Plane), Closure::Open},
+        {"sphere", MeshGeometry::Primitive(MeshKind::Sphere), Closure::Outward},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.geometry.IsClosedOutward(), c.closed) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.geometry.Closing(), c.closure) << c.name;
+        EXPECT_EQ(c.geometry.IsClosedOutward(), c.closure == Closure::Outward) << c.name;
+    }
+}
+
+TEST(MeshGeometry, DataMeshesClosedInwardsAreTurnedOutwardKeepingTheirVertices) {
+    const MeshGeometry box = MeshGeometry::Primitive(MeshKind::Box);
+    auto meshOf = [](const MeshGeometry& g) { return Mesh::FromData(g.positions, g.normals, g.indices); };
+    const MeshGeometry inward = Reversed(box);
+    const MeshGeometry turned = MeshGeometry::FromMesh(*meshOf(inward));
+    EXPECT_TRUE(turned.IsClosedOutward());
+    EXPECT_EQ(turned.positions, inward.positions) << "vertex order kept for blend shapes";
+    EXPECT_EQ(turned.indices, box.indices);
+    // What is not closed inwards keeps its winding.
+    for (const MeshGeometry& kept : {TwoParts(box, Reversed(box), {5, 0, 0}),
+                                     TwoParts(Reversed(box), Reversed(Scaled(box, 0.5f)), {0.75f, 0, 0})})
+        EXPECT_EQ(MeshGeometry::FromMesh(*meshOf(kept)).indices, kept.indices);
 }
 
 }  // namespace
