@@ -45,9 +45,15 @@ void Animator::ResetCaches() {
     callsVersion = 0;
 }
 
-AnimatorCore* Animator::Core() const {
-    if (!core && controller && GetHandleSpace() != nullptr) core.emplace(*controller, GetEngine().GetLog());
-    return core ? &*core : nullptr;
+AnimatorCore* Animator::MakeCore() const {
+    if (!controller || GetHandleSpace() == nullptr) return nullptr;
+    core.emplace(*controller, GetEngine().GetLog());
+    return &*core;
+}
+
+bool Animator::MayBeSeen() {
+    if (renderWorld == nullptr) renderWorld = GetEngine().Services().Get<RenderWorld>();
+    return renderWorld == nullptr || !renderWorld->Unseen();
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
@@ -126,8 +132,7 @@ void Animator::OnUpdate() {
 void Animator::OnEnable() {
     // Enabled again, or a copy of one that owed its pose: the children stand as they were left.
     if (!poseOwed || !core) return;
-    const RenderWorld* render = GetEngine().Services().Get<RenderWorld>();
-    if (render == nullptr || !render->Unseen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
+    if (MayBeSeen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
 }
 
 void Animator::OnDisable() {
@@ -153,10 +158,9 @@ void Animator::Update(double dt) {
         poseOwed = false;
     } else {
         poseOwed = true;
-        const RenderWorld* render = GetEngine().Services().Get<RenderWorld>();
         // Nothing draws an unseen run: the pose waits for good. Otherwise the culling pass
         // looks at the settled frame's cameras.
-        if (render == nullptr || !render->Unseen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
+        if (MayBeSeen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
     }
     if (state->FiredEvents().empty()) return;
 
@@ -206,7 +210,7 @@ void Animator::SettlePose() {
     if (!poseOwed || !core || GetHandleSpace() == nullptr) return;
     poseOwed = false;
     // An unseen run draws nothing; the next advance poses anew where it is seen.
-    if (const RenderWorld* render = GetEngine().Services().Get<RenderWorld>(); render && render->Unseen()) {
+    if (!MayBeSeen()) {
         poseOwed = true;
         return;
     }

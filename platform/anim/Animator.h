@@ -17,6 +17,7 @@ namespace epoch {
 
 class AnimationEvents;
 class AnimatorCulling;
+class RenderWorld;
 
 // Whether an animator poses its children when nobody can see them.
 enum class AnimatorCullingMode : std::uint8_t {
@@ -144,8 +145,14 @@ private:
     };
 
     // The run-time state, made on first use (once the component is on an object and so has an
-    // engine to log to); nullptr without a controller or an object.
-    AnimatorCore* Core() const;
+    // engine to log to); nullptr without a controller or an object. Inline: once made, it is a
+    // check of the optional.
+    AnimatorCore* Core() const { return core ? &*core : MakeCore(); }
+    AnimatorCore* MakeCore() const;
+    // Whether something may draw this animator's children: false only in a run where nothing
+    // draws. The engine's render world is looked up once and kept (services live as long as
+    // their engine).
+    bool MayBeSeen();
     void ResetCaches();
     void ResolveBindings();
     SceneObject* FindAnimated(std::string_view path) const;
@@ -182,6 +189,7 @@ private:
     // The pose of the last advance is not on every bound child (culled, or inactive children
     // skipped).
     bool poseOwed = false;
+    const RenderWorld* renderWorld = nullptr;
 };
 
 }  // namespace epoch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace epoch {
 
@@ -154,6 +155,8 @@ void AnimatorCore::Play(std::string_view stateName, int layer, float normalizedT
     run.state = state;
     run.time = time;
     run.atStart = time == 0.0;
+    // The time may go back: what the steady advance knew of the time ahead holds no more.
+    run.steadyState = -1;
 }
 
 void AnimatorCore::Rebind() {
@@ -256,6 +259,7 @@ void AnimatorCore::Take(const AnimatorController::Transition& transition, LayerR
     run.state = transition.to;
     run.time = 0.0;
     run.atStart = true;
+    run.steadyState = -1;
 }
 
 void AnimatorCore::Update(double dt) {
@@ -266,14 +270,30 @@ void AnimatorCore::Update(double dt) {
 void AnimatorCore::Advance(double dt) {
     firedEvents.clear();
     if (!(dt > 0.0) || !std::isfinite(dt)) dt = 0.0;
-    for (int layer = 0; layer < LayerCount(); ++layer) UpdateLayer(layer, dt);
-    // Element by element (most controllers have one layer): the lists keep their size.
-    bool changed = false;
-    const std::span<LayerRun> advanced = Runs(kAdvanced);
-    const std::span<LayerRun> previous = Runs(kPrevious);
     for (std::size_t i = 0; i < layerCount; ++i) {
-        previous[i] = advanced[i];
-        advanced[i] = layers[i];
+        LayerRun& run = layers[i];
+        // Most frames of most layers (a coin spinning, a stickman running): the time moves on
+        // within the pass and nothing else happens. The same sum as UpdateLayer's, so the time
+        // is the same to the bit.
+        if (run.steadyState == run.state && run.steadyAt == parameterVersion) {
+            const double to = run.time + dt * run.steadyRate;
+            if (to < run.steadyUntil) {
+                run.time = to;
+                continue;
+            }
+        }
+        UpdateLayer(static_cast<int>(i), dt);
+    }
+    // Element by element (most controllers have one layer), and only what the other sets are
+    // read for (a state and a time).
+    bool changed = false;
+    LayerRun* const advanced = layers.data() + kAdvanced * layerCount;
+    LayerRun* const previous = layers.data() + kPrevious * layerCount;
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        previous[i].state = advanced[i].state;
+        previous[i].time = advanced[i].time;
+        advanced[i].state = layers[i].state;
+        advanced[i].time = layers[i].time;
         changed = changed || advanced[i].state != previous[i].state;
     }
     statesChanged = changed && advancedOnce;
@@ -291,7 +311,10 @@ void AnimatorCore::EvaluatePose() {
     const std::span<LayerRun> evaluated = Runs(kEvaluated);
     if (posesValid && SameRuns(evaluated, advanced)) return;
     EvaluateAt(advanced);
-    for (std::size_t i = 0; i < layerCount; ++i) evaluated[i] = advanced[i];
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        evaluated[i].state = advanced[i].state;
+        evaluated[i].time = advanced[i].time;
+    }
     posesValid = true;
 }
 
@@ -369,10 +392,49 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
             FireEvents(layerIndex, clip, from, to, run.atStart);
         run.atStart = false;
         run.time = to;
-        if (!stoppedAtEnd) return;
+        if (!stoppedAtEnd) {
+            FindSteady(layer, run, clip, rate);
+            return;
+        }
         remaining = std::max(0.0, remaining - (to - from) / rate);
         atPassEnd = true;
     }
+}
+
+void AnimatorCore::FindSteady(const AnimatorController::Layer& layer, LayerRun& run, const Clip& clip,
+                              double rate) {
+    run.steadyState = -1;
+    const AnimatorController::State& state = layer.states[static_cast<std::size_t>(run.state)];
+    const bool ended = !clip.loop && run.time >= 1.0;
+    // The next advance looks for a transition first: steady only when the memo already says
+    // none is found at this parameter version (in this state, ended or not).
+    if (!(layer.anyStateTransitions.empty() && state.transitions.empty())) {
+        const std::size_t at = ended ? 1 : 0;
+        if (run.nothingAt[at] != parameterVersion || run.nothingIn[at] != run.state) return;
+    }
+    if (ended) {
+        // An ended clip stands still; adding dt x 0 keeps its time to the bit.
+        run.steadyRate = 0.0;
+        run.steadyUntil = std::numeric_limits<double>::infinity();
+    } else {
+        // The pass's end brings a clip-end transition, the next pass or the clip's end (the
+        // ordinary path handles each); an event ahead in the pass fires when reached.
+        double until = clip.loop ? std::floor(run.time) + 1.0 : 1.0;
+        if (clip.clip != nullptr) {
+            const double pass = clip.loop ? std::floor(run.time) : 0.0;
+            for (const AnimationEvent& event : clip.clip->Events()) {
+                const double at = pass + static_cast<double>(event.time);
+                if (at > run.time) {
+                    until = std::min(until, at);
+                    break;
+                }
+            }
+        }
+        run.steadyRate = rate;
+        run.steadyUntil = until;
+    }
+    run.steadyAt = parameterVersion;
+    run.steadyState = run.state;
 }
 
 void AnimatorCore::FireEvents(int layerIndex, const Clip& clip, double from, double to, bool includeFrom) {

@@ -135,6 +135,14 @@ private:
         // not ended [0] and ended [1].
         std::uint64_t nothingAt[2] = {0, 0};
         int nothingIn[2] = {-1, -1};
+        // The steady advance (kept in the current set only): while the layer stands in
+        // `steadyState` at parameter version `steadyAt`, an advance whose time stays below
+        // `steadyUntil` (the pass's end, or its next event) takes no transition, fires nothing
+        // and only adds dt x `steadyRate` to the time. Cleared by Play, Rebind and a transition.
+        int steadyState = -1;
+        std::uint64_t steadyAt = 0;
+        double steadyRate = 0;
+        double steadyUntil = 0;
     };
 
     struct Clip {
@@ -159,6 +167,8 @@ private:
                                                          LayerRun& run, bool atPassEnd) const;
     void Take(const AnimatorController::Transition& transition, LayerRun& run);
     void UpdateLayer(int layerIndex, double dt);
+    // Records the steady advance of a layer that `UpdateLayer` just left in `state` (see LayerRun).
+    void FindSteady(const AnimatorController::Layer& layer, LayerRun& run, const Clip& clip, double rate);
     void FireEvents(int layerIndex, const Clip& clip, double from, double to, bool includeFrom);
     // Evaluates the pose of the layers standing as in `runs` into `poses`.
     void EvaluateAt(std::span<const LayerRun> runs);

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,8 +207,9 @@ TEST(AnimatorCoreFloor, AFloorKeepsAParameterDrivenStateMovingWhenTheParameterDr
         float firerate;
         bool reachesRelease;  // within 2.5 s
     };
-    for (const Case& c : {Case{"", 0.0f, false}, Case{"", -1.0f, false}, Case{R"(, "minSpeed": 0.25)", 0.0f, true},
-                          Case{R"(, "minSpeed": 0.25)", -3.0f, true}, Case{R"(, "minSpeed": 0.25)", 1.0f, true}}) {
+    for (const Case& c :
+         {Case{"", 0.0f, false}, Case{"", -1.0f, false}, Case{R"(, "minSpeed": 0.25)", 0.0f, true},
+          Case{R"(, "minSpeed": 0.25)", -3.0f, true}, Case{R"(, "minSpeed": 0.25)", 1.0f, true}}) {
         SCOPED_TRACE(std::string(c.floor) + " at " + std::to_string(c.firerate));
         AnimatorController controller = Build(json(c.floor).c_str(), log);
         AnimatorCore animator(controller, log);
@@ -385,6 +388,132 @@ TEST(AnimatorCoreConditionTest, NumericConditionsCompareAsAuthored) {
         EXPECT_EQ(animator.IsInState(0, "Target"), c.switches);
         EXPECT_EQ(sink.CountErrors(), 0u);
     }
+}
+
+// A layer whose frame only moves its time takes a short path; these catch it going stale.
+TEST_F(AnimatorCoreTest, TheShortAdvanceGivesWayToWhateverChangedSinceItWasFound) {
+    // A speed change: the shot's time moves at the new rate from the next frame (steps of 1/16 s
+    // add up exactly).
+    animator.SetTrigger("Shot");
+    Run(0.0);
+    Run(0.0625);
+    Run(0.0625);
+    animator.SetFloat("firerate", 4.0f);
+    Run(0.0625);
+    EXPECT_EQ(animator.NormalizedTime(0), 0.375);
+    // An event inside the span advanced, and one exactly at its end.
+    EXPECT_THAT(Run(0.0625), ElementsAre("ShotEnded"));
+    animator.SetBool("Walking", true);
+    animator.Play("Walk", 0, 0.25f);
+    Run(0.0);
+    Run(0.0625);
+    EXPECT_THAT(Run(0.0625), ElementsAre("StepMid"));
+    EXPECT_EQ(animator.NormalizedTime(0), 0.5);
+    // Play back into an earlier pass of the same state: the events between are ahead again.
+    EXPECT_THAT(Run(0.5), ElementsAre("StepEnd", "StepStart", "StepMid"));
+    Run(0.0625);
+    animator.Play("Walk", 0, 0.25f);
+    EXPECT_THAT(Run(0.125), ElementsAre("StepMid"));
+    // A transition that becomes possible (a bool, a trigger) is taken at the next frame.
+    Run(0.0625);
+    animator.SetBool("Walking", false);
+    Run(0.0625);
+    EXPECT_TRUE(animator.IsInState(0, "Idle"));
+    Run(0.0625);
+    animator.SetTrigger("Restart");
+    Run(0.0);
+    EXPECT_TRUE(animator.IsInState(0, "Shoot"));
+    // Rebind: the default state from time 0.
+    Run(0.0625);
+    animator.Rebind();
+    Run(0.125);
+    EXPECT_TRUE(animator.IsInState(0, "Idle"));
+    EXPECT_EQ(animator.NormalizedTime(0), 0.0625);
+    // An ended clip stands still until a transition leaves it.
+    animator.SetBool("Dead", true);
+    Run(0.0);
+    Run(2.0);
+    Run(0.0625);
+    EXPECT_EQ(animator.NormalizedTime(0), 1.0);
+    animator.SetBool("Dead", false);
+    animator.SetTrigger("Restart");
+    Run(0.0625);
+    EXPECT_TRUE(animator.IsInState(0, "Shoot"));
+    EXPECT_EQ(sink.CountErrors(), 0u);
+}
+
+// The same script played on two animators, one of which sets the fire rate to the value it holds
+// every frame: a change of a parameter that changes nothing, after which every shortcut is
+// found anew. States, times (to the bit), events and poses must agree frame by frame.
+TEST_F(AnimatorCoreTest, TheShortAdvanceMatchesTheFullOneToTheBit) {
+    AnimatorCore reference(controller, log);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const double steps[] = {1.0 / 60.0, 1.0 / 30.0, 0.013, 0.0, 0.37, 1.0 / 60.0, 1.0 / 60.0, 2.5};
+    const auto both = [&](auto&& action) {
+        action(animator);
+        action(reference);
+    };
+    for (int frame = 0; frame < 6000; ++frame) {
+        SCOPED_TRACE(frame);
+        switch (next(40)) {
+            case 0:
+                both([](AnimatorCore& a) { a.SetTrigger("Shot"); });
+                break;
+            case 1:
+                both([&](AnimatorCore& a) { a.SetBool("Walking", frame % 3 != 0); });
+                break;
+            case 2: {
+                const float rate = 0.25f + 0.5f * static_cast<float>(next(8));
+                both([rate](AnimatorCore& a) { a.SetFloat("firerate", rate); });
+                break;
+            }
+            case 3: {
+                const float time = 0.125f * static_cast<float>(next(20));
+                const char* state = next(2) == 0 ? "Walk" : "Shoot";
+                both([&](AnimatorCore& a) { a.Play(state, 0, time); });
+                break;
+            }
+            case 4:
+                both([&](AnimatorCore& a) { a.SetBool("Dead", frame % 2 == 0); });
+                break;
+            case 5:
+                both([](AnimatorCore& a) { a.SetTrigger("Restart"); });
+                break;
+            case 6:
+                if (next(4) == 0) both([](AnimatorCore& a) { a.Rebind(); });
+                break;
+            default:
+                break;
+        }
+        reference.SetFloat("firerate", reference.GetFloat("firerate"));
+        const double dt = steps[next(8)];
+        animator.Update(dt);
+        reference.Update(dt);
+        ASSERT_EQ(animator.CurrentStateName(0), reference.CurrentStateName(0));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(animator.NormalizedTime(0)),
+                  std::bit_cast<std::uint64_t>(reference.NormalizedTime(0)));
+        ASSERT_EQ(animator.FiredEvents().size(), reference.FiredEvents().size());
+        for (std::size_t i = 0; i < animator.FiredEvents().size(); ++i)
+            ASSERT_EQ(animator.FiredEvents()[i].function, reference.FiredEvents()[i].function);
+        ASSERT_EQ(animator.Poses().size(), reference.Poses().size());
+        for (std::size_t i = 0; i < animator.Poses().size(); ++i) {
+            const AnimatorTrackPose& a = animator.Poses()[i];
+            const AnimatorTrackPose& b = reference.Poses()[i];
+            ASSERT_EQ(a.hasPosition, b.hasPosition);
+            ASSERT_EQ(a.hasScale, b.hasScale);
+            if (a.hasPosition) {
+                ASSERT_EQ(a.position.z, b.position.z);
+            }
+            if (a.hasScale) {
+                ASSERT_EQ(a.scale.x, b.scale.x);
+            }
+        }
+    }
+    EXPECT_EQ(sink.CountErrors(), 0u);
 }
 
 }  // namespace
