@@ -162,10 +162,13 @@ void Animator::Update(double dt) {
         // looks at the settled frame's cameras.
         if (MayBeSeen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
     }
-    if (state->FiredEvents().empty()) return;
+    // Apart, so that the frame of an animator that reached no event stays short.
+    if (!state->FiredEvents().empty()) DeliverEvents(*state);
+}
 
+void Animator::DeliverEvents(const AnimatorCore& state) {
     AnimationEvents& registry = AnimationEvents::Of(GetEngine());
-    for (const AnimatorFiredEvent& event : state->FiredEvents())
+    for (const AnimatorFiredEvent& event : state.FiredEvents())
         queued.push_back(EventId(registry, event.function));
     // An Update from inside an event function only queues: the loop below, further up the
     // stack, delivers its events after the ones already due.

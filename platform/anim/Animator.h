@@ -163,6 +163,8 @@ private:
     void PoseSeen();
     // The pose of the last advance, written to every child, when this animator owes it.
     void SettlePose();
+    // Queues the events of the last advance and, unless called from an event function, delivers them.
+    void DeliverEvents(const AnimatorCore& state);
     int EventId(AnimationEvents& registry, std::string_view function);
     bool CallsValid(const AnimationEvents& registry) const;
     void BuildCalls(const AnimationEvents& registry);
