@@ -210,13 +210,9 @@ void Animator::PoseSeen() {
 }
 
 void Animator::SettlePose() {
-    if (!poseOwed || !core || GetHandleSpace() == nullptr) return;
+    // An unseen run draws nothing: the pose stays owed.
+    if (!poseOwed || !core || GetHandleSpace() == nullptr || !MayBeSeen()) return;
     poseOwed = false;
-    // An unseen run draws nothing; the next advance poses anew where it is seen.
-    if (!MayBeSeen()) {
-        poseOwed = true;
-        return;
-    }
     core->EvaluatePose();
     WritePoses();
 }

@@ -8,6 +8,11 @@ namespace epoch {
 
 namespace {
 
+// Whether a state can be left by a transition at all (most animators play one state for good).
+bool HasTransitions(const AnimatorController::Layer& layer, const AnimatorController::State& state) {
+    return !layer.anyStateTransitions.empty() || !state.transitions.empty();
+}
+
 const char* TypeName(AnimatorParameterType type) {
     switch (type) {
         case AnimatorParameterType::Float:
@@ -225,8 +230,7 @@ bool AnimatorCore::ConditionsHold(const AnimatorController::Transition& transiti
 const AnimatorController::Transition* AnimatorCore::FindTransition(const AnimatorController::Layer& layer,
                                                                    LayerRun& run, bool atPassEnd) const {
     const AnimatorController::State& state = layer.states[static_cast<std::size_t>(run.state)];
-    // Most animators play one state for good (a coin spinning): nothing to look through.
-    if (layer.anyStateTransitions.empty() && state.transitions.empty()) return nullptr;
+    if (!HasTransitions(layer, state)) return nullptr;
     const Clip clip = ClipOf(state);
     // A clip that does not loop has ended once it stands at 1, and stays ended.
     const bool clipEnded = atPassEnd || (!clip.loop && run.time >= 1.0);
@@ -380,7 +384,7 @@ void AnimatorCore::UpdateLayer(int layerIndex, double dt) {
         // With a clip-end transition ready to go, stop at the end of this pass and let it switch.
         bool stoppedAtEnd = false;
         if (transitions < kMaxTransitionsPerUpdate && (clip.loop || from < 1.0) &&
-            !(layer.anyStateTransitions.empty() && state.transitions.empty())) {
+            HasTransitions(layer, state)) {
             const double passEnd = clip.loop ? std::floor(from) + 1.0 : 1.0;
             if (to >= passEnd && FindTransition(layer, run, true) != nullptr) {
                 to = passEnd;
@@ -408,7 +412,7 @@ void AnimatorCore::FindSteady(const AnimatorController::Layer& layer, LayerRun& 
     const bool ended = !clip.loop && run.time >= 1.0;
     // The next advance looks for a transition first: steady only when the memo already says
     // none is found at this parameter version (in this state, ended or not).
-    if (!(layer.anyStateTransitions.empty() && state.transitions.empty())) {
+    if (HasTransitions(layer, state)) {
         const std::size_t at = ended ? 1 : 0;
         if (run.nothingAt[at] != parameterVersion || run.nothingIn[at] != run.state) return;
     }
