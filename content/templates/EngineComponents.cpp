@@ -1,6 +1,7 @@
 #include "content/templates/EngineComponents.h"
 #include "content/FontWeightNames.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -232,7 +233,11 @@ void RegisterEngineComponents(ContentLibrary& library) {
         AnimatorDesc desc{{}, animator.cullingMode, animator.cullingRadius};
         ContentReader::Read(source, desc, report, file, path);
         animator.cullingMode = desc.cullingMode;
-        animator.cullingRadius = desc.cullingRadius;
+        // A negative or non-finite sphere would cull the animator wrongly or never: kept as it was.
+        if (std::isfinite(desc.cullingRadius) && desc.cullingRadius >= 0)
+            animator.cullingRadius = desc.cullingRadius;
+        else
+            report.Add(file, path + ".cullingRadius", "must be a finite number of 0 or more; ignored");
         if (desc.controller.empty()) return;
         if (auto controller =
                 ControllerFile(component.GetEngine(), desc.controller, report, file, path + ".controller"))

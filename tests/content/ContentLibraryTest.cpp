@@ -467,14 +467,18 @@ TEST_F(ContentLibraryTest, TemplateFileProblemsNameTheFileAndPath) {
     EXPECT_NE(ContentLibrary::Of(engine).Template("Bad"), nullptr) << "what could be read still loads";
 }
 
-TEST_F(ContentLibraryTest, AnAnimatorsCullingModeIsReadAndAnUnknownOneKeepsTheDefault) {
+TEST_F(ContentLibraryTest, AnAnimatorsCullingModeIsReadAndAnUnknownOneOrANegativeRadiusKeepsTheDefault) {
     ContentFolder folder;
     folder.Write("templates/Culled.json", R"({ "name": "Culled",
       "components": [ { "type": "Animator", "fields": { "controller": "anim/coin.json",
                         "cullingMode": "CullUpdateTransforms", "cullingRadius": 2.5 } } ] })");
     folder.Write("templates/Odd.json", R"({ "name": "Odd",
-      "components": [ { "type": "Animator", "fields": { "cullingMode": "WhenFar" } } ] })");
+      "components": [ { "type": "Animator", "fields": { "cullingMode": "WhenFar", "cullingRadius": -3 } } ] })");
     ContentReport report = Load(folder.root);
+    EXPECT_TRUE(Has(report,
+                    "templates/Odd.json: components[0].fields.cullingRadius: must be a finite number of 0 or "
+                    "more; ignored"))
+        << All(report);
     EXPECT_TRUE(Has(report,
                     "templates/Odd.json: components[0].fields.cullingMode: unknown value \"WhenFar\" "
                     "(one of: AlwaysAnimate, CullUpdateTransforms)"))
@@ -488,6 +492,7 @@ TEST_F(ContentLibraryTest, AnAnimatorsCullingModeIsReadAndAnUnknownOneKeepsTheDe
     const auto* odd = library.Template("Odd")->GetComponent<Animator>();
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(odd->cullingMode, AnimatorCullingMode::AlwaysAnimate);
+    EXPECT_FLOAT_EQ(odd->cullingRadius, 1.0f) << "a negative sphere keeps the default";
 
     // Shipped: what only the picture reads of its posed children culls; the weapon's rigs,
     // whose own placement carries the muzzle, do not.
