@@ -15,17 +15,18 @@
 
 namespace epoch {
 
+// Reads the files the game ships the quick way: their JSON through SafeJson, into the
+// parts of the model ModelLoader uses, each as the library would fill it (the buffer
+// views' targets, which the library infers from their use and ModelLoader does not
+// read, are left unset). True only for a file of the plain form (one embedded buffer;
+// only the keys and kinds of value a plain file has: no images, textures, skins,
+// cameras, extensions, sparse accessors, matrices or outside files) that the library
+// reads too; anything else is left to the library, so its verdict and its wording stand.
+bool ReadPlainGlb(std::span<const std::uint8_t> bytes, tinygltf::Model& model);
+
 // Parses a .glb held in memory; false with the library's error text when it is broken.
 // Images in the file are skipped unread. Nothing is thrown. A plain file (ReadPlainGlb)
 // is read without the library.
-// Reads the files the game ships the quick way: their JSON through SafeJson, into the
-// parts of the model ModelLoader uses, each as the library would fill it. True only for
-// a file of the plain form (one embedded buffer; only the keys and kinds of value a
-// plain file has: no images, textures, skins, cameras, extensions, sparse accessors,
-// matrices or outside files) that the library reads too; anything else is left to the
-// library, so its verdict and its wording stand.
-bool ReadPlainGlb(std::span<const std::uint8_t> bytes, tinygltf::Model& model);
-
 bool ImportGltfBinary(std::span<const std::uint8_t> bytes, tinygltf::Model& model, std::string& error,
                       std::string& warning);
 

@@ -71,14 +71,12 @@ public:
                 }
             return true;
         }
+        // The integer types (normalised or not): always finite.
         for (std::size_t e = 0; e < accessor->count; ++e) {
             const std::uint8_t* element = base + e * stride;
             for (int c = 0; c < components; ++c) {
                 float value = 0;
                 switch (accessor->componentType) {
-                    case TINYGLTF_COMPONENT_TYPE_FLOAT:
-                        std::memcpy(&value, element + c * 4, 4);
-                        break;
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
                         value = element[c] / (accessor->normalized ? 255.0f : 1.0f);
                         break;
@@ -91,10 +89,6 @@ public:
                     default:
                         problem = "accessor " + std::to_string(index) + " has an unsupported component type";
                         return false;
-                }
-                if (!std::isfinite(value)) {
-                    problem = "accessor " + std::to_string(index) + " holds a value that is not a number";
-                    return false;
                 }
                 out[e * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = value;
             }
