@@ -190,6 +190,11 @@ TEST(MeshGeometry, DataMeshesClosedInwardsAreTurnedOutwardKeepingTheirVertices) 
     for (const MeshGeometry& kept : {TwoParts(box, Reversed(box), {5, 0, 0}),
                                      TwoParts(Reversed(box), Reversed(Scaled(box, 0.5f)), {0.75f, 0, 0})})
         EXPECT_EQ(MeshGeometry::FromMesh(*meshOf(kept)).indices, kept.indices);
+    // A model without normals of its own gets them from its winding; turned over, they face out.
+    const MeshGeometry made = MeshGeometry::FromMesh(*Mesh::FromData(inward.positions, {}, inward.indices));
+    ASSERT_EQ(made.normals.size(), made.positions.size());
+    for (std::size_t v = 0; v < made.positions.size(); ++v)
+        EXPECT_GT(Vec3::Dot(made.normals[v], made.positions[v]), 0.0f) << "vertex " << v;
 }
 
 }  // namespace
