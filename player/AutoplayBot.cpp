@@ -97,7 +97,7 @@ bool AutoplayBot::Frame(std::int64_t frame) {
                 Finish(frame);
                 return false;
             }
-            if (PanelManager::IsPanelActive<LevelCompletedPanel>(engine)) {
+            if (LevelCompletedShown()) {
                 ++summary.levelsCompleted;
                 if (pressed) pointer->Release();
                 pressed = false;
@@ -120,6 +120,19 @@ bool AutoplayBot::Frame(std::int64_t frame) {
             return false;
     }
     return false;
+}
+
+bool AutoplayBot::LevelCompletedShown() {
+    PanelManager* manager = PanelManager::Instance(engine);
+    Panel* current = manager ? manager->CurrentPanel() : nullptr;
+    if (current == nullptr) return false;
+    // A handle that still reads as this panel is this very panel (its generation would
+    // have moved had the slot been reused), so its type is the one found before.
+    if (checkedPanel.Get() != current) {
+        checkedPanel = ComponentHandle<Panel>(current);
+        checkedPanelIsCompleted = dynamic_cast<LevelCompletedPanel*>(current) != nullptr;
+    }
+    return checkedPanelIsCompleted;
 }
 
 void AutoplayBot::Observe(PlayerController& controller, std::int64_t frame) {
@@ -276,17 +289,32 @@ void AutoplayBot::FindLaneTargets() {
     while (!open.empty()) {
         SceneObject* object = open.back();
         open.pop_back();
-        if (object->Tag() == "Gate" && object->GetComponent<GateController>())
-            laneTargets.push_back({object->Handle(), 0});
-        else if (object->GetComponent<MoneyCollectableController>())
-            laneTargets.push_back({object->Handle(), 1});
+        if (auto* gate = object->Tag() == "Gate" ? object->GetComponent<GateController>() : nullptr)
+            laneTargets.push_back({object->Handle(), 0, ComponentHandle<GateController>(gate), {}});
+        else if (auto* money = object->GetComponent<MoneyCollectableController>())
+            laneTargets.push_back(
+                {object->Handle(), 1, {}, ComponentHandle<MoneyCollectableController>(money)});
         else if (object->GetComponent<CollectableBullet>())
-            laneTargets.push_back({object->Handle(), 2});
+            laneTargets.push_back({object->Handle(), 2, {}, {}});
         else if (object->GetComponent<CalendarManager>())
-            laneTargets.push_back({object->Handle(), 3});
+            laneTargets.push_back({object->Handle(), 3, {}, {}});
         for (int i = 0; i < object->ChildCount(); ++i) open.push_back(object->Child(i));
     }
 }
+
+namespace {
+
+// The component a search of the object would find now: the one found with the target while
+// it is there and not being destroyed (components only join at the end of the list, so it is
+// still the first of its type), else a new search.
+template <class T>
+T* Resolved(const ComponentHandle<T>& kept, const SceneObject& object) {
+    T* component = kept.Get();
+    if (component && !component->IsDestroyed()) return component;
+    return object.GetComponent<T>();
+}
+
+}  // namespace
 
 float AutoplayBot::ChooseTarget(PlayerController& controller, float weave) const {
     SceneObject* rig = controller.Object().Parent();
@@ -304,7 +332,7 @@ float AutoplayBot::ChooseTarget(PlayerController& controller, float weave) const
         if (ahead < 0.5f || ahead > kLookAhead) continue;
         const float x = place.x - at.x;
         if (entry.kind == 0) {
-            auto* gate = object->GetComponent<GateController>();
+            GateController* gate = Resolved(entry.gate, *object);
             if (gate->IsDeactivated()) continue;
             if (gate->GetBuffAmount() < 0 && gate->IsUnlocked()) {
                 if (ahead < nearest + 4) {
@@ -313,7 +341,7 @@ float AutoplayBot::ChooseTarget(PlayerController& controller, float weave) const
                 }
                 continue;
             }
-        } else if (entry.kind == 1 && object->GetComponent<MoneyCollectableController>()->IsCollected()) {
+        } else if (entry.kind == 1 && Resolved(entry.money, *object)->IsCollected()) {
             continue;
         }
         if (ahead < nearest) {

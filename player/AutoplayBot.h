@@ -9,6 +9,9 @@
 namespace epoch {
 
 class Engine;
+class GateController;
+class MoneyCollectableController;
+class Panel;
 class PlayerController;
 class ProgrammableInputSource;
 class SceneObject;
@@ -92,11 +95,21 @@ private:
     // Presses and releases the pointer on the middle of a button.
     bool Click(SceneObject& button);
 
+    // Whether the current panel is the level-completed screen; the answer is kept for the
+    // panel it was found for, so a frame asks the panel's type only when the panel changed.
+    bool LevelCompletedShown();
+
     struct LaneTarget {
         ObjectHandle object;
         int kind = 0;  // 0 gate, 1 money, 2 bullet pickup, 3 calendar
+        // The target's gate or money component as found with the target, so a frame does
+        // not search the object's components; looked up again if it is gone or going.
+        ComponentHandle<GateController> gate;
+        ComponentHandle<MoneyCollectableController> money;
     };
     std::vector<LaneTarget> laneTargets;
+    ComponentHandle<Panel> checkedPanel;
+    bool checkedPanelIsCompleted = false;
     int levelsToPlay = 0;
     Buyer buyer = Buyer::None;
     int purchases = 0;

@@ -1,7 +1,9 @@
 #include "platform/path/Path.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace epoch {
@@ -107,6 +109,10 @@ void Path::BuildSegments(const std::vector<Vec3>& points) {
         Store(p1 * -3.0 + p2 * 3.0 - m1 * 2.0 - m2, segment.b);
         Store(m1, segment.c);
         Store(p1, segment.d);
+        for (int axis = 0; axis < 3; ++axis) {
+            segment.a3[axis] = 3.0 * segment.a[axis];
+            segment.b2[axis] = 2.0 * segment.b[axis];
+        }
         segments.push_back(segment);
         chordDirections.push_back((points[i + 1] - points[i]).Normalized());
     }
@@ -135,21 +141,33 @@ void Path::BuildTable() {
     length = distance;
 }
 
-double Path::Speed(std::size_t segment, double u) const {
-    const Segment& s = segments[segment];
-    double squared = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-        const double derivative = (3.0 * s.a[axis] * u + 2.0 * s.b[axis]) * u + s.c[axis];
-        squared += derivative * derivative;
-    }
+namespace {
+
+// |p'(u)| of one piece: ((3a u + 2b) u + c) per axis, summed in axis order as the table was built.
+inline double SpeedOf(const double (&a3)[3], const double (&b2)[3], const double (&c)[3], double u) {
+    const double x = (a3[0] * u + b2[0]) * u + c[0];
+    const double y = (a3[1] * u + b2[1]) * u + c[1];
+    const double z = (a3[2] * u + b2[2]) * u + c[2];
+    double squared = x * x;
+    squared += y * y;
+    squared += z * z;
     return std::sqrt(squared);
 }
 
+}  // namespace
+
+double Path::Speed(std::size_t segment, double u) const {
+    const Segment& s = segments[segment];
+    return SpeedOf(s.a3, s.b2, s.c, u);
+}
+
 double Path::ArcLength(std::size_t segment, double u0, double u1) const {
+    const Segment& s = segments[segment];
     const double half = 0.5 * (u1 - u0);
     const double middle = 0.5 * (u1 + u0);
     double sum = 0;
-    for (int i = 0; i < 5; ++i) sum += kGaussWeights[i] * Speed(segment, middle + half * kGaussNodes[i]);
+    for (int i = 0; i < 5; ++i)
+        sum += kGaussWeights[i] * SpeedOf(s.a3, s.b2, s.c, middle + half * kGaussNodes[i]);
     return sum * half;
 }
 
@@ -167,7 +185,7 @@ Vec3 Path::Derivative(const CurvePoint& point) const {
     const Segment& s = segments[point.segment];
     const double u = point.u;
     double out[3];
-    for (int axis = 0; axis < 3; ++axis) out[axis] = (3.0 * s.a[axis] * u + 2.0 * s.b[axis]) * u + s.c[axis];
+    for (int axis = 0; axis < 3; ++axis) out[axis] = (s.a3[axis] * u + s.b2[axis]) * u + s.c[axis];
     return {static_cast<float>(out[0]), static_cast<float>(out[1]), static_cast<float>(out[2])};
 }
 
@@ -202,7 +220,11 @@ Path::CurvePoint Path::PointAtDistance(double distance) const {
         const double error = start.distance + ArcLength(start.segment, u0, u) - distance;
         const double speed = Speed(start.segment, u);
         if (speed < 1e-12) break;
-        u = std::clamp(u - error / speed, u0, u1);
+        const double next = std::clamp(u - error / speed, u0, u1);
+        // A step that lands on the bits it started from would land there again: every later
+        // step computes the same numbers from the same u, so the answer is already final.
+        if (std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(u)) break;
+        u = next;
     }
     return {start.segment, u};
 }

@@ -62,11 +62,15 @@ public:
 
 private:
     // One cubic piece, p(u) = ((a u + b) u + c) u + d for u in [0, 1], in double precision.
+    // The derivative's coefficients 3a and 2b are kept beside them: the speed is evaluated
+    // about twenty times a lookup, and 3.0 * a and 2.0 * b round the same stored as computed.
     struct Segment {
         double a[3];
         double b[3];
         double c[3];
         double d[3];
+        double a3[3];
+        double b2[3];
     };
     // A row of the arc-length table: the parameter and the distance from the start.
     struct Sample {

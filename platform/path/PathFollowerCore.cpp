@@ -1,7 +1,9 @@
 #include "platform/path/PathFollowerCore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace epoch {
 
@@ -35,7 +37,13 @@ void PathFollowerCore::MoveTo(double newPercent, bool fire) {
 
 PathPlacement PathFollowerCore::Placement() const {
     if (path == nullptr) return {Vec3::Zero(), Quat::Identity()};
-    return path->PlacementAtPercent(percent);
+    // Keyed by the percent's bits: the same bits give the path's same answer.
+    if (placementKept && std::bit_cast<std::uint64_t>(keptPercent) == std::bit_cast<std::uint64_t>(percent))
+        return keptPlacement;
+    keptPlacement = path->PlacementAtPercent(percent);
+    keptPercent = percent;
+    placementKept = true;
+    return keptPlacement;
 }
 
 }  // namespace epoch

@@ -29,8 +29,12 @@ public:
     explicit PathFollowerCore(const Path* followedPath, const PathTriggers* marks = nullptr)
         : path(followedPath), triggers(marks) {}
 
-    // The percent is kept when the path changes.
-    void SetPath(const Path* newPath) { path = newPath; }
+    // The percent is kept when the path changes. Setting a path (the same one too) forgets
+    // the placement kept for the last percent, so a path rebuilt in place is read again.
+    void SetPath(const Path* newPath) {
+        path = newPath;
+        placementKept = false;
+    }
     const Path* GetPath() const { return path; }
     void SetTriggers(const PathTriggers* newTriggers) { triggers = newTriggers; }
 
@@ -56,6 +60,8 @@ public:
     bool HasEnded() const { return ended; }
 
     // Position and rotation at the current percent, for the wrapper to write to its object.
+    // The last answer is kept with the percent it was for: a follower standing still (no
+    // speed, at an end, or set to where it is) asks the path once.
     PathPlacement Placement() const;
 
 private:
@@ -68,6 +74,10 @@ private:
     double followSpeed = 0;
     double percent = 0;
     bool ended = false;
+    // The placement at keptPercent on the current path, valid while placementKept.
+    mutable PathPlacement keptPlacement;
+    mutable double keptPercent = 0;
+    mutable bool placementKept = false;
 };
 
 }  // namespace epoch

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/path/PathFollowerCore.h"
@@ -154,6 +155,75 @@ TEST(PathFollowerCoreCurveTest, WithoutAValidPathStaysPut) {
     follower.Advance(1.0);
     EXPECT_EQ(follower.Percent(), 0.0);
     EXPECT_EQ(follower.Placement().position, Vec3(3, 0, 4));
+}
+
+// The placement is kept for the percent it was asked at. Each way the follower's percent or
+// path can change must give the placement of the new state, never the kept one: on the
+// straight path along +Z the position's z is 100 x percent, on the one along +X its x is.
+TEST(PathFollowerCorePlacementTest, TheKeptPlacementNeverOutlivesAChangeOfPercentOrPath) {
+    struct Case {
+        const char* change;
+        void (*apply)(PathFollowerCore& follower, Path& alongZ, Path& alongX);
+        Vec3 expected;
+    };
+    const Case cases[] = {
+        {"SetPercent", [](PathFollowerCore& f, Path&, Path&) { f.SetPercent(0.75); }, {0, 0, 75}},
+        {"SetPercent firing marks",
+         [](PathFollowerCore& f, Path&, Path&) { f.SetPercent(0.1, true); },
+         {0, 0, 10}},
+        {"Advance",
+         [](PathFollowerCore& f, Path&, Path&) {
+             f.SetFollowSpeed(20);
+             f.Advance(0.5);
+         },
+         {0, 0, 50}},
+        {"Advance backward",
+         [](PathFollowerCore& f, Path&, Path&) {
+             f.SetFollowSpeed(-20);
+             f.Advance(1);
+         },
+         {0, 0, 20}},
+        {"another path", [](PathFollowerCore& f, Path&, Path& alongX) { f.SetPath(&alongX); }, {40, 0, 0}},
+        {"the same path rebuilt in place and set again",
+         [](PathFollowerCore& f, Path& alongZ, Path&) {
+             alongZ = Path({{0, 0, 0}, {0, 0, 200}});
+             f.SetPath(&alongZ);
+         },
+         {0, 0, 80}},
+        {"no path", [](PathFollowerCore& f, Path&, Path&) { f.SetPath(nullptr); }, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Path alongZ({{0, 0, 0}, {0, 0, 100}});
+        Path alongX({{0, 0, 0}, {100, 0, 0}});
+        PathFollowerCore follower(&alongZ);
+        follower.SetPercent(0.4);
+        ASSERT_NEAR(follower.Placement().position.z, 40.0f, 1e-4f);  // kept now
+        c.apply(follower, alongZ, alongX);
+        const Vec3 position = follower.Placement().position;
+        EXPECT_NEAR(position.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(position.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(position.z, c.expected.z, 1e-4f);
+    }
+}
+
+// Asking again gives the path's own bits; a copy that moves keeps its answer apart from the
+// original's.
+TEST(PathFollowerCorePlacementTest, AskingAgainOrFromAMovedCopyGivesThePathsOwnBits) {
+    const Path path({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}});
+    PathFollowerCore follower(&path);
+    follower.SetPercent(0.6);
+    const PathPlacement atSixty = path.PlacementAtPercent(0.6);
+    const PathPlacement atTwenty = path.PlacementAtPercent(0.2);
+    const auto same = [](const PathPlacement& a, const PathPlacement& b) {
+        return std::memcmp(&a, &b, sizeof(PathPlacement)) == 0;
+    };
+    EXPECT_TRUE(same(follower.Placement(), atSixty));
+    EXPECT_TRUE(same(follower.Placement(), atSixty));
+    PathFollowerCore copy = follower;
+    copy.SetPercent(0.2);
+    EXPECT_TRUE(same(copy.Placement(), atTwenty));
+    EXPECT_TRUE(same(follower.Placement(), atSixty));
 }
 
 }  // namespace

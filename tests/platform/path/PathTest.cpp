@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -176,6 +178,53 @@ TEST(PathTest, DegenerateInputsGiveAZeroLengthPathAtTheFirstPoint) {
         EXPECT_EQ(path.ClosestPercent({9, 9, 9}), 0.0);
     }
     EXPECT_FALSE(Path().IsValid());
+}
+
+// The lookups are part of what a recorded run reproduces: the player's placement feeds the
+// contacts, so a change to the arithmetic (another order of sums, a fused multiply-add, a
+// different end to the Newton walk) changes runs. These are the bits of the lookup as the
+// shipped runs were recorded with, on a path with a tight corner after a straight, a climb
+// and uneven spacing.
+TEST(PathTest, LookupsKeepTheBitsRecordedRunsWereMadeWith) {
+    struct Expected {
+        double percent;
+        std::uint32_t position[3];
+        std::uint32_t rotation[4];
+    };
+    const Expected table[] = {
+        {0, {0x00000000u, 0x00000000u, 0x00000000u}, {0x00000000u, 0x00000000u, 0x00000000u, 0x3f800000u}},
+        {0.0137,
+         {0xbbae2029u, 0x00000000u, 0x3fb803dfu},
+         {0x00000000u, 0xbb686f86u, 0x80000000u, 0x3f7fff97u}},
+        {0.25, {0xbf1d3323u, 0x00000000u, 0x41d1cf63u}, {0x00000000u, 0xbc158df7u, 0x80000000u, 0x3f7ffd45u}},
+        {0.4432,
+         {0x40ad6dd4u, 0x3fde0fd3u, 0x4229927cu},
+         {0xbe1dde4fu, 0x3ee3ea31u, 0x3d9ff71du, 0x3f60ed5cu}},
+        {0.5, {0x40ea5697u, 0x4025c783u, 0x423f4c7bu}, {0xbcfae3a0u, 0x3d84c549u, 0x3b0274bcu, 0x3f7f5733u}},
+        {0.61803,
+         {0x40c2365cu, 0x403fbcf2u, 0x426fae88u},
+         {0xbc926b64u, 0xbeae571du, 0xbbd42588u, 0x3f70a712u}},
+        {0.777,
+         {0xc0b213a3u, 0x401ab107u, 0x42859550u},
+         {0x3d51fae0u, 0xbca271bau, 0x3a8571b4u, 0x3f7f9ce4u}},
+        {0.9999,
+         {0xc0800003u, 0x3a8d8829u, 0x42b3faa8u},
+         {0x3d5305f5u, 0x390b5064u, 0xb6e5fb2fu, 0x3f7fa8f8u}},
+        {1, {0xc0800000u, 0x26000000u, 0x42b40000u}, {0x3d530486u, 0xa48d0dc8u, 0x2268d8dbu, 0x3f7fa8f9u}},
+    };
+    const Path path({{0, 0, 0}, {0, 0, 40}, {1, 0, 41}, {6, 2, 43}, {6, 3, 60}, {-4, 3, 61}, {-4, 0, 90}});
+    EXPECT_EQ(path.Length(), 104.93656369256323);
+    for (const Expected& expected : table) {
+        SCOPED_TRACE(expected.percent);
+        const PathPlacement placement = path.PlacementAtPercent(expected.percent);
+        const float position[3] = {placement.position.x, placement.position.y, placement.position.z};
+        const float rotation[4] = {placement.rotation.x, placement.rotation.y, placement.rotation.z,
+                                   placement.rotation.w};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(position[i]), expected.position[i]) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(rotation[i]), expected.rotation[i]) << i;
+    }
 }
 
 }  // namespace
