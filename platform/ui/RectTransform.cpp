@@ -9,23 +9,23 @@
 
 namespace epoch {
 
-namespace {
-
-RectTransform* RectOf(const SceneObject* object) {
-    return object ? object->GetComponent<RectTransform>() : nullptr;
+RectTransform* RectTransform::ParentRectTransform() const {
+    return parentRectLookup.On(Object().Parent());
 }
 
-}  // namespace
+Canvas* RectTransform::OwnCanvas() const {
+    return canvasLookup.On(&Object());
+}
 
 UiRect RectTransform::ParentRect() const {
-    const RectTransform* parent = RectOf(Object().Parent());
+    const RectTransform* parent = ParentRectTransform();
     // An element without a parent rectangle has just its size delta, placed at its
     // Transform (a picture made at a screen point before it joins a canvas).
     return parent ? parent->LocalRect() : UiRect{};
 }
 
 UiRect RectTransform::LocalRect() const {
-    if (const Canvas* canvas = Object().GetComponent<Canvas>()) {
+    if (const Canvas* canvas = OwnCanvas()) {
         // A canvas's rectangle is the canvas: the screen (centred on the canvas
         // position) or the world canvas's own size around its pivot.
         const Vec2 size = canvas->Size();
@@ -59,7 +59,7 @@ void RectTransform::Sync(UiSystem& ui) {
     if (synced && !dirty && sameParent && syncedGeneration == ui.LayoutGeneration()) return;
 
     // A canvas object is placed by its canvas (screen) or like a scene object (world).
-    const Vec2 reference = Object().GetComponent<Canvas>() ? Vec2{} : AnchorReference(ParentRect());
+    const Vec2 reference = OwnCanvas() ? Vec2{} : AnchorReference(ParentRect());
     if (synced && sameParent && !(reference == appliedReference)) {
         // The parent rectangle changed under the element: keep its anchored position.
         Transform& transform = GetTransform();
@@ -80,8 +80,8 @@ void RectTransform::Sync(UiSystem& ui) {
 }
 
 void RectTransform::SyncChain() {
-    if (RectTransform* parent = RectOf(Object().Parent())) parent->SyncChain();
-    if (Canvas* canvas = Object().GetComponent<Canvas>()) canvas->ApplyPlacement();
+    if (RectTransform* parent = ParentRectTransform()) parent->SyncChain();
+    if (Canvas* canvas = OwnCanvas()) canvas->ApplyPlacement();
     Sync();
 }
 
@@ -187,7 +187,8 @@ bool RectTransform::ContainsAsLaidOut(Vec2 screenPoint) const {
 void RectTransform::SetParent(SceneObject* newParent, bool keepScreenPlace) {
     // Both ends current first, so that "where it is on screen" is where it is drawn.
     SyncChain();
-    if (RectTransform* target = RectOf(newParent)) target->SyncChain();
+    if (RectTransform* target = newParent ? newParent->GetComponent<RectTransform>() : nullptr)
+        target->SyncChain();
     const Vec2 anchored = AnchoredPosition();
     Object().SetParent(newParent, keepScreenPlace);
     // The sync sees the new parent and marks the subtree for the next pass.

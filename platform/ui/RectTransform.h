@@ -9,6 +9,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/KeptComponentLookup.h"
 #include "platform/ui/UiRect.h"
 
 namespace epoch {
@@ -104,6 +105,9 @@ private:
     friend class UiSystem;
 
     UiRect ParentRect() const;
+    // The parent object's rectangle and this object's canvas, as GetComponent finds them.
+    RectTransform* ParentRectTransform() const;
+    Canvas* OwnCanvas() const;
     Vec2 AnchorReference(const UiRect& parentRect) const;
     // As of the last sync, for the interface system's hit tests after a layout
     // refresh: no sync, no component lookups.
@@ -128,6 +132,9 @@ private:
     std::uint64_t syncedGeneration = 0;
     UiRect laidOutRect;
     ComponentHandle<Canvas> laidOutCanvas;
+    // The searches behind the chain of rectangles, kept while they cannot have changed.
+    KeptComponentLookup<RectTransform> parentRectLookup;
+    KeptComponentLookup<Canvas> canvasLookup;
 };
 
 }  // namespace epoch

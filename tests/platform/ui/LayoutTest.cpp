@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "platform/ui/Image.h"
@@ -274,6 +276,119 @@ TEST_F(LayoutTest, AFilledImageShowsThePartFromItsOrigin) {
     image->SetFillMethod(ImageFillMethod::Vertical);
     EXPECT_EQ(image->VisibleRect(), (UiRect{0, 30, 200, 10}));
 }
+
+// A rectangle keeps what it found of its parent's rectangle and of its own canvas while
+// neither can have changed. Each way they can change must show in the very next query, with
+// no frame in between: the element is 40 units smaller than its parent rectangle each way.
+struct ChainCase {
+    const char* name;
+    // Arranges the scene and returns the element whose size is asked.
+    std::function<RectTransform*(UiTest&)> arrange;
+    Vec2 before;
+    // Changes what the element's rectangle depends on; returns the rectangle to ask then.
+    std::function<RectTransform*(UiTest&, RectTransform&)> change;
+    Vec2 after;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KeptChain : public UiTest, public ::testing::WithParamInterface<ChainCase> {
+public:
+    // A stretched element 40 units inside its parent.
+    RectTransform* Inner(SceneObject* parent) {
+        return Element("Inner", parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40});
+    }
+    RectTransform* Box(const char* name, Vec2 size) {
+        return Element(name, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size);
+    }
+};
+
+TEST_P(KeptChain, TheNextQuerySeesTheChange) {
+    const ChainCase& c = GetParam();
+    RectTransform* element = c.arrange(*this);
+    EXPECT_EQ(element->Size(), c.before);
+    EXPECT_EQ(element->Size(), c.before);  // asked twice: now answered from what was kept
+    RectTransform* asked = c.change(*this, *element);
+    EXPECT_EQ(asked->Size(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, KeptChain,
+    ::testing::Values(ChainCase{
+                          "ParentGainsARectangle",
+                          [](UiTest& test) {
+                              return static_cast<KeptChain&>(test).Inner(
+                                  test.world().CreateObject("Plain", test.canvasObject));
+                          },
+                          {-40, -40},
+                          [](UiTest&, RectTransform& e) {
+                              e.Object().Parent()->AddComponent<RectTransform>()->SetSizeDelta({300, 200});
+                              return &e;
+                          },
+                          {260, 160}},
+                      ChainCase{"ParentsRectangleDestroyed",
+                                [](UiTest& test) {
+                                    auto& s = static_cast<KeptChain&>(test);
+                                    return s.Inner(&s.Box("Parent", {400, 400})->Object());
+                                },
+                                {360, 360},
+                                [](UiTest& test, RectTransform& e) {
+                                    test.world().Destroy(e.Object().Parent()->GetComponent<RectTransform>());
+                                    return &e;
+                                },
+                                {-40, -40}},
+                      ChainCase{"MovedUnderAnotherParent",
+                                [](UiTest& test) {
+                                    auto& s = static_cast<KeptChain&>(test);
+                                    s.Box("Other", {200, 300});
+                                    return s.Inner(&s.Box("Parent", {400, 400})->Object());
+                                },
+                                {360, 360},
+                                [](UiTest& test, RectTransform& e) {
+                                    e.Object().SetParent(test.world().FindByName("Other"), true);
+                                    return &e;
+                                },
+                                {160, 260}},
+                      ChainCase{"ACanvasJoinsTheObject",
+                                [](UiTest& test) {
+                                    auto& s = static_cast<KeptChain&>(test);
+                                    return s.Inner(&s.Box("Parent", {400, 400})->Object());
+                                },
+                                {360, 360},
+                                [](UiTest&, RectTransform& e) {
+                                    e.Object().AddComponent<Canvas>();
+                                    return &e;
+                                },
+                                {1080, 1920}},
+                      ChainCase{"ItsCanvasDestroyed",
+                                [](UiTest& test) {
+                                    auto& s = static_cast<KeptChain&>(test);
+                                    RectTransform* inner = s.Inner(&s.Box("Parent", {400, 400})->Object());
+                                    inner->Object().AddComponent<Canvas>();
+                                    return inner;
+                                },
+                                {1080, 1920},
+                                [](UiTest& test, RectTransform& e) {
+                                    test.world().Destroy(e.Object().GetComponent<Canvas>());
+                                    return &e;
+                                },
+                                {360, 360}},
+                      ChainCase{"ACopyUnderAnotherParent",
+                                [](UiTest& test) {
+                                    auto& s = static_cast<KeptChain&>(test);
+                                    s.Box("Other", {200, 300});
+                                    return s.Inner(&s.Box("Parent", {400, 400})->Object());
+                                },
+                                {360, 360},
+                                [](UiTest& test, RectTransform& e) {
+                                    SceneObject* copy = test.world().Instantiate(
+                                        e.Object(), test.world().FindByName("Other"));
+                                    return copy->GetComponent<RectTransform>();
+                                },
+                                {160, 260}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace epoch
