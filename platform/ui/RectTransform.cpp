@@ -197,7 +197,13 @@ void RectTransform::SetParent(SceneObject* newParent, bool keepScreenPlace) {
 }
 
 Canvas* RectTransform::GetCanvas() const {
-    return Object().GetComponentInAncestors<Canvas>();
+    // GetComponentInAncestors, a level at a time through the kept searches where the levels
+    // are rectangles; an object without one above is searched the plain way.
+    if (Canvas* own = OwnCanvas()) return own;
+    const SceneObject* parent = Object().Parent();
+    if (!parent) return nullptr;
+    if (const RectTransform* above = ParentRectTransform()) return above->GetCanvas();
+    return parent->GetComponentInAncestors<Canvas>();
 }
 
 void RectTransform::OnCreate() {

@@ -277,6 +277,28 @@ TEST_F(LayoutTest, AFilledImageShowsThePartFromItsOrigin) {
     EXPECT_EQ(image->VisibleRect(), (UiRect{0, 30, 200, 10}));
 }
 
+// The nearest canvas is found through the same kept searches: each change to the chain above
+// shows in the next query.
+TEST_F(LayoutTest, TheNearestCanvasFollowsTheChainAbove) {
+    RectTransform* middle = Element("Middle", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400});
+    RectTransform* leaf = Element("Leaf", &middle->Object(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    EXPECT_EQ(leaf->GetCanvas(), canvas);
+    EXPECT_EQ(leaf->GetCanvas(), canvas);
+    // A canvas of its own on the middle element (a nested canvas, as world canvases are).
+    Canvas* nested = middle->Object().AddComponent<Canvas>(CanvasRenderMode::WorldSpace);
+    EXPECT_EQ(leaf->GetCanvas(), nested);
+    world().Destroy(nested);
+    EXPECT_EQ(leaf->GetCanvas(), canvas);
+    // Under a plain object (no rectangle) of another canvas: found past the plain level.
+    SceneObject* other = world().CreateObject("Other Canvas");
+    Canvas* otherCanvas = other->AddComponent<Canvas>();
+    SceneObject* plain = world().CreateObject("Plain", other);
+    leaf->Object().SetParent(plain, true);
+    EXPECT_EQ(leaf->GetCanvas(), otherCanvas);
+    leaf->Object().SetParent(nullptr, true);
+    EXPECT_EQ(leaf->GetCanvas(), nullptr);
+}
+
 // A rectangle keeps what it found of its parent's rectangle and of its own canvas while
 // neither can have changed. Each way they can change must show in the very next query, with
 // no frame in between: the element is 40 units smaller than its parent rectangle each way.
