@@ -298,17 +298,24 @@ void World::RunStartPhase() {
     while (!startQueue.empty()) {
         startBatch.swap(startQueue);
         startQueue.clear();
-        // Creation serials are unique, so the order of the live components is total
-        // (the gone ones, skipped below, come last): a plain sort gives the stable
-        // order without the buffer a stable sort allocates.
-        std::sort(startBatch.begin(), startBatch.end(), [this](ObjectId a, ObjectId b) {
-            auto* ca = static_cast<Component*>(handles.components.Get(a));
-            auto* cb = static_cast<Component*>(handles.components.Get(b));
-            if (!ca || !cb) return ca != nullptr && cb == nullptr;
-            int oa = ca->ExecutionOrder(), ob = cb->ExecutionOrder();
-            return oa != ob ? oa < ob : ca->creationSerial < cb->creationSerial;
-        });
+        // Each component's order and serial are read once, not at every comparison (a
+        // level's first frame starts a few thousand). Creation serials are unique, so
+        // the order of the live components is total (the gone ones, skipped below, come
+        // last): a plain sort gives the stable order without the buffer a stable sort
+        // allocates.
+        startOrder.clear();
         for (ObjectId id : startBatch) {
+            if (auto* c = static_cast<Component*>(handles.components.Get(id)))
+                startOrder.push_back({c->creationSerial, id, c->ExecutionOrder(), true});
+            else
+                startOrder.push_back({0, id, 0, false});
+        }
+        std::sort(startOrder.begin(), startOrder.end(), [](const StartEntry& a, const StartEntry& b) {
+            if (!a.alive || !b.alive) return a.alive && !b.alive;
+            return a.order != b.order ? a.order < b.order : a.serial < b.serial;
+        });
+        for (const StartEntry& entry : startOrder) {
+            const ObjectId id = entry.id;
             auto* component = static_cast<Component*>(handles.components.Get(id));
             if (!component) continue;
             component->startQueuedFlag = false;

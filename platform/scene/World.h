@@ -175,6 +175,14 @@ private:
     bool frameListHasHoles = false;
     std::vector<ObjectId> startQueue;  // component ids
     std::vector<ObjectId> startBatch;
+    // A batch's sort keys, read once per component before the sort (kept room).
+    struct StartEntry {
+        std::uint64_t serial;
+        ObjectId id;
+        int order;
+        bool alive;
+    };
+    std::vector<StartEntry> startOrder;
     std::vector<SceneObject*> destroyObjects;
     std::vector<Component*> destroyComponents;
 

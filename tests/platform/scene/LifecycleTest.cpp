@@ -129,6 +129,25 @@ TEST_F(LifecycleTest, ExecutionOrderDecidesCreationAndFrameOrder) {
                                 "age:first", "game:update", "age:update"}));
 }
 
+TEST_F(LifecycleTest, BeforeFirstFrameStepsRunByOrderThenByCreationAcrossABatch) {
+    // One batch of mixed orders, ties among them: lower orders first, ties in creation order.
+    engine.Scenes().RegisterScene("Mixed", [this](Engine& e) {
+        const int orders[] = {5, -1, 5, 0, -1, 3};
+        const char* labels[] = {"a", "b", "c", "d", "e", "f"};
+        for (int i = 0; i < 6; ++i) {
+            SceneObject* object = e.GetWorld().CreateObject(labels[i]);
+            AddProbe(object, labels[i])->order = orders[i];
+        }
+    });
+    engine.Scenes().LoadScene("Mixed");
+    journal.clear();
+    engine.StepFrames(1);
+    Journal firsts;
+    for (const std::string& line : journal)
+        if (line.ends_with(":first")) firsts.push_back(line.substr(0, line.size() - 6));
+    EXPECT_EQ(firsts, (Journal{"b", "e", "d", "f", "a", "c"}));
+}
+
 TEST_F(LifecycleTest, SelfRemovalDuringCreationIsDeferredAndCreationFinishes) {
     SceneObject* object = world().CreateObject("A");
     object->SetActive(false);
