@@ -20,7 +20,7 @@ ParticleEffect::ParticleEffect(const ParticleEffect& other)
       emitPending(other.emitPending),
       playAtFirstEnable(other.playAtFirstEnable),
       listSlot(other.listSlot) {
-    if (other.particles && other.liveCount > 0) particles = std::make_unique<Particles>(*other.particles);
+    if (other.particles && other.liveCount > 0) particles = std::make_unique<Flight>(*other.particles);
 }
 
 void ParticleEffect::Play() {
@@ -43,6 +43,7 @@ void ParticleEffect::Stop() {
     playing = false;
     emitPending = false;
     liveCount = 0;
+    if (particles) particles->owedCount = 0;
 }
 
 void ParticleEffect::OnCreate() {
@@ -50,7 +51,7 @@ void ParticleEffect::OnCreate() {
 }
 
 void ParticleEffect::OnEnable() {
-    if (!particles) particles = std::make_unique<Particles>();
+    if (!particles) particles = std::make_unique<Flight>();
     RenderWorld::Of(GetEngine()).particleEffects.Add(*this);
     // A copy of an effect in flight goes on flying.
     if (Busy()) MarkBusy();
@@ -75,6 +76,7 @@ void ParticleEffect::Emit() {
         count = kCapacity;
     }
     liveCount = std::max(count, 0);
+    particles->owedCount = 0;
 
     const Transform& transform = GetTransform();
     const Vec3 origin = transform.Position();
@@ -88,7 +90,7 @@ void ParticleEffect::Emit() {
         const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
         const float phi = random.Range(0.0f, 2.0f * math::Pi);
         const Vec3 local{sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi)};
-        Particle& p = (*particles)[static_cast<std::size_t>(i)];
+        Particle& p = particles->live[static_cast<std::size_t>(i)];
         p.position = origin;
         p.velocity = rotation * local * burst.speed;
         p.age = 0;
@@ -105,20 +107,39 @@ void ParticleEffect::Simulate(float dt) {
         return;
     }
     if (liveCount == 0) return;
-    const Vec3 fall{0, -burst.gravity * dt, 0};
+    Flight& flight = *particles;
+    if (flight.owedCount == kOwedSteps) Settle();
+    // The particles that die now are not moved by this step; the survivors owe it.
+    flight.owed[static_cast<std::size_t>(flight.owedCount++)] = {dt, -burst.gravity * dt};
     for (int i = 0; i < liveCount;) {
-        Particle& p = (*particles)[static_cast<std::size_t>(i)];
+        Particle& p = flight.live[static_cast<std::size_t>(i)];
         p.age += dt;
         if (p.age >= p.lifetime) {
             // Order does not matter to the renderer; keep the live ones packed at the front.
-            p = (*particles)[static_cast<std::size_t>(--liveCount)];
+            p = flight.live[static_cast<std::size_t>(--liveCount)];
             continue;
         }
-        p.velocity += fall;
-        p.position += p.velocity * dt;
         ++i;
     }
-    if (liveCount == 0) playing = false;
+    if (liveCount == 0) {
+        playing = false;
+        flight.owedCount = 0;
+    }
+}
+
+void ParticleEffect::Settle() const {
+    if (!particles || particles->owedCount == 0) return;
+    Flight& flight = *particles;
+    const int steps = flight.owedCount;
+    flight.owedCount = 0;
+    for (int i = 0; i < liveCount; ++i) {
+        Particle& p = flight.live[static_cast<std::size_t>(i)];
+        for (int s = 0; s < steps; ++s) {
+            const OwedStep& step = flight.owed[static_cast<std::size_t>(s)];
+            p.velocity += Vec3{0, step.fall, 0};
+            p.position += p.velocity * step.dt;
+        }
+    }
 }
 
 }  // namespace epoch

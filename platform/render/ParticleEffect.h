@@ -59,8 +59,11 @@ public:
     bool IsPlaying() const { return playing; }
 
     int LiveCount() const { return liveCount; }
-    // Valid for index < LiveCount().
-    const Particle& GetParticle(int index) const { return (*particles)[static_cast<std::size_t>(index)]; }
+    // Valid for index < LiveCount(). Brings the particles' places up to date first (see Flight).
+    const Particle& GetParticle(int index) const {
+        Settle();
+        return particles->live[static_cast<std::size_t>(index)];
+    }
 
 protected:
     void OnCreate() override;
@@ -78,8 +81,27 @@ private:
     // Puts the effect on the render world's list of busy effects, if it is not there.
     void MarkBusy();
 
-    using Particles = std::array<Particle, kCapacity>;
-    std::unique_ptr<Particles> particles;
+    // Brings the places and velocities up to date with the steps owed.
+    void Settle() const;
+
+    // The particles and the flight steps they owe. A step ages the particles (which decides
+    // which die) and only notes its time and fall; the places are integrated when read, step
+    // by step in the same order and arithmetic as a step would have done them, so they are
+    // the same to the bit, and an effect nobody draws (a headless run) never integrates them.
+    // A burst's particles are launched together, so every live particle owes the same steps.
+    // When the list is full the steps are settled (a longer life than it holds at 60 steps a
+    // second than any shipped burst).
+    static constexpr int kOwedSteps = 64;
+    struct OwedStep {
+        float dt;
+        float fall;  // the step's change of vertical velocity
+    };
+    struct Flight {
+        std::array<Particle, kCapacity> live;
+        std::array<OwedStep, kOwedSteps> owed;
+        int owedCount = 0;
+    };
+    std::unique_ptr<Flight> particles;
     int liveCount = 0;
     bool playing = false;
     bool emitPending = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/math/MathUtil.h"
@@ -216,6 +217,100 @@ TEST_F(ParticleEffectTest, PausedGameHoldsTheParticles) {
     engine.StepFrames(120, kDt);
     EXPECT_EQ(effect->LiveCount(), 10);
     EXPECT_EQ(effect->GetParticle(0).age, 0.0f);
+}
+
+// A step only ages the particles; their places are integrated when read. Each way the flight
+// can go on between two reads must give the bits of an effect read at every step (as the
+// renderer reads it): two engines with the same seed play the same scene, one read every
+// frame, one only at the end.
+struct FlightCase {
+    const char* name;
+    float lifetime;
+    int frames;
+    // Runs at each frame before it is stepped: may change the effect or make a copy.
+    void (*atFrame)(int frame, ParticleEffect& effect, ParticleEffect*& read);
+};
+
+class FlightRig {
+public:
+    explicit FlightRig(const FlightCase& c) {
+        engine.GetLog().SetSink(&log);
+        engine.Scenes().RegisterScene("S", [](Engine&) {});
+        engine.Scenes().LoadScene("S");
+        ParticleBurst burst;
+        burst.count = 12;
+        burst.lifetime = c.lifetime;
+        burst.speed = 7;
+        burst.gravity = 9.81f;
+        burst.spreadAngle = 70;
+        SceneObject* object = engine.GetWorld().CreateObject("Effect");
+        object->GetTransform().SetPosition({0.3f, 1.7f, -2.1f});
+        effect = object->AddComponent<ParticleEffect>(burst);
+        read = effect;
+        effect->Play();
+    }
+    // The particles' bytes, from the effect being read.
+    std::vector<unsigned char> Snapshot() const {
+        std::vector<unsigned char> bytes;
+        for (int i = 0; i < read->LiveCount(); ++i) {
+            const ParticleEffect::Particle& p = read->GetParticle(i);
+            const auto* raw = reinterpret_cast<const unsigned char*>(&p);
+            bytes.insert(bytes.end(), raw, raw + sizeof(p));
+        }
+        return bytes;
+    }
+
+    CapturingLogSink log;
+    Engine engine;
+    ParticleEffect* effect = nullptr;
+    ParticleEffect* read = nullptr;
+};
+
+TEST(ParticleFlightTest, PlacesReadLateAreTheBitsOfPlacesReadEveryStep) {
+    const FlightCase cases[] = {
+        {"a burst falling to its end", 0.5f, 40, [](int, ParticleEffect&, ParticleEffect*&) {}},
+        {"a life longer than the owed steps", 3.0f, 150, [](int, ParticleEffect&, ParticleEffect*&) {}},
+        {"gravity changed in flight", 2.0f, 60,
+         [](int frame, ParticleEffect& e, ParticleEffect*&) {
+             if (frame == 10) e.burst.gravity = -3.5f;
+         }},
+        {"played again in flight", 2.0f, 30,
+         [](int frame, ParticleEffect& e, ParticleEffect*&) {
+             if (frame == 12) e.Play();
+         }},
+        {"stopped and played again", 2.0f, 30,
+         [](int frame, ParticleEffect& e, ParticleEffect*&) {
+             if (frame == 8) e.Stop();
+             if (frame == 9) e.Play();
+         }},
+        {"copied in flight", 2.0f, 30,
+         [](int frame, ParticleEffect& e, ParticleEffect*& read) {
+             if (frame != 10) return;
+             SceneObject* copy = e.GetEngine().GetWorld().Instantiate(e.Object());
+             read = copy->GetComponent<ParticleEffect>();
+         }},
+        {"a paused stretch between steps", 2.0f, 30,
+         [](int frame, ParticleEffect& e, ParticleEffect*&) {
+             e.GetEngine().GetTime().SetTimeScale(frame >= 10 && frame < 15 ? 0.0f : 1.0f);
+         }},
+    };
+    for (const FlightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlightRig watched(c);
+        FlightRig unwatched(c);
+        for (int frame = 0; frame < c.frames; ++frame) {
+            c.atFrame(frame, *watched.effect, watched.read);
+            c.atFrame(frame, *unwatched.effect, unwatched.read);
+            watched.engine.StepFrames(1, kDt);
+            unwatched.engine.StepFrames(1, kDt);
+            watched.Snapshot();
+        }
+        ASSERT_EQ(watched.read->LiveCount(), unwatched.read->LiveCount());
+        EXPECT_EQ(watched.Snapshot(), unwatched.Snapshot());
+        if (c.lifetime > 1.0f) {
+            EXPECT_GT(watched.read->LiveCount(), 0) << "the case must end in flight";
+        }
+    }
 }
 
 }  // namespace
