@@ -77,6 +77,8 @@ void ParticleEffect::Emit() {
     }
     liveCount = std::max(count, 0);
     particles->owedCount = 0;
+    particles->age = 0;
+    particles->lifetime = burst.lifetime;
 
     const Transform& transform = GetTransform();
     const Vec3 origin = transform.Position();
@@ -108,23 +110,16 @@ void ParticleEffect::Simulate(float dt) {
     }
     if (liveCount == 0) return;
     Flight& flight = *particles;
-    if (flight.owedCount == kOwedSteps) Settle();
-    // The particles that die now are not moved by this step; the survivors owe it.
-    flight.owed[static_cast<std::size_t>(flight.owedCount++)] = {dt, -burst.gravity * dt};
-    for (int i = 0; i < liveCount;) {
-        Particle& p = flight.live[static_cast<std::size_t>(i)];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            // Order does not matter to the renderer; keep the live ones packed at the front.
-            p = flight.live[static_cast<std::size_t>(--liveCount)];
-            continue;
-        }
-        ++i;
-    }
-    if (liveCount == 0) {
+    flight.age += dt;
+    if (flight.age >= flight.lifetime) {
+        // They all end in this step, and are not moved by it.
+        liveCount = 0;
         playing = false;
         flight.owedCount = 0;
+        return;
     }
+    if (flight.owedCount == kOwedSteps) Settle();
+    flight.owed[static_cast<std::size_t>(flight.owedCount++)] = {dt, -burst.gravity * dt};
 }
 
 void ParticleEffect::Settle() const {
@@ -134,6 +129,7 @@ void ParticleEffect::Settle() const {
     flight.owedCount = 0;
     for (int i = 0; i < liveCount; ++i) {
         Particle& p = flight.live[static_cast<std::size_t>(i)];
+        p.age = flight.age;
         for (int s = 0; s < steps; ++s) {
             const OwedStep& step = flight.owed[static_cast<std::size_t>(s)];
             p.velocity += Vec3{0, step.fall, 0};

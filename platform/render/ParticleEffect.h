@@ -84,13 +84,14 @@ private:
     // Brings the places and velocities up to date with the steps owed.
     void Settle() const;
 
-    // The particles and the flight steps they owe. A step ages the particles (which decides
-    // which die) and only notes its time and fall; the places are integrated when read, step
-    // by step in the same order and arithmetic as a step would have done them, so they are
-    // the same to the bit, and an effect nobody draws (a headless run) never integrates them.
-    // A burst's particles are launched together, so every live particle owes the same steps.
-    // When the list is full the steps are settled (a longer life than it holds at 60 steps a
-    // second than any shipped burst).
+    // The particles and the flight steps they owe. A burst's particles are launched together
+    // with one lifetime, so they share their age (the same sums of the same steps) and die in
+    // the same step: a step adds its time to the shared age, which decides the end, and notes
+    // its time and fall. Ages, places and velocities are brought up to date when read, step by
+    // step in the same order and arithmetic as a step would have done them, so they are the
+    // same to the bit, and an effect nobody draws (a headless run) never integrates them. When
+    // the list is full the steps are settled (it holds a longer life at 60 steps a second than
+    // any shipped burst has).
     static constexpr int kOwedSteps = 64;
     struct OwedStep {
         float dt;
@@ -100,6 +101,8 @@ private:
         std::array<Particle, kCapacity> live;
         std::array<OwedStep, kOwedSteps> owed;
         int owedCount = 0;
+        float age = 0;       // every live particle's age
+        float lifetime = 1;  // and lifetime
     };
     std::unique_ptr<Flight> particles;
     int liveCount = 0;
