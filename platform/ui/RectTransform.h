@@ -6,6 +6,7 @@
 #include "platform/base/DeviceSettings.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
+#include "platform/render/ListSlot.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/Canvas.h"
@@ -132,6 +133,8 @@ private:
     std::uint64_t syncedGeneration = 0;
     UiRect laidOutRect;
     ComponentHandle<Canvas> laidOutCanvas;
+    // Its place in the interface system's list of enabled rectangles.
+    ListSlot uiSlot;
     // The searches behind the chain of rectangles, kept while they cannot have changed.
     KeptComponentLookup<RectTransform> parentRectLookup;
     KeptComponentLookup<Canvas> canvasLookup;

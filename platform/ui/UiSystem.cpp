@@ -69,12 +69,12 @@ void RemoveUnordered(std::vector<ComponentHandle<T>>& list, T& item) {
 
 }  // namespace
 
-UiSystem::UiSystem(Engine& owner) : engine(owner) {
+UiSystem::UiSystem(Engine& owner) : engine(owner), rects(&RectTransform::uiSlot) {
     // The pointer state must exist before the interface reads it; Update() in Step
     // makes the order within the input phase explicit either way.
     Input::Of(engine);
     canvases.reserve(8);
-    rects.reserve(64);
+    rects.Reserve(64);
     dirtyRects.reserve(64);
     elements.reserve(64);
     engine.AddSystem(this);
@@ -147,9 +147,8 @@ void UiSystem::RefreshLayout() {
     if (hierarchy != seenHierarchy) {
         seenHierarchy = hierarchy;
         placementsDue = true;
-        for (const ComponentHandle<RectTransform>& rect : rects)
-            if (RectTransform* r = rect.Get(); r && !(r->appliedParent == r->Object().Parent()))
-                MarkDirty(*r);
+        for (RectTransform* r : rects)
+            if (r && !(r->appliedParent == r->Object().Parent())) MarkDirty(*r);
     }
     if (placementsDue) {
         placementsDue = false;
@@ -158,8 +157,8 @@ void UiSystem::RefreshLayout() {
     }
     if (laidOutGeneration != layoutGeneration) {
         laidOutGeneration = layoutGeneration;
-        for (const ComponentHandle<RectTransform>& rect : rects)
-            if (RectTransform* r = rect.Get()) r->Sync(*this);
+        for (RectTransform* r : rects)
+            if (r) r->Sync(*this);
     }
     // Each rectangle depends on its parent's rectangle, never its place. The marked
     // ones are listed parents first (a subtree is marked from its top), and a
@@ -306,11 +305,11 @@ void UiSystem::RemoveCanvas(Canvas& canvas) {
 }
 
 void UiSystem::AddRect(RectTransform& rect) {
-    AddUnique(rects, rect);
+    rects.Add(rect);
 }
 
 void UiSystem::RemoveRect(RectTransform& rect) {
-    RemoveUnordered(rects, rect);
+    rects.Remove(rect);
 }
 
 void UiSystem::AddElement(UiElement& element) {

@@ -5,6 +5,7 @@
 
 #include "platform/base/DeviceSettings.h"
 #include "platform/math/Vec2.h"
+#include "platform/render/ComponentList.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Handle.h"
 
@@ -132,7 +133,8 @@ private:
 
     Engine& engine;
     std::vector<ComponentHandle<Canvas>> canvases;
-    std::vector<ComponentHandle<RectTransform>> rects;
+    // The enabled rectangles (a rectangle's place in it is its uiSlot: leaving is O(1)).
+    ComponentList<RectTransform> rects;
     // Marked rectangles waiting for the next pass (a rectangle synced by a query in
     // between is skipped: its mark is gone).
     std::vector<ComponentHandle<RectTransform>> dirtyRects;

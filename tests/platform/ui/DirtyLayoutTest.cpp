@@ -151,6 +151,38 @@ INSTANTIATE_TEST_SUITE_P(
                   50}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A plain scene re-parent is found by comparing the parent of every rectangle in the system's
+// list of enabled ones. Rectangles leave the list when disabled (the last one takes the gap)
+// and join when enabled; a copy joins with a place of its own. After such changes every
+// enabled rectangle must still be found: moved by the scene under Other (300 x 300 at the
+// bottom left) where they stand, they then follow Other's top right as it grows by 100.
+TEST_F(DirtyLayout, EveryEnabledRectangleIsFoundAfterTheListChanged) {
+    std::vector<RectTransform*> pinned;
+    for (const char* name : {"A", "B", "C", "D"})
+        pinned.push_back(Element(name, nullptr, {1, 1}, {1, 1}, {1, 1}, {50, 50}, {-10, -10}));
+    Frame();
+    pinned[0]->Object().SetActive(false);  // D takes A's place in the list
+    pinned[2]->Object().SetActive(false);
+    SceneObject* copy = world().Instantiate(pinned[1]->Object(), canvasObject);
+    pinned.push_back(copy->GetComponent<RectTransform>());
+    pinned[0]->Object().SetActive(true);
+    Frame();
+    pinned[3]->Object().SetActive(false);  // leaves from the place it was moved to
+    pinned[3]->Object().SetActive(true);
+    pinned[2]->Object().SetActive(true);
+    Frame();
+    for (RectTransform* rect : pinned) rect->Object().SetParent(&other->Object(), true);
+    Frame();
+    other->SetSizeDelta({400, 400});
+    Frame();
+    for (RectTransform* rect : pinned) {
+        SCOPED_TRACE(rect->Object().Name());
+        const Vec3 placed = rect->GetTransform().Position();  // as the pass left it
+        EXPECT_NEAR(placed.x, 1170.0f, 1e-2f);
+        EXPECT_NEAR(placed.y, 2010.0f, 1e-2f);
+    }
+}
+
 TEST_F(DirtyLayout, AStillInterfaceKeepsEveryPlaceFrameAfterFrame) {
     // A tweened place is the Transform's: the pass must not undo it while nothing changed.
     corner->GetTransform().SetLocalPosition({-30, 70, 0});
