@@ -1,9 +1,8 @@
 #include "platform/path/Path.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace epoch {
@@ -46,6 +45,11 @@ void Store(const Vec3d& v, double (&out)[3]) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
+}
+
+// Bit for bit (the web build's library has no std::bit_cast).
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
 double ClampPercent(double percent) {
@@ -223,7 +227,7 @@ Path::CurvePoint Path::PointAtDistance(double distance) const {
         const double next = std::clamp(u - error / speed, u0, u1);
         // A step that lands on the bits it started from would land there again: every later
         // step computes the same numbers from the same u, so the answer is already final.
-        if (std::bit_cast<std::uint64_t>(next) == std::bit_cast<std::uint64_t>(u)) break;
+        if (SameBits(next, u)) break;
         u = next;
     }
     return {start.segment, u};

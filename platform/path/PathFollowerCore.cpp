@@ -1,9 +1,8 @@
 #include "platform/path/PathFollowerCore.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 
 namespace epoch {
 
@@ -38,8 +37,7 @@ void PathFollowerCore::MoveTo(double newPercent, bool fire) {
 PathPlacement PathFollowerCore::Placement() const {
     if (path == nullptr) return {Vec3::Zero(), Quat::Identity()};
     // Keyed by the percent's bits: the same bits give the path's same answer.
-    if (placementKept && std::bit_cast<std::uint64_t>(keptPercent) == std::bit_cast<std::uint64_t>(percent))
-        return keptPlacement;
+    if (placementKept && std::memcmp(&keptPercent, &percent, sizeof(double)) == 0) return keptPlacement;
     keptPlacement = path->PlacementAtPercent(percent);
     keptPercent = percent;
     placementKept = true;
