@@ -47,6 +47,17 @@ void Store(const Vec3d& v, double (&out)[3]) {
     out[2] = v.z;
 }
 
+// |p'(u)| of one piece: ((3a u + 2b) u + c) per axis, summed in axis order as the table was built.
+inline double SpeedOf(const double (&a3)[3], const double (&b2)[3], const double (&c)[3], double u) {
+    const double x = (a3[0] * u + b2[0]) * u + c[0];
+    const double y = (a3[1] * u + b2[1]) * u + c[1];
+    const double z = (a3[2] * u + b2[2]) * u + c[2];
+    double squared = x * x;
+    squared += y * y;
+    squared += z * z;
+    return std::sqrt(squared);
+}
+
 // Bit for bit (the web build's library has no std::bit_cast).
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof(double)) == 0;
@@ -144,21 +155,6 @@ void Path::BuildTable() {
     table.push_back({segments.size() - 1, 1.0, distance});
     length = distance;
 }
-
-namespace {
-
-// |p'(u)| of one piece: ((3a u + 2b) u + c) per axis, summed in axis order as the table was built.
-inline double SpeedOf(const double (&a3)[3], const double (&b2)[3], const double (&c)[3], double u) {
-    const double x = (a3[0] * u + b2[0]) * u + c[0];
-    const double y = (a3[1] * u + b2[1]) * u + c[1];
-    const double z = (a3[2] * u + b2[2]) * u + c[2];
-    double squared = x * x;
-    squared += y * y;
-    squared += z * z;
-    return std::sqrt(squared);
-}
-
-}  // namespace
 
 double Path::Speed(std::size_t segment, double u) const {
     const Segment& s = segments[segment];
