@@ -124,6 +124,7 @@ private:
     bool destroyPendingFlag = false;
     bool destroyStepRunFlag = false;
     bool inFrameListFlag = false;
+    bool frameStepParkedFlag = false;  // passed over by the update phase's walk (World::ParkFrameStep)
 };
 
 // Tells at compile time whether a component class overrides OnUpdate. As a friend
