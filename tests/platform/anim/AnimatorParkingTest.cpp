@@ -44,7 +44,7 @@ constexpr const char* kStriderJson = R"({
               {"name": "Sit", "length": 0.7, "events": [{"time": 1, "function": "Sat"}],
                "tracks": [{"path": "Body", "position": [{"time": 0, "value": [0, 0, 0]},
                                                         {"time": 1, "value": [0, -0.5, 0]}]}]},
-              {"name": "Sway", "length": 30, "loop": true,
+              {"name": "Sway", "length": 100, "loop": true,
                "tracks": [{"path": "Body/Leg", "scale": [{"time": 0, "value": [1, 1, 1]},
                                                          {"time": 0.5, "value": [1.2, 1, 1]},
                                                          {"time": 1, "value": [1, 1, 1]}]}]}],
@@ -127,7 +127,8 @@ public:
     }
 
     std::shared_ptr<const AnimatorController> Controller(const char* json) {
-        std::optional<AnimatorControllerDesc> desc = AnimatorControllerDesc::FromJsonText(json, engine.GetLog());
+        std::optional<AnimatorControllerDesc> desc =
+            AnimatorControllerDesc::FromJsonText(json, engine.GetLog());
         return std::make_shared<const AnimatorController>(std::move(*desc), engine.GetLog());
     }
 
@@ -193,12 +194,14 @@ TEST(AnimatorParkingTest, EveryWayOfObservingOrChangingAParkedAnimatorSeesWhatTh
          [](Stage& s) { s.Both([](Animator& a) { a.SetTrigger("Wave"); }); }},
         {"a pace set", When::Early, [](Stage& s) { s.Both([](Animator& a) { a.SetFloat("Pace", 2.5f); }); }},
         {"a bool set", When::Early, [](Stage& s) { s.Both([](Animator& a) { a.SetBool("Sit", true); }); }},
-        {"an integer set", When::Early, [](Stage& s) { s.Both([](Animator& a) { a.SetInteger("Mood", 3); }); }},
+        {"an integer set", When::Early,
+         [](Stage& s) { s.Both([](Animator& a) { a.SetInteger("Mood", 3); }); }},
         {"Play", When::Late, [](Stage& s) { s.Both([](Animator& a) { a.Play("Walk", 0, 0.25f); }); }},
         {"Rebind", When::Late, [](Stage& s) { s.Both([](Animator& a) { a.Rebind(); }); }},
         {"another controller", When::BetweenFrames,
          [](Stage& s) { s.Both([&s](Animator& a) { a.SetController(s.hopper); }); }},
-        {"an Update of its own", When::BetweenFrames, [](Stage& s) { s.Both([](Animator& a) { a.Update(0.05); }); }},
+        {"an Update of its own", When::BetweenFrames,
+         [](Stage& s) { s.Both([](Animator& a) { a.Update(0.05); }); }},
         {"disabled for a while", When::Early,
          [](Stage& s) {
              s.Both([](Animator& a) { a.SetEnabled(false); });
@@ -213,7 +216,8 @@ TEST(AnimatorParkingTest, EveryWayOfObservingOrChangingAParkedAnimatorSeesWhatTh
                  s.subject.object->SetActive(true);
              };
          }},
-        {"the time scale changed", When::BetweenFrames, [](Stage& s) { s.engine.GetTime().SetTimeScale(0.37f); }},
+        {"the time scale changed", When::BetweenFrames,
+         [](Stage& s) { s.engine.GetTime().SetTimeScale(0.37f); }},
     };
     for (const WakeCase& wake : cases) {
         SCOPED_TRACE(wake.name);
@@ -267,8 +271,10 @@ TEST(AnimatorParkingTest, ARunThatIsDrawnAgainPosesItsParkedAnimators) {
     stage.engine.StepFrames(1, kDt);
     EXPECT_FALSE(stage.subject.animator->Parked());
     EXPECT_NE(stage.twin.body->GetTransform().LocalPosition(), Vec3::Zero());
-    EXPECT_EQ(stage.subject.body->GetTransform().LocalPosition(), stage.twin.body->GetTransform().LocalPosition());
-    EXPECT_EQ(stage.subject.leg->GetTransform().LocalRotation(), stage.twin.leg->GetTransform().LocalRotation());
+    EXPECT_EQ(stage.subject.body->GetTransform().LocalPosition(),
+              stage.twin.body->GetTransform().LocalPosition());
+    EXPECT_EQ(stage.subject.leg->GetTransform().LocalRotation(),
+              stage.twin.leg->GetTransform().LocalRotation());
 }
 
 // Thousands of frames of uneven length (pauses, a hitch, a time scale), gameplay poking both
@@ -288,10 +294,13 @@ TEST(AnimatorParkingTest, ALongUnevenRunParkedMatchesOneThatNeverParks) {
                 stage.Both([](Animator& a) { a.SetTrigger("Wave"); });
                 break;
             case 1:
-                stage.Both([&](Animator& a) { a.SetFloat("Pace", 0.5f + static_cast<float>(frameIndex % 7) * 0.3f); });
+                stage.Both([&](Animator& a) {
+                    a.SetFloat("Pace", 0.5f + static_cast<float>(frameIndex % 7) * 0.3f);
+                });
                 break;
             case 2:
-                stage.Both([&](Animator& a) { a.Play("Walk", 0, static_cast<float>(frameIndex % 10) / 10.0f); });
+                stage.Both(
+                    [&](Animator& a) { a.Play("Walk", 0, static_cast<float>(frameIndex % 10) / 10.0f); });
                 break;
             default:
                 break;
