@@ -347,8 +347,9 @@ void World::RunUpdatePhase() {
     const std::size_t count = frameList.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = frameList[i];
-        if (component && component->enableRunFlag && component->startedFlag &&
-            !component->frameStepParkedFlag) {
+        // The parked first: in a busy level most of the list is parked animators.
+        if (component && !component->frameStepParkedFlag && component->enableRunFlag &&
+            component->startedFlag) {
             walkCurrent = component;
             Guard(*component, "per-frame step", [component] { component->OnUpdate(); });
         }
