@@ -152,8 +152,7 @@ void Animator::OnUpdate() {
     Update(GetEngine().GetTime().DeltaTime());
     // Only a step that moved nothing but times (nothing set since the frame before either) parks:
     // an animator set every frame stays in the walk.
-    if (cullingMode == AnimatorCullingMode::CullUpdateTransforms && core && core->LastAdvanceSteady() &&
-        queued.empty() && !dispatching && IsActiveAndEnabled() && !MayBeSeen())
+    if (unseenStep && core->LastAdvanceSteady() && queued.empty() && !dispatching && IsActiveAndEnabled())
         Park();
 }
 
@@ -208,6 +207,7 @@ void Animator::OnDisable() {
 
 void Animator::Update(double dt) {
     Wake();
+    unseenStep = false;
     if (!IsActiveAndEnabled()) return;
     AnimatorCore* state = Core();
     if (state == nullptr) return;
@@ -228,7 +228,10 @@ void Animator::Update(double dt) {
         poseOwed = true;
         // Nothing draws an unseen run: the pose waits for good. Otherwise the culling pass
         // looks at the settled frame's cameras.
-        if (MayBeSeen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
+        if (MayBeSeen())
+            AnimatorCulling::Of(GetEngine()).Defer(*this);
+        else
+            unseenStep = true;
     }
     // Apart, so that the frame of an animator that reached no event stays short.
     if (!state->FiredEvents().empty()) DeliverEvents(*state);

@@ -222,6 +222,8 @@ private:
     // Parked: out of the walk since it had made the advances of `parkedWalks` walks (the world's
     // count); each parking has its own ticket, which the clock's entry for it holds.
     bool parked = false;
+    // The last Update advanced a culled animator in a run nothing draws (so it may park).
+    bool unseenStep = false;
     std::uint32_t parkTicket = 0;
     std::uint64_t parkedWalks = 0;
     AnimatorClock* clock = nullptr;
