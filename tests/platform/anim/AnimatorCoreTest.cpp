@@ -516,5 +516,47 @@ TEST_F(AnimatorCoreTest, TheShortAdvanceMatchesTheFullOneToTheBit) {
     EXPECT_EQ(sink.CountErrors(), 0u);
 }
 
+TEST_F(AnimatorCoreTest, AdvanceSteadyMakesAdvancesSumsAndStopsBeforeTheFrameThatReachesABound) {
+    AnimatorCore reference(controller, log);
+    for (AnimatorCore* core : {&animator, &reference}) {
+        core->SetBool("Walking", true);
+        core->Update(0.01);
+        core->Update(0.01);  // nothing set since the frame before: a steady step
+    }
+    ASSERT_TRUE(animator.IsInState(0, "Walk"));
+    ASSERT_TRUE(animator.LastAdvanceSteady());
+    // The walk's pass is half a second; its next event is at its middle.
+    const std::vector<double> frames(40, 1.0 / 60.0);
+    std::size_t reaching = 0;
+    while (reaching < frames.size()) {
+        reference.Advance(frames[reaching]);
+        if (!reference.FiredEvents().empty()) break;
+        ++reaching;
+    }
+    ASSERT_LT(reaching, frames.size());
+    ASSERT_EQ(reference.FiredEvents()[0].function, "StepMid");
+    const double horizon = animator.SteadyHorizon();
+    EXPECT_GT(horizon, static_cast<double>(reaching) / 60.0 - 1e-9);
+    EXPECT_LT(horizon, static_cast<double>(reaching + 1) / 60.0 + 1e-9);
+
+    EXPECT_EQ(animator.AdvanceSteady(frames), reaching);
+    AnimatorCore stepped(controller, log);
+    stepped.SetBool("Walking", true);
+    stepped.Update(0.01);
+    stepped.Update(0.01);
+    for (std::size_t i = 0; i < reaching; ++i) stepped.Advance(frames[i]);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(animator.NormalizedTime(0)),
+              std::bit_cast<std::uint64_t>(stepped.NormalizedTime(0)));
+    // The frame that reaches the event is the ordinary advance's, as is everything after it.
+    animator.Advance(frames[reaching]);
+    ASSERT_EQ(animator.FiredEvents().size(), 1u);
+    EXPECT_EQ(animator.FiredEvents()[0].function, "StepMid");
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(animator.NormalizedTime(0)),
+              std::bit_cast<std::uint64_t>(reference.NormalizedTime(0)));
+    // A layer that left its steady advance (a parameter set since) covers nothing.
+    animator.SetFloat("firerate", 2.0f);
+    EXPECT_EQ(animator.AdvanceSteady(frames), 0u);
+}
+
 }  // namespace
 }  // namespace epoch
