@@ -321,11 +321,13 @@ double AnimatorCore::SteadyHorizon() const {
 std::size_t AnimatorCore::AdvanceSteady(std::span<const double> deltaTimes) {
     LayerRun* const advanced = layers.data() + kAdvanced * layerCount;
     LayerRun* const previous = layers.data() + kPrevious * layerCount;
-    LayerRun* const before = layers.data() + kScratch * layerCount;
     const std::size_t count = deltaTimes.size();
     if (count == 0) return 0;
-    // Each layer on its own, as far as its bound lets it: the sum Advance makes, frame by frame.
-    // Until this commits, the advanced set holds where the last advance left the layers.
+    // Each layer on its own, as far as its bound lets it, through all frames but the last: the
+    // sum Advance makes, frame by frame. Until this commits, the advanced set holds where the
+    // last advance left the layers (the previous set is left alone until the last frame is known
+    // to fit, since it becomes the time before that frame).
+    const double last = deltaTimes[count - 1];
     std::size_t covered = count;
     for (std::size_t i = 0; i < layerCount; ++i) {
         LayerRun& run = layers[i];
@@ -337,23 +339,23 @@ std::size_t AnimatorCore::AdvanceSteady(std::span<const double> deltaTimes) {
         const double rate = run.steadyRate;
         const double until = run.steadyUntil;
         double time = run.time;
-        double last = time;
         std::size_t k = 0;
-        for (; k < count; ++k) {
+        for (; k + 1 < count; ++k) {
             const double to = time + deltaTimes[k] * rate;
             if (!(to < until)) break;
-            last = time;
             time = to;
         }
         run.time = time;
-        before[i].time = last;
-        covered = std::min(covered, k);
+        const std::size_t reach = k + 1 < count || !(time + last * rate < until) ? k : count;
+        covered = std::min(covered, reach);
     }
     if (covered == count) {
         for (std::size_t i = 0; i < layerCount; ++i) {
-            if (layers[i].state < 0) continue;
-            previous[i].time = before[i].time;
-            advanced[i].time = layers[i].time;
+            LayerRun& run = layers[i];
+            if (run.state < 0) continue;
+            previous[i].time = run.time;
+            run.time = run.time + last * run.steadyRate;
+            advanced[i].time = run.time;
         }
     } else {
         // Some layer reaches its bound on the way (not expected: the clock wakes the animator a

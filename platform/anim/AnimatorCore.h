@@ -185,8 +185,7 @@ private:
     // Evaluates the pose of the layers standing as in `runs` into `poses`.
     void EvaluateAt(std::span<const LayerRun> runs);
     static bool SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b);
-    // kScratch: the time before the last of the steady advances being made (AdvanceSteady).
-    enum RunSet : std::size_t { kCurrent, kAdvanced, kPrevious, kEvaluated, kScratch, kSets };
+    enum RunSet : std::size_t { kCurrent, kAdvanced, kPrevious, kEvaluated, kSets };
     std::span<LayerRun> Runs(RunSet set) { return {layers.data() + set * layerCount, layerCount}; }
     std::span<const LayerRun> Runs(RunSet set) const {
         return {layers.data() + set * layerCount, layerCount};
@@ -197,7 +196,7 @@ private:
     std::vector<Value> values;
     // The layers' runs, in sets of LayerCount(): as they stand (the first set, indexed by layer),
     // as the last advance left them (the pose stands for these), as the advance before it left
-    // them, as `poses` was last evaluated from, and AdvanceSteady's scratch. The poses depend on nothing
+    // them, and as `poses` was last evaluated from. The poses depend on nothing
     // else, so while the evaluated runs are the advanced ones (a paused or ended clip, a state with no clip)
     // the last poses hold. One list, so that a copy of the core allocates once for all of them.
     std::size_t layerCount;

@@ -311,6 +311,43 @@ TEST_F(AnimatorCoreTest, ThePoseInterpolatesTheCurrentClip) {
     EXPECT_NEAR(Pose("Body").scale.y, 1.25f, 1e-6f);
 }
 
+// The steady advances of two layers stop at the first bound either reaches: here the upper
+// layer's event comes a few frames before the lower layer's pass ends.
+TEST(AnimatorCoreLayerTest, SteadyAdvancesStopAtTheNearestBoundOfAnyLayer) {
+    Log log;
+    const AnimatorController controller = Build(R"({
+        "clips": [{"name": "Swing", "length": 1, "loop": true,
+                   "tracks": [{"path": "Arm", "rotation": [{"time": 0, "value": [0, 0, 0]},
+                                                           {"time": 1, "value": [0, 0, 90]}]}]},
+                  {"name": "Wave", "length": 1, "events": [{"time": 0.5, "function": "Waved"}],
+                   "tracks": [{"path": "Arm", "position": [{"time": 0, "value": [0, 2, 0]}]}]}],
+        "layers": [{"states": [{"name": "Swing", "clip": "Swing"}]},
+                   {"states": [{"name": "Wave", "clip": "Wave"}]}]})",
+                                                log);
+    AnimatorCore animator(controller, log);
+    animator.Play("Swing", 0, 0.7f);
+    animator.Play("Wave", 1, 0.25f);
+    animator.Update(0.05);
+    animator.Update(0.05);
+    ASSERT_TRUE(animator.LastAdvanceSteady());
+    AnimatorCore reference = animator;
+    const std::vector<double> frames(40, 1.0 / 60.0);
+    std::size_t reaching = 0;
+    for (; reaching < frames.size(); ++reaching) {
+        reference.Advance(frames[reaching]);
+        if (!reference.FiredEvents().empty()) break;
+    }
+    ASSERT_LT(reaching, 12u) << "the event comes before the swing's pass ends";
+    AnimatorCore stepped = animator;
+    for (std::size_t i = 0; i < reaching; ++i) stepped.Advance(frames[i]);
+
+    EXPECT_EQ(animator.AdvanceSteady(frames), reaching);
+    for (int layer = 0; layer < 2; ++layer)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(animator.NormalizedTime(layer)),
+                  std::bit_cast<std::uint64_t>(stepped.NormalizedTime(layer)))
+            << "layer " << layer;
+}
+
 // Two layers driving one arm: the upper layer wins where both animate.
 TEST(AnimatorCoreLayerTest, LaterLayersOverrideWhatTheyAnimate) {
     Log log;
