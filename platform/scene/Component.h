@@ -34,7 +34,8 @@ class World;
 //                 before-first-frame phase, so fields set right after instantiation
 //                 are visible. A component that is not enabled and active by then
 //                 gets it in the first such phase after it is.
-//   OnUpdate()    every frame while enabled and effectively active (after OnStart).
+//   OnUpdate()    every frame while enabled and effectively active (after OnStart),
+//                 unless the component parked it (World::ParkFrameStep).
 //   OnContactBegin(contact)
 //                 in the physics phase, when one of the object's volumes starts to
 //                 touch another and at least one of the two is a trigger.
