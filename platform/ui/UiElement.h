@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/render/ListSlot.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
 
 namespace epoch {
 
@@ -35,6 +37,11 @@ private:
     virtual void HandleClick() {}
 
     bool raycastTarget = true;
+    // The interface system's: the element's place in its list of enabled elements, and the
+    // rectangle its hit tests use (found at the first one after it joined, and again only
+    // once that rectangle is gone).
+    ListSlot uiSlot;
+    ComponentHandle<RectTransform> hitRect;
 };
 
 }  // namespace epoch

@@ -57,26 +57,17 @@ void RemoveStable(std::vector<ComponentHandle<T>>& list, T& item) {
                list.end());
 }
 
-template <class T>
-void RemoveUnordered(std::vector<ComponentHandle<T>>& list, T& item) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].Get() == &item) {
-            list[i] = list.back();
-            list.pop_back();
-            return;
-        }
-}
-
 }  // namespace
 
-UiSystem::UiSystem(Engine& owner) : engine(owner), rects(&RectTransform::uiSlot) {
+UiSystem::UiSystem(Engine& owner)
+    : engine(owner), rects(&RectTransform::uiSlot), elements(&UiElement::uiSlot) {
     // The pointer state must exist before the interface reads it; Update() in Step
     // makes the order within the input phase explicit either way.
     Input::Of(engine);
     canvases.reserve(8);
     rects.Reserve(64);
     dirtyRects.reserve(64);
-    elements.reserve(64);
+    elements.Reserve(64);
     engine.AddSystem(this);
 }
 
@@ -196,10 +187,9 @@ bool UiSystem::IsPointerOverUi() {
 
 bool UiSystem::IsOverUi(Vec2 screenPoint) {
     RefreshLayout();
-    for (ElementEntry& entry : elements) {
-        const UiElement* element = entry.element.Get();
+    for (UiElement* element : elements) {
         if (element && element->RaycastTarget() && element->IsActiveAndEnabled() &&
-            HitCanvas(entry, screenPoint))
+            HitCanvas(*element, screenPoint))
             return true;
     }
     return false;
@@ -210,12 +200,12 @@ SceneObject* UiSystem::InteractiveObjectAt(Vec2 screenPoint) {
     return TopInteractiveAt(screenPoint);
 }
 
-Canvas* UiSystem::HitCanvas(ElementEntry& entry, Vec2 screenPoint) {
-    const RectTransform* rect = entry.rect.Get();
+Canvas* UiSystem::HitCanvas(UiElement& element, Vec2 screenPoint) {
+    const RectTransform* rect = element.hitRect.Get();
     if (!rect) {
         // None yet, or it was removed: a rectangle added later is found here.
-        entry.rect = entry.element->Rect();
-        rect = entry.rect.Get();
+        element.hitRect = element.Rect();
+        rect = element.hitRect.Get();
     }
     if (!rect) return nullptr;
     Canvas* canvas = rect->LaidOutCanvas();
@@ -232,10 +222,9 @@ int UiSystem::CanvasRank(const Canvas* canvas) const {
 SceneObject* UiSystem::TopInteractiveAt(Vec2 screenPoint) {
     SceneObject* best = nullptr;
     const Canvas* bestCanvas = nullptr;
-    for (ElementEntry& entry : elements) {
-        UiElement* element = entry.element.Get();
+    for (UiElement* element : elements) {
         if (!element || !element->ReceivesPointer() || !element->IsActiveAndEnabled()) continue;
-        const Canvas* canvas = HitCanvas(entry, screenPoint);
+        const Canvas* canvas = HitCanvas(*element, screenPoint);
         if (!canvas) continue;
         SceneObject* object = &element->Object();
         bool above = best == nullptr;
@@ -313,18 +302,14 @@ void UiSystem::RemoveRect(RectTransform& rect) {
 }
 
 void UiSystem::AddElement(UiElement& element) {
-    for (const ElementEntry& entry : elements)
-        if (entry.element == &element) return;
-    elements.push_back({ComponentHandle<UiElement>(&element), {}});
+    if (elements.Contains(element)) return;
+    // A new entry: its rectangle is looked up at its first hit test.
+    element.hitRect = {};
+    elements.Add(element);
 }
 
 void UiSystem::RemoveElement(UiElement& element) {
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i].element.Get() == &element) {
-            elements[i] = elements.back();
-            elements.pop_back();
-            return;
-        }
+    elements.Remove(element);
 }
 
 }  // namespace epoch

@@ -114,17 +114,10 @@ public:
 private:
     enum class Delivery { PointerDown, Click };
 
-    // An enabled element and the rectangle on its object, looked up again only
-    // when it is gone, so that a hit test looks nothing up.
-    struct ElementEntry {
-        ComponentHandle<UiElement> element;
-        ComponentHandle<RectTransform> rect;
-    };
-
     // Hit tests against the current layout (RefreshLayout must have run).
     SceneObject* TopInteractiveAt(Vec2 screenPoint);
     // The element's screen canvas if it is hit at the point, else nullptr.
-    Canvas* HitCanvas(ElementEntry& entry, Vec2 screenPoint);
+    Canvas* HitCanvas(UiElement& element, Vec2 screenPoint);
     int CanvasRank(const Canvas* canvas) const;
     void Deliver(SceneObject& object, Delivery delivery);
 
@@ -138,7 +131,8 @@ private:
     // Marked rectangles waiting for the next pass (a rectangle synced by a query in
     // between is skipped: its mark is gone).
     std::vector<ComponentHandle<RectTransform>> dirtyRects;
-    std::vector<ElementEntry> elements;
+    // The enabled elements (an element's place in it is its uiSlot: leaving is O(1)).
+    ComponentList<UiElement> elements;
     ObjectHandle pressed;
     ObjectHandle hovered;
     // The pointer's place as of the last input phase, and whether `hovered` has

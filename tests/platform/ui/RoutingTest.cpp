@@ -353,5 +353,36 @@ TEST_F(RoutingTest, AnActionMayHideItsOwnPanel) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"Close"}));
 }
 
+// The system keeps its enabled elements in a list: an element leaves it when disabled (the
+// last one takes the gap) and joins when enabled; a copy joins with a place of its own. After
+// such changes each enabled button is still found under the pointer and no disabled one is.
+TEST_F(RoutingTest, EveryEnabledButtonIsHitAfterTheListChanged) {
+    std::vector<Button*> buttons;
+    for (int i = 0; i < 4; ++i)
+        buttons.push_back(
+            MakeButton(std::string(1, static_cast<char>('A' + i)), nullptr, 100.0f + 200 * i, 100, 100, 100));
+    Frame();
+    buttons[0]->Object().SetActive(false);  // D takes A's place in the list
+    buttons[2]->Object().SetActive(false);
+    SceneObject* copy = world().Instantiate(buttons[1]->Object(), canvasObject);
+    copy->SetName("Copy");
+    copy->GetComponent<RectTransform>()->SetAnchoredPosition({300, 400});  // over (300..400, 400..500)
+    buttons[0]->Object().SetActive(true);
+    Frame();
+    buttons[3]->Object().SetActive(false);  // leaves from the place it was moved to
+    Frame();
+    EXPECT_EQ(TopAt(150, 150), "A");
+    EXPECT_EQ(TopAt(350, 150), "B");
+    EXPECT_EQ(TopAt(550, 150), "");
+    EXPECT_EQ(TopAt(750, 150), "");
+    EXPECT_EQ(TopAt(350, 450), "Copy");
+    buttons[3]->Object().SetActive(true);
+    Frame();
+    EXPECT_EQ(TopAt(750, 150), "D");
+    Tap(750, 150);
+    Tap(150, 150);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"D", "A"}));
+}
+
 }  // namespace
 }  // namespace epoch
