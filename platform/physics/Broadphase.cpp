@@ -50,6 +50,7 @@ void Broadphase::Set(std::uint32_t key, const Aabb& box) {
     if (!entry.moved) {
         entry.moved = 1;
         movedKeys.push_back(key);
+        ++changesSinceSpread;
     }
 }
 
@@ -59,6 +60,7 @@ void Broadphase::Remove(std::uint32_t key) {
     entries[indexOfKey[key]].live = 0;
     indexOfKey[key] = kAbsent;
     ++removedCount;
+    ++changesSinceSpread;
 }
 
 bool Broadphase::Contains(std::uint32_t key) const {
@@ -66,8 +68,12 @@ bool Broadphase::Contains(std::uint32_t key) const {
 }
 
 void Broadphase::Prepare() {
-    if (callsUntilSpread-- <= 0) {
-        callsUntilSpread = kSpreadInterval - 1;
+    // Counting costs a few sorts of the sample: a layout that has hardly changed since the
+    // last count would give the same answer.
+    if (callsUntilSpread > 0) --callsUntilSpread;
+    if (callsUntilSpread == 0 && changesSinceSpread >= entries.size() - removedCount) {
+        callsUntilSpread = kSpreadInterval;
+        changesSinceSpread = 0;
         ChooseAxis();
     }
     if (removedCount > 0) Compact();
@@ -277,10 +283,12 @@ void Broadphase::Sweep() {
     const std::size_t n = entries.size();
     const Entry* data = entries.data();
     std::size_t count = 0;
+    std::size_t visited = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Entry& a = data[i];
         const float end = a.hi[0];
-        for (std::size_t j = i + 1; j < n && data[j].lo[0] <= end; ++j) {
+        std::size_t j = i + 1;
+        for (; j < n && data[j].lo[0] <= end; ++j) {
             const Entry& b = data[j];
             if (count == pairBuffer.size()) pairBuffer.resize(2 * pairBuffer.size());
             // Every candidate is written and kept only if the boxes overlap, and
@@ -294,8 +302,10 @@ void Broadphase::Sweep() {
             if constexpr (kMovedOnly) keep &= (a.moved | b.moved) != 0;
             count += static_cast<std::size_t>(keep);
         }
+        visited += j - i - 1;
     }
     pairCount = count;
+    visits = visited;
 }
 
 }  // namespace epoch
@@ -346,6 +356,11 @@ void Broadphase::SweepMoved() {
     // the other axes overlap), as in Sweep. Each moved box takes the pairs it starts
     // first in going forward, and those it starts second in going backward, where a
     // moved partner is left to that partner's forward walk, so each pair comes once.
+    // The walks may visit as many boxes as the order holds; past that, one sweep of the
+    // whole order is the cheaper way (a long box early in the order reaches every moved
+    // box behind it, and would take each one's backward walk all the way back).
+    const std::size_t budget = n;
+    std::size_t walked = 0;
     for (std::uint32_t key : movedKeys) {
         if (!Contains(key)) continue;
         const std::size_t i = indexOfKey[key];
@@ -353,12 +368,22 @@ void Broadphase::SweepMoved() {
         if (entries[i].moved != 1) continue;
         entries[i].moved = 2;
         const Entry& a = data[i];
-        for (std::size_t j = i + 1; j < n && data[j].lo[0] <= a.hi[0]; ++j) Emit(count, a, data[j]);
-        for (std::size_t k = i; k-- > 0 && reachBefore[k] >= a.lo[0];) {
+        std::size_t j = i + 1;
+        for (; j < n && data[j].lo[0] <= a.hi[0]; ++j) Emit(count, a, data[j]);
+        std::size_t k = i;
+        while (k-- > 0 && reachBefore[k] >= a.lo[0]) {
             const Entry& b = data[k];
             if (!b.moved && a.lo[0] <= b.hi[0]) Emit(count, b, a);
         }
+        walked += (j - i - 1) + (i - 1 - k);
+        if (walked > budget) {
+            Sweep<true>();
+            visits += walked;
+            ClearMoved(false);
+            return;
+        }
     }
+    visits = walked;
     ClearMoved(false);
     pairCount = count;
 }

@@ -15,8 +15,10 @@ namespace epoch {
 // sweep: the boxes are kept sorted by their lower bound on one axis, and a
 // sweep along that order only compares a box with the boxes that start before
 // it ends. The sort axis is the one along which the fewest boxes overlap (the
-// lane's forward axis in a runner), counted on a sample every few calls; a
-// clear lead of another axis switches it. Only the boxes set since the last query
+// lane's forward axis in a runner), counted on a sample when it is due: every few
+// calls, once about as many boxes have been set or removed since the last count as
+// the order holds (a scene of still boxes and a few movers keeps its layout, and its
+// count, for long); a clear lead of another axis switches it. Only the boxes set since the last query
 // can be out of order, so each of them is moved to its place among its
 // neighbours (an insertion sort of the set ones, in time of the set boxes and
 // their moves; when most boxes were set, one insertion pass over the whole
@@ -26,7 +28,11 @@ namespace epoch {
 // Most boxes of a level stand still from one step to the next, and the pairs of two
 // still boxes are the pairs they were: FindMovedPairs lists only the pairs with a
 // box set since the last call (the caller keeps what it learnt of the others), and
-// costs the moved boxes' neighbourhoods rather than a sweep of the whole scene.
+// costs the moved boxes' neighbourhoods rather than a sweep of the whole scene. A
+// moved box's backward walk goes back as far as any earlier box reaches, so a long
+// box early in the order would make every moved box walk past all boxes before it:
+// once the walks of a query have visited as many boxes as the order holds, the query
+// takes the pairs of one sweep of the whole order instead, which costs its size.
 //
 // Keys are small dense integers chosen by the caller (slot indices): the key
 // table grows to the largest key. All buffers are reused, so once a scene has
@@ -50,6 +56,9 @@ public:
 
     // 0, 1 or 2 for X, Y or Z.
     int SortAxis() const { return axis; }
+    // The boxes the last pair query compared with another (its walks, or its sweep of the
+    // whole order): what the query cost, for tests and benches.
+    std::size_t LastVisits() const { return visits; }
 
 private:
     static constexpr std::uint32_t kAbsent = 0xffffffffu;
@@ -121,6 +130,10 @@ private:
     // At most this many boxes are sampled for the count.
     static constexpr std::size_t kAxisSample = 256;
     int callsUntilSpread = 0;
+    // Boxes set (each once per query) or removed since the last count: it is due again
+    // once they are as many as the boxes of the order.
+    std::size_t changesSinceSpread = 0;
+    std::size_t visits = 0;
     // Beyond one moved box in this many, FindMovedPairs sweeps the whole order instead.
     static constexpr std::size_t kWholeSweepShare = 4;
     // The sample's interval ends along one axis; reused, so counting allocates nothing once grown.

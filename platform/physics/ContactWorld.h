@@ -82,6 +82,10 @@ public:
 private:
     struct Volume {
         CollisionShape shape;
+        // The shape as last handed in and placed, before its checks: the next one of the same
+        // size and turn to the bit needs only its centre checked (a mover's every step).
+        CollisionShape given;
+        Vec3 halfSize;   // shape.WorldHalfSize(), kept while only the centre moves
         Aabb box;        // of shape, refreshed with the broadphase
         Vec3 stepStart;  // the centre at the last step: the start of this step's sweep
         std::uint64_t userData = 0;
@@ -105,7 +109,9 @@ private:
     const Volume* Find(VolumeId id) const;
     bool Sanitise(CollisionShape& shape, const char* operation);
     void MarkDirty(std::uint32_t slot);
-    void Place(std::uint32_t slot, const CollisionShape& shape, bool sweep);
+    // Stores the checked shape; `given` is what the caller handed in.
+    void Place(std::uint32_t slot, const CollisionShape& shape, const CollisionShape& given, bool sweep);
+    void MoveCentre(std::uint32_t slot, const Vec3& centre);
     void Forget(std::uint32_t slot);
     bool Touching(std::uint32_t a, std::uint32_t b) const;
     ContactPair MakePair(std::uint64_t key) const;

@@ -251,5 +251,84 @@ TEST(BroadphaseTest, TheReachOfABoxThatGrewOrShrankHoldsForLaterWalks) {
     EXPECT_EQ(movedPairs(99), (PairList{{0, 99}}));
 }
 
+// A long box first in the sort order reaches every box behind it, so each moved box's
+// backward walk would go all the way back: forty movers in two thousand boxes would cost
+// forty times the order. The walks stop once they have visited as many boxes as the order
+// holds and the query sweeps the whole order once instead, with the same pairs.
+TEST(BroadphaseTest, MovedBoxesBehindALongBoxCostAboutOneSweepOfTheOrder) {
+    Broadphase broadphase;
+    std::map<std::uint32_t, Aabb> boxes;
+    auto set = [&](std::uint32_t key, const Aabb& box) {
+        boxes[key] = box;
+        broadphase.Set(key, box);
+    };
+    constexpr std::uint32_t kSmall = 2000;
+    // Beside the lane, so that it overlaps the small boxes along the sort axis only; and one
+    // small box beside it too, so that it has a pair.
+    set(0, {{100, -1, -1}, {101, 1, 3000}});
+    for (std::uint32_t key = 1; key <= kSmall; ++key)
+        set(key, BoxAt({0, 0, 1.5f * static_cast<float>(key)}, {0.5f, 0.5f, 0.5f}));
+    set(kSmall + 1, BoxAt({100.5f, 0, 1500}, {0.5f, 0.5f, 0.5f}));
+    (void)broadphase.FindMovedPairs();
+    ASSERT_EQ(broadphase.SortAxis(), 2);
+    const std::size_t order = broadphase.Size();
+
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        std::set<std::uint32_t> moved;
+        for (std::uint32_t key = 7 + static_cast<std::uint32_t>(step); key <= kSmall + 1; key += 50) {
+            Aabb box = boxes[key];
+            box.min.z += 0.6f;
+            box.max.z += 0.6f;
+            set(key, box);
+            moved.insert(key);
+        }
+        PairList expected;
+        for (const auto& pair : BruteForce(boxes))
+            if (moved.count(pair.first) || moved.count(pair.second)) expected.push_back(pair);
+        ASSERT_EQ(Sorted(broadphase.FindMovedPairs()), expected);
+        EXPECT_FALSE(expected.empty());
+        // The walks up to the budget, then the whole order once (the long box's walk is most of it).
+        EXPECT_LE(broadphase.LastVisits(), 4 * order);
+    }
+    // A mover far from the long box's start still walks only its neighbourhood when alone.
+    Aabb box = boxes[10];
+    box.min.z += 0.1f;
+    box.max.z += 0.1f;
+    set(10, box);
+    (void)broadphase.FindMovedPairs();
+    EXPECT_LE(broadphase.LastVisits(), order + 4);
+}
+
+// The sort axis is counted again only once about as many boxes were set or removed as the
+// order holds. A layout that turns from a lane along z into one along x (every box set
+// again), then along y (every box removed and others added), must still get its axis.
+TEST(BroadphaseTest, TheSortAxisFollowsALayoutThatChanged) {
+    Broadphase broadphase;
+    auto lay = [&](std::uint32_t first, int along) {
+        for (std::uint32_t i = 0; i < 300; ++i) {
+            Vec3 centre{static_cast<float>(i % 3), 0, 0};
+            centre[along] = 2.0f * static_cast<float>(i);
+            broadphase.Set(first + i, BoxAt(centre, {0.8f, 0.8f, 0.8f}));
+        }
+    };
+    lay(0, 2);
+    auto settle = [&] {
+        for (int query = 0; query < 70; ++query) {
+            (void)broadphase.FindMovedPairs();
+            broadphase.Set(5, BoxAt({0, 0, 10}, {0.8f, 0.8f, 0.8f}));
+        }
+    };
+    settle();
+    EXPECT_EQ(broadphase.SortAxis(), 2);
+    lay(0, 0);
+    settle();
+    EXPECT_EQ(broadphase.SortAxis(), 0);
+    for (std::uint32_t key = 0; key < 300; ++key) broadphase.Remove(key);
+    lay(300, 1);
+    settle();
+    EXPECT_EQ(broadphase.SortAxis(), 1);
+}
+
 }  // namespace
 }  // namespace epoch
