@@ -44,13 +44,17 @@ void Broadphase::Set(std::uint32_t key, const Aabb& box) {
         entry.key = key;
         entry.live = 1;
         entry.moved = 0;
+        entry.counted = 0;
     }
     Entry& entry = entries[index];
     Store(entry, box, axis);
     if (!entry.moved) {
         entry.moved = 1;
         movedKeys.push_back(key);
-        ++changesSinceSpread;
+        if (!entry.counted) {
+            entry.counted = 1;
+            ++changesSinceSpread;
+        }
     }
 }
 
@@ -71,9 +75,10 @@ void Broadphase::Prepare() {
     // Counting costs a few sorts of the sample: a layout that has hardly changed since the
     // last count would give the same answer.
     if (callsUntilSpread > 0) --callsUntilSpread;
-    if (callsUntilSpread == 0 && changesSinceSpread >= entries.size() - removedCount) {
+    if (callsUntilSpread == 0 && 2 * changesSinceSpread >= entries.size() - removedCount) {
         callsUntilSpread = kSpreadInterval;
         changesSinceSpread = 0;
+        for (Entry& entry : entries) entry.counted = 0;
         ChooseAxis();
     }
     if (removedCount > 0) Compact();

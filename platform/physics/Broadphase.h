@@ -16,14 +16,13 @@ namespace epoch {
 // sweep along that order only compares a box with the boxes that start before
 // it ends. The sort axis is the one along which the fewest boxes overlap (the
 // lane's forward axis in a runner), counted on a sample when it is due: every few
-// calls, once about as many boxes have been set or removed since the last count as
-// the order holds (a scene of still boxes and a few movers keeps its layout, and its
-// count, for long); a clear lead of another axis switches it. Only the boxes set since the last query
-// can be out of order, so each of them is moved to its place among its
-// neighbours (an insertion sort of the set ones, in time of the set boxes and
-// their moves; when most boxes were set, one insertion pass over the whole
-// order); a large reshuffle (a first fill, a switch of axis) falls back to
-// a full sort once more than an n log n budget of moves has been spent.
+// calls, once half as many boxes as the order holds have been set (each counted once)
+// or removed since the last count (a scene of still boxes and the same few movers
+// keeps its layout, and its count, for long); a clear lead of another axis switches it. Only the boxes set
+// since the last query can be out of order, so each of them is moved to its place among its neighbours (an
+// insertion sort of the set ones, in time of the set boxes and their moves; when most boxes were set, one
+// insertion pass over the whole order); a large reshuffle (a first fill, a switch of axis) falls back to a
+// full sort once more than an n log n budget of moves has been spent.
 //
 // Most boxes of a level stand still from one step to the next, and the pairs of two
 // still boxes are the pairs they were: FindMovedPairs lists only the pairs with a
@@ -70,7 +69,8 @@ private:
         float hi[3];
         std::uint32_t key;
         std::uint8_t live;
-        std::uint8_t moved;  // set since the last pair query (2: its walks are taken)
+        std::uint8_t moved;    // set since the last pair query (2: its walks are taken)
+        std::uint8_t counted;  // set since the sort axis was last counted
     };
 
     static bool Before(const Entry& a, const Entry& b) {
@@ -130,8 +130,8 @@ private:
     // At most this many boxes are sampled for the count.
     static constexpr std::size_t kAxisSample = 256;
     int callsUntilSpread = 0;
-    // Boxes set (each once per query) or removed since the last count: it is due again
-    // once they are as many as the boxes of the order.
+    // Boxes set (each once) or removed since the last count: it is due again once they are
+    // half as many as the boxes of the order.
     std::size_t changesSinceSpread = 0;
     std::size_t visits = 0;
     // Beyond one moved box in this many, FindMovedPairs sweeps the whole order instead.

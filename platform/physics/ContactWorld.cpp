@@ -211,10 +211,8 @@ void ContactWorld::Step() {
     sweptSlots.clear();
 }
 
-ContactWorld::Volume* ContactWorld::Find(VolumeId id, const char* operation) {
-    Volume* v = const_cast<Volume*>(static_cast<const ContactWorld*>(this)->Find(id));
-    if (!v) log.Error(std::string("physics: ") + operation + " on unknown " + Describe(id) + " ignored");
-    return v;
+void ContactWorld::ReportUnknown(VolumeId id, const char* operation) {
+    log.Error(std::string("physics: ") + operation + " on unknown " + Describe(id) + " ignored");
 }
 
 const ContactWorld::Volume* ContactWorld::Find(VolumeId id) const {

@@ -105,7 +105,16 @@ private:
     }
     static bool InBroadphase(const Volume& v) { return v.alive && v.enabled && v.placed; }
 
-    Volume* Find(VolumeId id, const char* operation);
+    // The live volume of the id, or nullptr after logging the operation on an unknown one.
+    Volume* Find(VolumeId id, const char* operation) {
+        if (id.index < volumes.size()) {
+            Volume& v = volumes[id.index];
+            if (v.alive && v.generation == id.generation && !id.IsNone()) return &v;
+        }
+        ReportUnknown(id, operation);
+        return nullptr;
+    }
+    void ReportUnknown(VolumeId id, const char* operation);
     const Volume* Find(VolumeId id) const;
     bool Sanitise(CollisionShape& shape, const char* operation);
     void MarkDirty(std::uint32_t slot);
