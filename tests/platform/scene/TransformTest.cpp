@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -203,6 +204,44 @@ TEST_F(TransformTest, AMoveRecomputesOnlyTheTranslationAndAnyOtherChangeTheWhole
          [](Chain& c) {
              c.t[2]->SetLocalPosition({1, 2, 3});
              c.t[2]->Object().SetParent(nullptr, false);
+         }},
+        {"root moved, then the middle turned",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+             c.t[1]->SetLocalEulerAngles({0, 0, 60});
+         }},
+        {"root moved, the middle read, then the root turned",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+             (void)c.t[1]->LocalToWorld();
+             c.t[0]->SetLocalEulerAngles({0, 0, 60});
+         }},
+        {"root moved, then the leaf turned",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+             c.t[2]->SetLocalScale(0.5f);
+         }},
+        {"middle and root moved, the leaf read between",
+         [](Chain& c) {
+             c.t[1]->SetLocalPosition({0, -4, 0});
+             (void)c.t[2]->LocalToWorld();
+             c.t[0]->SetLocalPosition({-5, 0, -1});
+         }},
+        // A translation that is not finite reaches the turn and scale columns below (times zero).
+        {"root moved to a position that is not finite",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({std::numeric_limits<float>::infinity(), 0, 1});
+         }},
+        {"root moved back from a position that is not finite",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({std::numeric_limits<float>::quiet_NaN(), 0, 1});
+             (void)c.t[2]->LocalToWorld();
+             c.t[0]->SetLocalPosition({5, 0, 1});
+         }},
+        {"root moved, then moved to a position that is not finite",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+             c.t[0]->SetLocalPosition({std::numeric_limits<float>::infinity(), 0, 1});
          }},
         {"leaf posed with a new position only",
          [](Chain& c) {
