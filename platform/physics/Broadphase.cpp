@@ -186,14 +186,14 @@ void Broadphase::Compact() {
         // A key removed after it moved stays listed; its flag goes with its entry.
         if (!entries[read].live) continue;
         if (write != read) {
-            Touch(write);
+            if (write + 1 == read) TouchFrom(write);  // the first shifted: all after it shift too
             entries[write] = entries[read];
             indexOfKey[entries[write].key] = static_cast<std::uint32_t>(write);
         }
         ++write;
     }
     // The places past the new end are gone; a shorter order is computed again from its touched part.
-    if (write < entries.size()) Touch(write == 0 ? 0 : write - 1);
+    if (write < entries.size()) TouchFrom(write == 0 ? 0 : write - 1);
     entries.resize(write);
     removedCount = 0;
 }
@@ -223,10 +223,7 @@ void Broadphase::InsertionSort() {
             return;
         }
     }
-    if (firstShifted < n) {
-        Touch(firstShifted);
-        Touch(n - 1);
-    }
+    if (firstShifted < n) TouchFrom(firstShifted);
 }
 
 void Broadphase::Swap(std::size_t lower) {
@@ -331,11 +328,11 @@ void Broadphase::RefreshReach() {
     const std::size_t n = entries.size();
     if (reachBefore.size() != n) {
         // Places past the old end hold nothing yet.
-        Touch(std::min(reachBefore.size(), n == 0 ? 0 : n - 1));
-        reachHigh = std::max(reachHigh, n == 0 ? 0 : n - 1);
+        TouchFrom(std::min(reachBefore.size(), n == 0 ? 0 : n - 1));
         reachBefore.resize(n);
     }
-    if (reachLow < n) {
+    if (reachLow < n && touchedFrom != static_cast<std::size_t>(-1)) {
+        // One stretch from the lowest place touched.
         float reach = reachLow == 0 ? -std::numeric_limits<float>::infinity() : reachBefore[reachLow - 1];
         for (std::size_t i = reachLow; i < n; ++i) {
             reach = std::max(reach, entries[i].hi[0]);
@@ -343,9 +340,31 @@ void Broadphase::RefreshReach() {
             if (i > reachHigh && reachBefore[i] == reach) break;
             reachBefore[i] = reach;
         }
+    } else if (reachLow < n) {
+        // From each touched place until the reach comes out as it was: the entries up to the
+        // next touched place are as they were, and so is the reach up to it.
+        std::sort(touchedPlaces, touchedPlaces + touchedCount);
+        std::size_t next = 0;
+        std::size_t i = touchedPlaces[0];
+        float reach = i == 0 ? -std::numeric_limits<float>::infinity() : reachBefore[i - 1];
+        while (i < n) {
+            reach = std::max(reach, entries[i].hi[0]);
+            if (next < touchedCount && touchedPlaces[next] == i) {
+                while (next < touchedCount && touchedPlaces[next] == i) ++next;
+            } else if (reachBefore[i] == reach) {
+                if (next == touchedCount) break;
+                i = touchedPlaces[next];
+                reach = reachBefore[i - 1];
+                continue;
+            }
+            reachBefore[i] = reach;
+            ++i;
+        }
     }
     reachLow = static_cast<std::size_t>(-1);
     reachHigh = 0;
+    touchedCount = 0;
+    touchedFrom = static_cast<std::size_t>(-1);
 }
 
 void Broadphase::SweepMoved() {

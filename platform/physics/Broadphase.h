@@ -91,11 +91,19 @@ private:
     void Touch(std::size_t index) {
         reachLow = std::min(reachLow, index);
         reachHigh = std::max(reachHigh, index);
+        if (touchedCount < kTouchedPlaces) {
+            touchedPlaces[touchedCount++] = index;
+        } else {
+            touchedFrom = 0;  // too many to list: refreshed as one stretch
+        }
     }
-    void TouchAll() {
-        reachLow = 0;
+    // Every entry from this place on changed.
+    void TouchFrom(std::size_t index) {
+        Touch(index);
         reachHigh = static_cast<std::size_t>(-1);
+        touchedFrom = std::min(touchedFrom, index);
     }
+    void TouchAll() { TouchFrom(0); }
     void RefreshReach();
     void FullSort();
     // Every overlapping pair, or (kMovedOnly) those with a moved box.
@@ -121,6 +129,12 @@ private:
     std::vector<float> reachBefore;
     std::size_t reachLow = 0;
     std::size_t reachHigh = static_cast<std::size_t>(-1);
+    // The places touched since the last refresh, while few: between them the reach is
+    // computed only until it comes out as it was, and then taken up at the next one.
+    static constexpr std::size_t kTouchedPlaces = 32;
+    std::size_t touchedPlaces[kTouchedPlaces] = {};
+    std::size_t touchedCount = 0;
+    std::size_t touchedFrom = 0;  // every place from here on touched (none: the largest value)
     std::size_t removedCount = 0;
     int axis = 2;  // the runner's lane runs along Z
     bool needsFullSort = false;

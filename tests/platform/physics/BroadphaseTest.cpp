@@ -251,6 +251,43 @@ TEST(BroadphaseTest, TheReachOfABoxThatGrewOrShrankHoldsForLaterWalks) {
     EXPECT_EQ(movedPairs(99), (PairList{{0, 99}}));
 }
 
+// The reach is refreshed from each place touched at a query until it comes out as it was,
+// then taken up again at the next touched place. A box far along the order that grew at the
+// same query as one near its start changed the reach, which a later walk must see.
+TEST(BroadphaseTest, EveryPlaceTouchedAtAQueryRefreshesTheReach) {
+    Broadphase broadphase;
+    std::map<std::uint32_t, Aabb> boxes;
+    auto set = [&](std::uint32_t key, const Aabb& box) {
+        boxes[key] = box;
+        broadphase.Set(key, box);
+    };
+    auto movedPairs = [&](std::uint32_t key) {
+        PairList expected;
+        for (const auto& pair : BruteForce(boxes))
+            if (pair.first == key || pair.second == key) expected.push_back(pair);
+        return expected;
+    };
+    const Vec3 small{0.2f, 0.2f, 0.2f};
+    for (std::uint32_t key = 1; key <= 40; ++key)
+        set(key, BoxAt({3, 0, 2.0f * static_cast<float>(key)}, small));
+    set(50, BoxAt({0, 0, 1}, small));
+    set(60, BoxAt({0, 0, 41}, small));
+    set(99, BoxAt({0, 0, 70}, small));
+    EXPECT_EQ(Sorted(broadphase.FindPairs()), BruteForce(boxes));
+    set(99, BoxAt({0, 0, 70}, small));
+    EXPECT_EQ(Sorted(broadphase.FindMovedPairs()), PairList{});
+    // One query: the box near the start creeps, the one at 41 grows to reach past 70.
+    set(50, BoxAt({0, 0, 1.01f}, small));
+    set(60, {{-0.2f, -0.2f, 40.8f}, {0.2f, 0.2f, 75}});
+    (void)broadphase.FindMovedPairs();
+    // Then only the box at 70 moves: its backward walk must get back to the long one.
+    for (float z : {70.01f, 70.02f}) {
+        set(99, BoxAt({0, 0, z}, small));
+        EXPECT_EQ(Sorted(broadphase.FindMovedPairs()), movedPairs(99));
+    }
+    EXPECT_EQ(movedPairs(99), (PairList{{60, 99}}));
+}
+
 // A long box first in the sort order reaches every box behind it, so each moved box's
 // backward walk would go all the way back: forty movers in two thousand boxes would cost
 // forty times the order. The walks stop once they have visited as many boxes as the order
