@@ -331,7 +331,11 @@ void Broadphase::RefreshReach() {
         TouchFrom(std::min(reachBefore.size(), n == 0 ? 0 : n - 1));
         reachBefore.resize(n);
     }
-    if (reachLow < n && touchedFrom != static_cast<std::size_t>(-1)) {
+    // The touched places' own walks cost a sort of them; when they lie close together, one
+    // stretch over them all costs less.
+    const bool stretch = touchedFrom != static_cast<std::size_t>(-1) ||
+                         reachHigh - reachLow <= kTouchedPlaces * (touchedCount + 1);
+    if (reachLow < n && stretch) {
         // One stretch from the lowest place touched.
         float reach = reachLow == 0 ? -std::numeric_limits<float>::infinity() : reachBefore[reachLow - 1];
         for (std::size_t i = reachLow; i < n; ++i) {
@@ -343,7 +347,13 @@ void Broadphase::RefreshReach() {
     } else if (reachLow < n) {
         // From each touched place until the reach comes out as it was: the entries up to the
         // next touched place are as they were, and so is the reach up to it.
-        std::sort(touchedPlaces, touchedPlaces + touchedCount);
+        // An insertion sort: the places are few, and a box's swaps list them in order already.
+        for (std::size_t a = 1; a < touchedCount; ++a) {
+            const std::size_t place = touchedPlaces[a];
+            std::size_t b = a;
+            for (; b > 0 && touchedPlaces[b - 1] > place; --b) touchedPlaces[b] = touchedPlaces[b - 1];
+            touchedPlaces[b] = place;
+        }
         std::size_t next = 0;
         std::size_t i = touchedPlaces[0];
         float reach = i == 0 ? -std::numeric_limits<float>::infinity() : reachBefore[i - 1];

@@ -268,20 +268,21 @@ TEST(BroadphaseTest, EveryPlaceTouchedAtAQueryRefreshesTheReach) {
         return expected;
     };
     const Vec3 small{0.2f, 0.2f, 0.2f};
-    for (std::uint32_t key = 1; key <= 40; ++key)
+    for (std::uint32_t key = 1; key <= 300; ++key)
         set(key, BoxAt({3, 0, 2.0f * static_cast<float>(key)}, small));
     set(50, BoxAt({0, 0, 1}, small));
-    set(60, BoxAt({0, 0, 41}, small));
-    set(99, BoxAt({0, 0, 70}, small));
+    set(60, BoxAt({0, 0, 401}, small));
+    set(99, BoxAt({0, 0, 470}, small));
     EXPECT_EQ(Sorted(broadphase.FindPairs()), BruteForce(boxes));
-    set(99, BoxAt({0, 0, 70}, small));
+    set(99, BoxAt({0, 0, 470}, small));
     EXPECT_EQ(Sorted(broadphase.FindMovedPairs()), PairList{});
-    // One query: the box near the start creeps, the one at 41 grows to reach past 70.
+    // One query: the box near the start creeps, and the one at 401, two hundred places on, grows
+    // to reach past 470.
     set(50, BoxAt({0, 0, 1.01f}, small));
-    set(60, {{-0.2f, -0.2f, 40.8f}, {0.2f, 0.2f, 75}});
+    set(60, {{-0.2f, -0.2f, 400.8f}, {0.2f, 0.2f, 475}});
     (void)broadphase.FindMovedPairs();
-    // Then only the box at 70 moves: its backward walk must get back to the long one.
-    for (float z : {70.01f, 70.02f}) {
+    // Then only the box at 470 moves: its backward walk must get back to the long one.
+    for (float z : {470.01f, 470.02f}) {
         set(99, BoxAt({0, 0, z}, small));
         EXPECT_EQ(Sorted(broadphase.FindMovedPairs()), movedPairs(99));
     }
