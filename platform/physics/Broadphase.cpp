@@ -314,8 +314,14 @@ void Broadphase::Sweep() {
 
 namespace epoch {
 
-void Broadphase::Emit(std::size_t& count, const Entry& a, const Entry& b) {
-    if (count == pairBuffer.size()) pairBuffer.resize(2 * pairBuffer.size());
+void Broadphase::GrowPairBuffer() {
+    pairBuffer.resize(2 * pairBuffer.size());
+}
+
+inline void Broadphase::Emit(std::size_t& count, const Entry& a, const Entry& b) {
+    // The rare growth is out of line, so that the walks inline the rest.
+    if (count == pairBuffer.size()) [[unlikely]]
+        GrowPairBuffer();
     // As in Sweep: written always, kept when the other two axes overlap too.
     const std::uint32_t swapMask = 0u - static_cast<std::uint32_t>(b.key < a.key);
     const std::uint32_t flip = (a.key ^ b.key) & swapMask;

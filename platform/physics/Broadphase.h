@@ -113,6 +113,7 @@ private:
     // Touching marks the set boxes' places for the next refresh of the reach.
     void ClearMoved(bool touch);
     void Emit(std::size_t& count, const Entry& a, const Entry& b);
+    [[gnu::noinline]] void GrowPairBuffer();
 
     std::vector<Entry> entries;
     std::vector<std::uint32_t> indexOfKey;
