@@ -251,6 +251,51 @@ TEST(BroadphaseTest, TheReachOfABoxThatGrewOrShrankHoldsForLaterWalks) {
     EXPECT_EQ(movedPairs(99), (PairList{{0, 99}}));
 }
 
+// Boxes set since the last query are moved into place among the others; one moving past its
+// neighbours may leave another set box next to a new neighbour, out of order. Set boxes side by
+// side jump across each other and past still ones, and the pairs must be those of every box.
+TEST(BroadphaseTest, SetBoxesSideBySideSortIntoPlaceAcrossEachOther) {
+    const Vec3 half{0.5f, 0.5f, 0.5f};
+    // Each case: the boxes at z = 0, 2, ..., 14 (keys 0..7), then some of them put elsewhere.
+    const std::vector<std::vector<std::pair<std::uint32_t, float>>> cases = {
+        {{3, 14.2f}, {4, -0.4f}},              // neighbours jumping to either end
+        {{3, 9.1f}, {4, 5.1f}},                // neighbours trading places
+        {{2, 12.9f}, {3, 13.1f}, {4, 12.8f}},  // three running past the same still ones
+        {{5, 1.2f}, {6, 0.9f}, {1, 12.2f}},    // two going down past one going up
+        {{7, -0.2f}, {0, 14.4f}, {6, 0.1f}},   // the ends crossing
+        // 4 drops behind 2 but is looked at first, next to 3; 3 then moves past 2, which is
+        // left next to 4, out of order.
+        {{4, 3.0f}, {3, 1.0f}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        Broadphase broadphase;
+        std::map<std::uint32_t, Aabb> boxes;
+        for (std::uint32_t key = 0; key < 8; ++key) {
+            boxes[key] = BoxAt({0, 0, 2.0f * static_cast<float>(key)}, half);
+            broadphase.Set(key, boxes[key]);
+        }
+        (void)broadphase.FindMovedPairs();
+        // A query with one mover, so that the order is settled and the next one sorts the set boxes.
+        broadphase.Set(7, boxes[7]);
+        (void)broadphase.FindMovedPairs();
+        for (const auto& [key, z] : cases[c]) {
+            boxes[key] = BoxAt({0, 0, z}, half);
+            broadphase.Set(key, boxes[key]);
+        }
+        PairList expected;
+        for (const auto& pair : BruteForce(boxes))
+            for (const auto& [key, z] : cases[c])
+                if (pair.first == key || pair.second == key) {
+                    expected.push_back(pair);
+                    break;
+                }
+        EXPECT_EQ(Sorted(broadphase.FindMovedPairs()), expected);
+        // The whole order's pairs, without a box set: a sweep that a box out of place cuts short.
+        EXPECT_EQ(Sorted(broadphase.FindPairs()), BruteForce(boxes));
+    }
+}
+
 // The reach is refreshed from each place touched at a query until it comes out as it was,
 // then taken up again at the next touched place. A box far along the order that grew at the
 // same query as one near its start changed the reach, which a later walk must see.
