@@ -421,5 +421,29 @@ TEST_F(ContactWorldTest, AShapeThatOnlyMovedSkipsItsChecksAndAnyOtherChangeIsSee
     }
 }
 
+// The shape kept for a centre-only move belongs to the volume in its slot: a disabled volume
+// moved by its centre is met where it was moved once enabled, and a volume added in a freed
+// slot moves with its own size, not the one before it.
+TEST_F(ContactWorldTest, ACentreOnlyMoveKeepsTheSizeOfTheVolumeInItsSlot) {
+    Add(Box({10, 0, 0}, {0.5f, 0.5f, 0.5f}), true, 1);
+    VolumeId mover = Add(Box({4, 0, 0}, {0.2f, 0.2f, 0.2f}), false, 2);
+    world.Step();
+    world.SetEnabled(mover, false);
+    world.SetShape(mover, Box({10, 0, 0}, {0.2f, 0.2f, 0.2f}));
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    world.SetEnabled(mover, true);
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+
+    // Its slot goes to a long box along x; moved by its centre it keeps that length.
+    world.Remove(mover);
+    VolumeId next = Add(Box({-20, 0, 0}, {6, 0.2f, 0.2f}), false, 3);
+    ASSERT_EQ(next.index, mover.index);
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    world.SetShape(next, Box({4.5f, 0, 0}, {6, 0.2f, 0.2f}));
+    EXPECT_EQ(world.Shape(next), Box({4.5f, 0, 0}, {6, 0.2f, 0.2f}));
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 3}}));
+    EXPECT_TRUE(sink.Entries().empty());
+}
+
 }  // namespace
 }  // namespace epoch
