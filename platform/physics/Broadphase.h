@@ -15,14 +15,16 @@ namespace epoch {
 // sweep: the boxes are kept sorted by their lower bound on one axis, and a
 // sweep along that order only compares a box with the boxes that start before
 // it ends. The sort axis is the one along which the fewest boxes overlap (the
-// lane's forward axis in a runner), counted on a sample when it is due: every few
-// calls, once half as many boxes as the order holds have been set (each counted once)
-// or removed since the last count (a scene of still boxes and the same few movers
-// keeps its layout, and its count, for long); a clear lead of another axis switches it. Only the boxes set
-// since the last query can be out of order, so each of them is moved to its place among its neighbours (an
-// insertion sort of the set ones, in time of the set boxes and their moves; when most boxes were set, one
-// insertion pass over the whole order); a large reshuffle (a first fill, a switch of axis) falls back to a
-// full sort once more than an n log n budget of moves has been spent.
+// lane's forward axis in a runner), counted on a sample when it is due: every
+// few calls, once half as many boxes as the order holds have been set (each
+// counted once) or removed since the last count (a scene of still boxes and the
+// same few movers keeps its layout, and its count, for long); a clear lead of
+// another axis switches it. Only the boxes set since the last query can be out
+// of order, so each of them is moved to its place among its neighbours (an
+// insertion sort of the set ones, in time of the set boxes and their moves; when
+// most boxes were set, one insertion pass over the whole order); a large
+// reshuffle (a first fill, a switch of axis) falls back to a full sort once more
+// than an n log n budget of moves has been spent.
 //
 // Most boxes of a level stand still from one step to the next, and the pairs of two
 // still boxes are the pairs they were: FindMovedPairs lists only the pairs with a
@@ -135,7 +137,9 @@ private:
     static constexpr std::size_t kTouchedPlaces = 32;
     std::size_t touchedPlaces[kTouchedPlaces] = {};
     std::size_t touchedCount = 0;
-    std::size_t touchedFrom = 0;  // every place from here on touched (none: the largest value)
+    // Every place from here on touched (none: the largest value); also set when the touched
+    // places are too many to list. Either way the refresh is one stretch.
+    std::size_t touchedFrom = 0;
     std::size_t removedCount = 0;
     int axis = 2;  // the runner's lane runs along Z
     bool needsFullSort = false;
