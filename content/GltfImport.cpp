@@ -501,15 +501,11 @@ bool ReadAnimation(PlainJson& json, tinygltf::Animation& animation) {
     });
 }
 
-// Each entry of a list of objects read by `read` into `list`.
+// Each entry of a list of objects read by `read` into `list`, in its place (a file read
+// only in part is left to the library whole, so a half-read entry is never used).
 template <class T, class Read>
 bool ReadList(PlainJson& json, std::vector<T>& list, Read read) {
-    return json.Array([&] {
-        T entry;
-        if (!read(json, entry)) return false;
-        list.push_back(std::move(entry));
-        return true;
-    });
+    return json.Array([&] { return read(json, list.emplace_back()); });
 }
 
 bool ReadDocument(PlainJson& json, const std::uint8_t* bin, std::size_t binSize, tinygltf::Model& model) {
