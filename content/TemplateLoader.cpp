@@ -13,6 +13,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -179,6 +180,10 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
 }
 
 void TemplateLoader::MergeStillMeshes(SceneObject& top) {
+    // A run nothing draws (headless) turns the pieces' renderers off and gives the top its
+    // renderer as ever, but bakes no geometry that no one would see.
+    const bool unseen = RenderWorld::Of(world.GetEngine()).Unseen();
+    std::size_t mergedVertices = 0;
     ModelBatch batch;
     const std::function<void(SceneObject&, const Mat4&)> gather = [&](SceneObject& at,
                                                                       const Mat4& placement) {
@@ -188,7 +193,8 @@ void TemplateLoader::MergeStillMeshes(SceneObject& top) {
             if (!child || !child->ActiveSelf()) continue;
             const Transform& t = child->GetTransform();
             const Mat4 childPlacement =
-                placement * Mat4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+                unseen ? placement
+                       : placement * Mat4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
             if (MeshRenderer* renderer = child->GetComponent<MeshRenderer>()) {
                 const Mesh* mesh = renderer->GetMesh().get();
                 const Material* material = renderer->DrawnMaterial();
@@ -197,7 +203,8 @@ void TemplateLoader::MergeStillMeshes(SceneObject& top) {
                 if (renderer->Enabled() && mesh && mesh->Kind() == MeshKind::Custom && material &&
                     material->renderMode == RenderMode::Opaque && material->emission == Color::Black() &&
                     !material->renderTexture && !weighted) {
-                    batch.AddMesh(*mesh, material->color, childPlacement);
+                    if (!unseen) batch.AddMesh(*mesh, material->color, childPlacement);
+                    mergedVertices += mesh->Positions().size();
                     renderer->SetEnabled(false);
                 }
             }
@@ -205,10 +212,10 @@ void TemplateLoader::MergeStillMeshes(SceneObject& top) {
         }
     };
     gather(top, Mat4::Identity());
-    if (batch.Empty()) return;
+    if (mergedVertices == 0) return;
     Material look;
     look.color = Color::White();
-    top.AddComponent<MeshRenderer>(batch.Build(), SharedMaterial(look));
+    top.AddComponent<MeshRenderer>(unseen ? nullptr : batch.Build(), SharedMaterial(look));
 }
 
 void TemplateLoader::ReadChildren(const nlohmann::json& node, SceneObject& object, const std::string& file,
