@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -454,6 +455,15 @@ void TemplateLoader::ReadFieldOverrides(const nlohmann::json& fields, SceneObjec
 }
 
 std::shared_ptr<const Material> TemplateLoader::SharedMaterial(const Material& look) {
+    LookBits bits;
+    const float numbers[] = {look.color.r,    look.color.g,    look.color.b,    look.color.a,
+                             look.emission.r, look.emission.g, look.emission.b, look.emission.a};
+    static_assert(sizeof(float) == sizeof(std::uint32_t));
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        std::memcpy(&bits.words[i], &numbers[i], sizeof(float));
+    bits.words[8] = static_cast<std::uint32_t>(look.renderMode);
+    std::shared_ptr<const Material>& known = materialsByBits[bits];
+    if (known) return known;
     const std::string key = ColorKey(look.color) + "|" + ColorKey(look.emission) + "|" +
                             std::to_string(static_cast<int>(look.renderMode));
     auto& slot = materials[key];
@@ -462,6 +472,7 @@ std::shared_ptr<const Material> TemplateLoader::SharedMaterial(const Material& l
         material->name = "Template " + key;
         slot = std::move(material);
     }
+    known = slot;
     return slot;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <compare>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -99,6 +102,13 @@ private:
     std::map<std::string, Source> sources;
     std::set<std::string> building;
     std::map<std::string, std::shared_ptr<const Material>> materials;
+    // The same looks by their exact numbers, so a look met again is found without
+    // spelling its key (equal numbers spell equal keys).
+    struct LookBits {
+        std::array<std::uint32_t, 9> words{};
+        auto operator<=>(const LookBits&) const = default;
+    };
+    std::map<LookBits, std::shared_ptr<const Material>> materialsByBits;
 };
 
 }  // namespace epoch
