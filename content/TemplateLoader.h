@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -106,7 +105,7 @@ private:
     // spelling its key (equal numbers spell equal keys).
     struct LookBits {
         std::array<std::uint32_t, 9> words{};
-        auto operator<=>(const LookBits&) const = default;
+        bool operator<(const LookBits& other) const { return words < other.words; }
     };
     std::map<LookBits, std::shared_ptr<const Material>> materialsByBits;
 };
