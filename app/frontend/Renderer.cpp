@@ -97,7 +97,9 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
       interfacePainter(text),
       effectPainter(text),
       targets(owningEngine.GetLog()),
-      quadProgram(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment) {
+      worldQuadShading(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment),
+      screenQuadShading(owningEngine.GetLog(), "screen quad", shaders::kScreenQuadVertex,
+                        shaders::kScreenQuadFragment) {
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -114,12 +116,14 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     glGenVertexArrays(1, &emptyArray);
 
     CreateMeshShading(flatMeshes, "mesh", shaders::kMeshFragment, false);
-    quadMatrix = quadProgram.Uniform("uMatrix");
-    quadTexture = quadProgram.Uniform("uTexture");
-    if (quadProgram.Valid()) {
-        glUseProgram(quadProgram.Id());
-        glUniform1i(quadTexture, 0);
-    }
+}
+
+Renderer::QuadShading::QuadShading(Log& log, const char* name, const char* vertexSource,
+                                   const char* fragmentSource)
+    : program(log, name, vertexSource, fragmentSource), matrix(program.Uniform("uMatrix")) {
+    if (!program.Valid()) return;
+    glUseProgram(program.Id());
+    glUniform1i(program.Uniform("uTexture"), 0);
     glUseProgram(0);
 }
 
@@ -136,7 +140,7 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Ready() const {
-    return flatMeshes.Valid() && quadProgram.Valid();
+    return flatMeshes.Valid() && worldQuadShading.program.Valid() && screenQuadShading.program.Valid();
 }
 
 void Renderer::CreateMeshShading(MeshShading& shading, const char* name, const char* fragmentSource,
@@ -248,7 +252,7 @@ void Renderer::RenderFrame(int width, int height) {
         PixelMatrix(width, height, matrix);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        DrawQuads(screenQuads, matrix);
+        DrawQuads(screenQuads, matrix, screenQuadShading);
     }
     stats.quads += static_cast<int>(screenQuads.QuadCount());
 
@@ -357,7 +361,7 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        DrawQuads(worldQuads, matrix);
+        DrawQuads(worldQuads, matrix, worldQuadShading);
     }
     glDepthMask(GL_TRUE);
 }
@@ -489,7 +493,7 @@ void Renderer::PointInstanceAttributes(std::uint32_t firstInstance) {
     point(11, 3, 29 * sizeof(float));
 }
 
-void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix) {
+void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix, const QuadShading& shading) {
     const auto vertexBytes = static_cast<GLsizeiptr>(batch.Vertices().size() * sizeof(QuadBatch::Vertex));
     const auto indexBytes = static_cast<GLsizeiptr>(batch.Indices().size() * sizeof(std::uint32_t));
     glBindVertexArray(quadArray);
@@ -501,8 +505,8 @@ void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, quadIndexCapacity, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, batch.Indices().data());
 
-    glUseProgram(quadProgram.Id());
-    glUniformMatrix4fv(quadMatrix, 1, GL_FALSE, matrix);
+    glUseProgram(shading.program.Id());
+    glUniformMatrix4fv(shading.matrix, 1, GL_FALSE, matrix);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
