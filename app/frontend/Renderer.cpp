@@ -116,6 +116,7 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     glGenVertexArrays(1, &emptyArray);
 
     CreateMeshShading(flatMeshes, "mesh", shaders::kMeshFragment, false);
+    CreateMeshShading(opaqueScreenMeshes, "opaque mesh", shaders::kOpaqueMeshFragment, false);
 }
 
 Renderer::QuadShading::QuadShading(Log& log, const char* name, const char* vertexSource,
@@ -140,7 +141,8 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Ready() const {
-    return flatMeshes.Valid() && worldQuadShading.program.Valid() && screenQuadShading.program.Valid();
+    return flatMeshes.Valid() && opaqueScreenMeshes.Valid() && worldQuadShading.program.Valid() &&
+           screenQuadShading.program.Valid();
 }
 
 void Renderer::CreateMeshShading(MeshShading& shading, const char* name, const char* fragmentSource,
@@ -401,7 +403,9 @@ void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool tran
             CreateMeshShading(pictureMeshes, "mesh picture", shaders::kMeshPictureFragment, true);
         // Without a picture program (it failed, logged) the mesh shows its colours.
         const bool textured = texture != 0 && pictureMeshes.Valid();
-        const MeshShading* wanted = textured ? &pictureMeshes : &flatMeshes;
+        const MeshShading* wanted = textured                                 ? &pictureMeshes
+                                    : !transparent && drawingInto == nullptr ? &opaqueScreenMeshes
+                                                                             : &flatMeshes;
         if (wanted != shading) {
             // The camera's uniforms on every switch: a few calls, and switches are rare.
             shading = wanted;

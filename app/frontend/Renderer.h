@@ -138,6 +138,9 @@ private:
     // spends milliseconds on each program, and many frames have no picture on a mesh.
     MeshShading flatMeshes;
     MeshShading pictureMeshes;
+    // Opaque meshes in their colours drawn to the screen, whose alpha nobody sees:
+    // the colour without it (one value fewer a pixel).
+    MeshShading opaqueScreenMeshes;
     // The world's quads (a trail's colour fades along it) and the screen's (each quad
     // of one colour, which is then not interpolated per pixel).
     QuadShading worldQuadShading;

@@ -77,6 +77,19 @@ void main() {
 }
 )";
 
+// Opaque meshes drawn to the screen: its alpha is never seen (the window shows and
+// screenshots keep the colour), so only the colour's three values are carried to
+// each pixel (the linker drops the fourth), about a tenth of a start-screen frame
+// on the software renderer. Render textures keep the alpha (kMeshFragment).
+inline constexpr const char* kOpaqueMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, 1.0);
+}
+)";
+
 // ...and meshes that show a camera's picture (the vertex program's uTextured set).
 inline constexpr const char* kMeshPictureFragment = R"(#version 300 es
 precision mediump float;
