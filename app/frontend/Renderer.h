@@ -115,7 +115,8 @@ private:
         ShaderProgram program;
         GLint matrix = -1;
     };
-    void DrawQuads(const QuadBatch& batch, const float* matrix, const QuadShading& shading);
+    // Each run with the flat program, or the smooth one where its colour varies.
+    void DrawQuads(const QuadBatch& batch, const float* matrix);
     void DrawVignette();
     void PointInstanceAttributes(std::uint32_t firstInstance);
     void SetupQuadArray();
@@ -141,10 +142,10 @@ private:
     // Opaque meshes in their colours drawn to the screen, whose alpha nobody sees:
     // the colour without it (one value fewer a pixel).
     MeshShading opaqueScreenMeshes;
-    // The world's quads (a trail's colour fades along it) and the screen's (each quad
-    // of one colour, which is then not interpolated per pixel).
-    QuadShading worldQuadShading;
-    QuadShading screenQuadShading;
+    // Quads whose colour fades across them (trails), and quads of one colour each
+    // (everything else), whose colour is then not interpolated per pixel.
+    QuadShading smoothQuadShading;
+    QuadShading flatQuadShading;
     // Compiled on the first frame that shows a vignette: a software renderer spends
     // milliseconds on each program, and most frames (and screenshots) have none.
     std::unique_ptr<ShaderProgram> vignetteProgram;
