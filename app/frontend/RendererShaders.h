@@ -123,8 +123,23 @@ void main() {
 
 // One fetch and a multiply a pixel: glyphs, sprites and the corners of rounded
 // shapes take their coverage from the atlas, flat parts sample its solid texel.
-// Per-pixel shape math here is what a software renderer pays for most.
+// Per-pixel shape math here is what a software renderer pays for most. The atlas
+// is white wherever it is not clear, so it is kept as its coverage alone (one
+// channel, a quarter of the filtering) and the colour is the quad's own.
 inline constexpr const char* kQuadFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+}
+)";
+
+// Quads showing a picture of their own (a camera's, in the interface): its colours
+// times the quad's.
+inline constexpr const char* kPictureQuadFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
@@ -159,7 +174,7 @@ flat in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    fragColor = vColor * texture(uTexture, vUv);
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
 }
 )";
 
