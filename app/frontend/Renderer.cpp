@@ -20,23 +20,12 @@ namespace epoch {
 
 namespace {
 
-// Uploads one level of the atlas as its coverage alone: its colour is white
-// wherever it is not clear, so the quads' programs take the colour from the quad
-// and sample one channel instead of four.
-void UploadCoverage(int level, int width, int height, const std::uint8_t* rgba,
-                    std::vector<std::uint8_t>& coverage) {
-    coverage.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (std::size_t i = 0; i < coverage.size(); ++i) coverage[i] = rgba[i * 4 + 3];
-    glTexImage2D(GL_TEXTURE_2D, level, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
-}
-
 // Uploads the atlas with its whole mipmap chain, each level the 2x2 box average of
 // the one above with the corner disc redrawn at its size. glGenerateMipmap would
 // box-filter on the device, but a software renderer compiles a blit shader for it:
 // most of a screenshot's start.
 void UploadWithMipmaps(int width, int height, const std::vector<std::uint8_t>& rgba) {
-    std::vector<std::uint8_t> coverage;
-    UploadCoverage(0, width, height, rgba.data(), coverage);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     const std::uint8_t* above = rgba.data();
     std::vector<std::uint8_t> levels[2];
     for (int mip = 1; width > 1 || height > 1; ++mip) {
@@ -58,7 +47,7 @@ void UploadWithMipmaps(int width, int height, const std::vector<std::uint8_t>& r
                         (top[c] + top[stepX + c] + bottom[c] + bottom[stepX + c] + 2) / 4);
         }
         GlyphAtlas::RedrawDisc(mip, level.data(), w, h);
-        UploadCoverage(mip, w, h, level.data(), coverage);
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
         above = level.data();
         width = w;
         height = h;
@@ -525,19 +514,11 @@ void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix) {
     glActiveTexture(GL_TEXTURE0);
     const QuadShading* bound = nullptr;
     for (const QuadBatch::Run& run : batch.Runs()) {
-        const bool atlasRun = run.texture == QuadBatch::kAtlas;
-        if (!atlasRun && !pictureQuadShading)
-            pictureQuadShading = std::make_unique<QuadShading>(
-                engine.GetLog(), "picture quad", shaders::kQuadVertex, shaders::kPictureQuadFragment);
-        const QuadShading* shading = !atlasRun         ? pictureQuadShading.get()
-                                     : run.colorVaries ? &smoothQuadShading
-                                                       : &flatQuadShading;
-        // Without its program (it failed, logged) a picture is not drawn.
-        if (!shading->program.Valid()) continue;
-        if (shading != bound) {
-            bound = shading;
-            glUseProgram(shading->program.Id());
-            glUniformMatrix4fv(shading->matrix, 1, GL_FALSE, matrix);
+        const QuadShading& shading = run.colorVaries ? smoothQuadShading : flatQuadShading;
+        if (&shading != bound) {
+            bound = &shading;
+            glUseProgram(shading.program.Id());
+            glUniformMatrix4fv(shading.matrix, 1, GL_FALSE, matrix);
         }
         glBindTexture(GL_TEXTURE_2D, run.texture == QuadBatch::kAtlas ? atlasTexture : run.texture);
         glDrawElements(

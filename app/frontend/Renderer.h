@@ -146,9 +146,6 @@ private:
     // (everything else), whose colour is then not interpolated per pixel.
     QuadShading smoothQuadShading;
     QuadShading flatQuadShading;
-    // Quads showing a camera's picture (its colours, not the atlas's coverage);
-    // compiled on the first frame that shows one.
-    std::unique_ptr<QuadShading> pictureQuadShading;
     // Compiled on the first frame that shows a vignette: a software renderer spends
     // milliseconds on each program, and most frames (and screenshots) have none.
     std::unique_ptr<ShaderProgram> vignetteProgram;

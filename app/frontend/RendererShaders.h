@@ -123,23 +123,8 @@ void main() {
 
 // One fetch and a multiply a pixel: glyphs, sprites and the corners of rounded
 // shapes take their coverage from the atlas, flat parts sample its solid texel.
-// Per-pixel shape math here is what a software renderer pays for most. The atlas
-// is white wherever it is not clear, so it is kept as its coverage alone (one
-// channel, a quarter of the filtering) and the colour is the quad's own.
+// Per-pixel shape math here is what a software renderer pays for most.
 inline constexpr const char* kQuadFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
-}
-)";
-
-// Quads showing a picture of their own (a camera's, in the interface): its colours
-// times the quad's.
-inline constexpr const char* kPictureQuadFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
@@ -174,7 +159,7 @@ flat in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+    fragColor = vColor * texture(uTexture, vUv);
 }
 )";
 
