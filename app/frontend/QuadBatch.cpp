@@ -35,15 +35,8 @@ void QuadBatch::Add(const std::array<Vec3, 4>& corners, const std::array<Vec2, 4
     for (std::size_t i = 0; i < 4; ++i)
         vertices.push_back({corners[i].x, corners[i].y, corners[i].z, uvs[i].x, uvs[i].y, ToByte(colors[i].r),
                             ToByte(colors[i].g), ToByte(colors[i].b), ToByte(colors[i].a)});
-    // Alike as drawn: the bytes, not the floats.
-    const Vertex& first = vertices[base];
-    bool varies = false;
-    for (std::uint32_t i = base + 1; i < base + 4; ++i) {
-        const Vertex& v = vertices[i];
-        varies = varies || v.r != first.r || v.g != first.g || v.b != first.b || v.a != first.a;
-    }
-    if (runs.empty() || runs.back().texture != texture || runs.back().colorVaries != varies)
-        runs.push_back({texture, static_cast<std::uint32_t>(indices.size()), 0, varies});
+    if (runs.empty() || runs.back().texture != texture)
+        runs.push_back({texture, static_cast<std::uint32_t>(indices.size()), 0});
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     runs.back().indexCount += 6;
 }

@@ -12,10 +12,9 @@
 namespace epoch {
 
 // Textured, coloured quads gathered for one draw: the interface, labels, particles,
-// trails and sprites. Consecutive quads on the same texture (and alike in whether
-// their colour varies across them, see Run) form one run, so a batch costs one draw
-// call per change (normally one: everything but a camera's picture lives in the
-// glyph atlas, and only trails fade across their quads). The arrays keep their capacity
+// trails and sprites. Consecutive quads on the same texture form one run, so a
+// batch costs one draw call per texture change (normally one: everything but a
+// camera's picture lives in the glyph atlas). The arrays keep their capacity
 // across Clear(), so a steady frame allocates nothing.
 class QuadBatch {
 public:
@@ -36,11 +35,6 @@ public:
         std::uint32_t texture = kAtlas;
         std::uint32_t firstIndex = 0;
         std::uint32_t indexCount = 0;
-        // Its quads' corners differ in colour (a trail's ribbon fading along), so the
-        // colour must be interpolated; every other quad is one colour, which a
-        // program can take from one corner (a software renderer then carries four
-        // values fewer to each pixel). A change either way starts a new run.
-        bool colorVaries = false;
     };
 
     void Clear();

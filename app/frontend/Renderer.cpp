@@ -97,9 +97,9 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
       interfacePainter(text),
       effectPainter(text),
       targets(owningEngine.GetLog()),
-      smoothQuadShading(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment),
-      flatQuadShading(owningEngine.GetLog(), "flat quad", shaders::kFlatQuadVertex,
-                      shaders::kFlatQuadFragment) {
+      worldQuadShading(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment),
+      screenQuadShading(owningEngine.GetLog(), "screen quad", shaders::kScreenQuadVertex,
+                        shaders::kScreenQuadFragment) {
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -141,8 +141,8 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Ready() const {
-    return flatMeshes.Valid() && opaqueScreenMeshes.Valid() && smoothQuadShading.program.Valid() &&
-           flatQuadShading.program.Valid();
+    return flatMeshes.Valid() && opaqueScreenMeshes.Valid() && worldQuadShading.program.Valid() &&
+           screenQuadShading.program.Valid();
 }
 
 void Renderer::CreateMeshShading(MeshShading& shading, const char* name, const char* fragmentSource,
@@ -254,7 +254,7 @@ void Renderer::RenderFrame(int width, int height) {
         PixelMatrix(width, height, matrix);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        DrawQuads(screenQuads, matrix);
+        DrawQuads(screenQuads, matrix, screenQuadShading);
     }
     stats.quads += static_cast<int>(screenQuads.QuadCount());
 
@@ -363,7 +363,7 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        DrawQuads(worldQuads, matrix);
+        DrawQuads(worldQuads, matrix, worldQuadShading);
     }
     glDepthMask(GL_TRUE);
 }
@@ -497,7 +497,7 @@ void Renderer::PointInstanceAttributes(std::uint32_t firstInstance) {
     point(11, 3, 29 * sizeof(float));
 }
 
-void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix) {
+void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix, const QuadShading& shading) {
     const auto vertexBytes = static_cast<GLsizeiptr>(batch.Vertices().size() * sizeof(QuadBatch::Vertex));
     const auto indexBytes = static_cast<GLsizeiptr>(batch.Indices().size() * sizeof(std::uint32_t));
     glBindVertexArray(quadArray);
@@ -509,17 +509,12 @@ void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, quadIndexCapacity, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, batch.Indices().data());
 
+    glUseProgram(shading.program.Id());
+    glUniformMatrix4fv(shading.matrix, 1, GL_FALSE, matrix);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    const QuadShading* bound = nullptr;
     for (const QuadBatch::Run& run : batch.Runs()) {
-        const QuadShading& shading = run.colorVaries ? smoothQuadShading : flatQuadShading;
-        if (&shading != bound) {
-            bound = &shading;
-            glUseProgram(shading.program.Id());
-            glUniformMatrix4fv(shading.matrix, 1, GL_FALSE, matrix);
-        }
         glBindTexture(GL_TEXTURE_2D, run.texture == QuadBatch::kAtlas ? atlasTexture : run.texture);
         glDrawElements(
             GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,

@@ -115,8 +115,7 @@ private:
         ShaderProgram program;
         GLint matrix = -1;
     };
-    // Each run with the flat program, or the smooth one where its colour varies.
-    void DrawQuads(const QuadBatch& batch, const float* matrix);
+    void DrawQuads(const QuadBatch& batch, const float* matrix, const QuadShading& shading);
     void DrawVignette();
     void PointInstanceAttributes(std::uint32_t firstInstance);
     void SetupQuadArray();
@@ -142,10 +141,10 @@ private:
     // Opaque meshes in their colours drawn to the screen, whose alpha nobody sees:
     // the colour without it (one value fewer a pixel).
     MeshShading opaqueScreenMeshes;
-    // Quads whose colour fades across them (trails), and quads of one colour each
-    // (everything else), whose colour is then not interpolated per pixel.
-    QuadShading smoothQuadShading;
-    QuadShading flatQuadShading;
+    // The world's quads (a trail's colour fades along it) and the screen's (each quad
+    // of one colour, which is then not interpolated per pixel).
+    QuadShading worldQuadShading;
+    QuadShading screenQuadShading;
     // Compiled on the first frame that shows a vignette: a software renderer spends
     // milliseconds on each program, and most frames (and screenshots) have none.
     std::unique_ptr<ShaderProgram> vignetteProgram;

@@ -106,7 +106,8 @@ void main() {
 }
 )";
 
-// Quads whose colour fades across them (a trail's ribbon): the colour interpolated.
+// Quads in the world (labels, particles, trails, world canvases): a trail's ribbon
+// fades along, so the colour is interpolated.
 inline constexpr const char* kQuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -135,10 +136,10 @@ void main() {
 }
 )";
 
-// Every other quad (the interface, labels, particles, sprites) is of one colour, so
-// the colour is not interpolated: the same picture, and the software renderer
-// carries four values fewer to every pixel (about a tenth of the interface pass).
-inline constexpr const char* kFlatQuadVertex = R"(#version 300 es
+// The screen's quads (the interface, screen bursts) are each of one colour, so the
+// colour is not interpolated: the same picture, and the software renderer carries
+// four values fewer to every pixel (about a tenth of the interface pass).
+inline constexpr const char* kScreenQuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -152,7 +153,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kFlatQuadFragment = R"(#version 300 es
+inline constexpr const char* kScreenQuadFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 flat in vec4 vColor;
