@@ -2,6 +2,8 @@
 //  - BM_AnimatorsInStep: N coins spinning and bobbing since the level began, one controller
 //    (the shipped coin's clip), all at one time: the clip is sampled once a frame between them;
 //  - BM_AnimatorsOutOfStep: the same coins each at its own phase: a sample each;
+//  - BM_UnseenIdleAnimators: the same coins culled in a run nothing draws, each at its own
+//    phase: they leave the frame's walk and only make up their times at a pass's end;
 //  - BM_HeldPoseAnimators: N figures whose clip holds nine of its ten bones still (the
 //    stickmen's idle): the held bones' turns are made once, when the controller is built;
 //  - BM_StillVolumesFrame: N trigger volumes standing still and one mover crossing them: the
@@ -26,6 +28,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/ContactWorld.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -78,9 +81,11 @@ void Report(benchmark::State& state) {
 }
 
 // N animated objects, each with the children the controller's tracks name.
-void AnimatorFrames(benchmark::State& state, const char* json, int children, bool inStep) {
+void AnimatorFrames(benchmark::State& state, const char* json, int children, bool inStep,
+                    bool culledUnseen = false) {
     Engine engine;
     LoadEmptyScene(engine);
+    if (culledUnseen) RenderWorld::Of(engine).SetUnseen(true);
     const auto controller = Controller(json, engine.GetLog());
     const int count = static_cast<int>(state.range(0));
     std::vector<Animator*> animators;
@@ -94,6 +99,7 @@ void AnimatorFrames(benchmark::State& state, const char* json, int children, boo
                 engine.GetWorld().CreateObject("B" + std::to_string(c), object);
         }
         animators.push_back(object->AddComponent<Animator>(controller));
+        if (culledUnseen) animators.back()->cullingMode = AnimatorCullingMode::CullUpdateTransforms;
     }
     if (!inStep) {
         for (int i = 0; i < count; ++i)
@@ -114,6 +120,11 @@ void BM_AnimatorsOutOfStep(benchmark::State& state) {
     AnimatorFrames(state, kCoinJson, 1, false);
 }
 BENCHMARK(BM_AnimatorsOutOfStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_UnseenIdleAnimators(benchmark::State& state) {
+    AnimatorFrames(state, kCoinJson, 1, false, true);
+}
+BENCHMARK(BM_UnseenIdleAnimators)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_HeldPoseAnimators(benchmark::State& state) {
     AnimatorFrames(state, kFigureJson, 10, false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/frontend/RendererShaders.h"
+#include "platform/anim/AnimatorCulling.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraSystem.h"
 #include "platform/camera/PostProcessVolume.h"
@@ -168,6 +169,7 @@ void Renderer::CreateMeshShading(MeshShading& shading, const char* name, const c
                 settings.groundAmbient.b);
     const float span = settings.fogEnd - settings.fogStart;
     glUniform2f(program.Uniform("uFog"), settings.fogStart, span > 0 ? 1.0f / span : 0.0f);
+    AnimatorCulling::Of(engine).SetDrawDistance(span > 0 ? settings.fogEnd + 1 : 0.0f);
 }
 
 void Renderer::SetupQuadArray() {

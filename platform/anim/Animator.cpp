@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/anim/AnimationEvents.h"
+#include "platform/anim/AnimatorClock.h"
 #include "platform/anim/AnimatorCulling.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
@@ -15,8 +16,15 @@ namespace epoch {
 Animator::Animator(std::shared_ptr<const AnimatorController> sharedController)
     : controller(std::move(sharedController)) {}
 
+const Animator& Animator::CaughtUp(const Animator& animator) {
+    // A copy takes the state as it stands: a parked original makes up its walks first. Components
+    // live in their objects, never as constants, so the cast only undoes the copy's signature.
+    const_cast<Animator&>(animator).CatchUp();
+    return animator;
+}
+
 Animator::Animator(const Animator& other)
-    : Component(other),
+    : Component(CaughtUp(other)),
       cullingMode(other.cullingMode),
       cullingRadius(other.cullingRadius),
       controller(other.controller),
@@ -26,7 +34,12 @@ Animator::Animator(const Animator& other)
     // The copied children stand as the original's, so they owe what its children owe.
 }
 
+Animator::~Animator() {
+    if (parked && clock) clock->Unparked();
+}
+
 void Animator::SetController(std::shared_ptr<const AnimatorController> newController) {
+    Wake();
     SettlePose();
     core.reset();
     controller = std::move(newController);
@@ -57,22 +70,27 @@ bool Animator::MayBeSeen() {
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
+    Wake();
     if (AnimatorCore* state = Core()) state->SetFloat(name, value);
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
+    Wake();
     if (AnimatorCore* state = Core()) state->SetBool(name, value);
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
+    Wake();
     if (AnimatorCore* state = Core()) state->SetInteger(name, value);
 }
 
 void Animator::SetTrigger(std::string_view name) {
+    Wake();
     if (AnimatorCore* state = Core()) state->SetTrigger(name);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
+    Wake();
     if (AnimatorCore* state = Core()) state->ResetTrigger(name);
 }
 
@@ -97,10 +115,12 @@ bool Animator::IsTriggerSet(std::string_view name) const {
 }
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+    Wake();
     if (AnimatorCore* state = Core()) state->Play(stateName, layer, normalizedTime);
 }
 
 void Animator::Rebind() {
+    Wake();
     if (AnimatorCore* state = Core()) state->Rebind();
     bindingsResolved = false;
 }
@@ -111,22 +131,67 @@ int Animator::LayerCount() const {
 }
 
 std::string_view Animator::CurrentStateName(int layer) const {
+    if (parked) const_cast<Animator*>(this)->CatchUp();
     const AnimatorCore* state = Core();
     return state ? state->CurrentStateName(layer) : std::string_view{};
 }
 
 bool Animator::IsInState(int layer, std::string_view stateName) const {
+    if (parked) const_cast<Animator*>(this)->CatchUp();
     const AnimatorCore* state = Core();
     return state && state->IsInState(layer, stateName);
 }
 
 double Animator::NormalizedTime(int layer) const {
+    if (parked) const_cast<Animator*>(this)->CatchUp();
     const AnimatorCore* state = Core();
     return state ? state->NormalizedTime(layer) : 0.0;
 }
 
 void Animator::OnUpdate() {
     Update(GetEngine().GetTime().DeltaTime());
+    // Only a step that moved nothing but times (nothing set since the frame before either) parks:
+    // an animator set every frame stays in the walk.
+    if (unseenStep && core->LastAdvanceSteady() && queued.empty() && !dispatching && IsActiveAndEnabled())
+        Park();
+}
+
+void Animator::Park() {
+    if (clock == nullptr) clock = &AnimatorClock::Of(GetEngine());
+    parked = true;
+    ++parkTicket;
+    parkedWalks = GetWorld().WalksPassed(*this);
+    GetWorld().ParkFrameStep(*this);
+    clock->Park(*this, core->SteadyHorizon(), parkTicket);
+}
+
+void Animator::Unpark() {
+    parked = false;
+    GetWorld().UnparkFrameStep(*this);
+    clock->Unparked();
+}
+
+void Animator::CatchUp() {
+    if (!parked) return;
+    const std::uint64_t passed = GetWorld().WalksPassed(*this);
+    if (passed <= parkedWalks) return;
+    const std::span<const double> owed = clock->DeltaTimes(parkedWalks, passed);
+    const std::size_t steady = core->AdvanceSteady(owed);
+    parkedWalks += steady;
+    if (steady == owed.size()) return;
+    // Not expected (the clock wakes it a margin before a bound): a walk whose advance reaches
+    // one. It and the rest are advanced in full, as the walk would have, events delivered now.
+    parkedWalks = passed;
+    Unpark();
+    for (std::size_t i = steady; i < owed.size(); ++i) {
+        core->Advance(owed[i]);
+        if (!core->FiredEvents().empty()) DeliverEvents(*core);
+    }
+}
+
+void Animator::WakeNow() {
+    CatchUp();
+    if (parked) Unpark();
 }
 
 void Animator::OnEnable() {
@@ -136,10 +201,13 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
+    Wake();
     SettlePose();
 }
 
 void Animator::Update(double dt) {
+    Wake();
+    unseenStep = false;
     if (!IsActiveAndEnabled()) return;
     AnimatorCore* state = Core();
     if (state == nullptr) return;
@@ -160,7 +228,10 @@ void Animator::Update(double dt) {
         poseOwed = true;
         // Nothing draws an unseen run: the pose waits for good. Otherwise the culling pass
         // looks at the settled frame's cameras.
-        if (MayBeSeen()) AnimatorCulling::Of(GetEngine()).Defer(*this);
+        if (MayBeSeen())
+            AnimatorCulling::Of(GetEngine()).Defer(*this);
+        else
+            unseenStep = true;
     }
     // Apart, so that the frame of an animator that reached no event stays short.
     if (!state->FiredEvents().empty()) DeliverEvents(*state);

@@ -16,6 +16,7 @@
 namespace epoch {
 
 class AnimationEvents;
+class AnimatorClock;
 class AnimatorCulling;
 class RenderWorld;
 
@@ -66,6 +67,17 @@ enum class AnimatorCullingMode : std::uint8_t {
 // culled animator writes those at the change. A culled animator that is disabled, or given
 // another controller, writes the pose it owes first; one enabled (or a copy made) while it owes a
 // pose goes to the frame's culling pass, so it shows as its last advance left it.
+//
+// Parking. A culled animator in a run nothing draws, whose every layer stands in its steady
+// advance (a looping or ended clip whose frames only move the time, see AnimatorCore), leaves
+// the update phase's walk after its step: nothing about it changes but its times. It is made
+// current, exactly (the times the walk would have summed, frame by frame), whenever anything may
+// observe it: a parameter or trigger set or reset, Play, Rebind, SetController, Update, a read
+// of its state or time, a disable, a copy of it. It comes back to the walk on all of these but
+// the reads and the copy, and by itself in the frame whose advance may reach a layer's steady
+// bound (the clip's next event or the pass's end), so what happens there happens in the same
+// frame, in its place in the walk (the engine's AnimatorClock wakes it). A run that is drawn
+// again brings every parked animator back.
 class Animator : public Component {
 public:
     EPOCH_COMPONENT(Animator)
@@ -75,6 +87,7 @@ public:
     Animator() = default;
     explicit Animator(std::shared_ptr<const AnimatorController> sharedController);
     Animator(const Animator& other);
+    ~Animator() override;
 
     int ExecutionOrder() const override { return kExecutionOrder; }
 
@@ -114,6 +127,8 @@ public:
     bool IsInState(int layer, std::string_view stateName) const;
     // In passes of the current state's clip.
     double NormalizedTime(int layer) const;
+    // Whether the animator is out of the walk, in its steady advance (see Parking above).
+    bool Parked() const { return parked; }
 
 protected:
     void OnUpdate() override;
@@ -122,6 +137,7 @@ protected:
 
 private:
     friend class AnimatorCulling;
+    friend class AnimatorClock;
 
     // An animated child: its cached handle and whether it was ever found.
     struct Binding {
@@ -154,6 +170,17 @@ private:
     // their engine).
     bool MayBeSeen();
     void ResetCaches();
+    // Out of the walk after a steady step in a run nothing draws (see Parking above).
+    void Park();
+    // The advances of the walks missed since parked, made now; it stays parked.
+    void CatchUp();
+    // Caught up and back in the walk.
+    void Wake() {
+        if (parked) WakeNow();
+    }
+    void WakeNow();
+    void Unpark();
+    static const Animator& CaughtUp(const Animator& animator);
     void ResolveBindings();
     SceneObject* FindAnimated(std::string_view path) const;
     // Writes Poses() to the bound children; with `activeOnly`, to those active in the
@@ -192,6 +219,14 @@ private:
     // skipped).
     bool poseOwed = false;
     const RenderWorld* renderWorld = nullptr;
+    // Parked: out of the walk since it had made the advances of `parkedWalks` walks (the world's
+    // count); each parking has its own ticket, which the clock's entry for it holds.
+    bool parked = false;
+    // The last Update advanced a culled animator in a run nothing draws (so it may park).
+    bool unseenStep = false;
+    std::uint32_t parkTicket = 0;
+    std::uint64_t parkedWalks = 0;
+    AnimatorClock* clock = nullptr;
 };
 
 }  // namespace epoch

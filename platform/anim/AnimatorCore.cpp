@@ -40,7 +40,7 @@ AnimatorCore::AnimatorCore(const AnimatorController& sharedController, Log& erro
       log(&errorLog),
       values(sharedController.Parameters().size()),
       layerCount(sharedController.Layers().size()),
-      layers(4 * layerCount),
+      layers(kSets * layerCount),
       poses(sharedController.BoundPaths().size()) {
     for (std::size_t i = 0; i < poses.size(); ++i) poses[i].path = sharedController.BoundPaths()[i];
     // Room for a few events per update, so the list does not grow in the first frames.
@@ -274,6 +274,7 @@ void AnimatorCore::Update(double dt) {
 void AnimatorCore::Advance(double dt) {
     firedEvents.clear();
     if (!(dt > 0.0) || !std::isfinite(dt)) dt = 0.0;
+    bool steady = true;
     for (std::size_t i = 0; i < layerCount; ++i) {
         LayerRun& run = layers[i];
         // Most frames of most layers (a coin spinning, a stickman running): the time moves on
@@ -286,8 +287,11 @@ void AnimatorCore::Advance(double dt) {
                 continue;
             }
         }
+        if (run.state < 0) continue;
+        steady = false;
         UpdateLayer(static_cast<int>(i), dt);
     }
+    lastAdvanceSteady = steady;
     // Element by element (most controllers have one layer), and only what the other sets are
     // read for (a state and a time).
     bool changed = false;
@@ -302,6 +306,80 @@ void AnimatorCore::Advance(double dt) {
     }
     statesChanged = changed && advancedOnce;
     advancedOnce = true;
+}
+
+double AnimatorCore::SteadyHorizon() const {
+    double horizon = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        const LayerRun& run = layers[i];
+        if (run.state >= 0 && run.steadyRate > 0.0)
+            horizon = std::min(horizon, (run.steadyUntil - run.time) / run.steadyRate);
+    }
+    return horizon;
+}
+
+std::size_t AnimatorCore::AdvanceSteady(std::span<const double> deltaTimes) {
+    LayerRun* const advanced = layers.data() + kAdvanced * layerCount;
+    LayerRun* const previous = layers.data() + kPrevious * layerCount;
+    const std::size_t count = deltaTimes.size();
+    if (count == 0) return 0;
+    // Each layer on its own, as far as its bound lets it, through all frames but the last: the
+    // sum Advance makes, frame by frame. Until this commits, the advanced set holds where the
+    // last advance left the layers (the previous set is left alone until the last frame is known
+    // to fit, since it becomes the time before that frame).
+    const double last = deltaTimes[count - 1];
+    std::size_t covered = count;
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        LayerRun& run = layers[i];
+        if (run.state < 0) continue;
+        if (run.steadyState != run.state || run.steadyAt != parameterVersion) {
+            covered = 0;
+            break;
+        }
+        const double rate = run.steadyRate;
+        const double until = run.steadyUntil;
+        double time = run.time;
+        std::size_t k = 0;
+        for (; k + 1 < count; ++k) {
+            const double to = time + deltaTimes[k] * rate;
+            if (!(to < until)) break;
+            time = to;
+        }
+        run.time = time;
+        const std::size_t reach = k + 1 < count || !(time + last * rate < until) ? k : count;
+        covered = std::min(covered, reach);
+    }
+    if (covered == count) {
+        for (std::size_t i = 0; i < layerCount; ++i) {
+            LayerRun& run = layers[i];
+            if (run.state < 0) continue;
+            previous[i].time = run.time;
+            run.time = run.time + last * run.steadyRate;
+            advanced[i].time = run.time;
+        }
+    } else {
+        // Some layer reaches its bound on the way (not expected: the clock wakes the animator a
+        // margin before): every layer goes as far as the first to reach one, and no further.
+        for (std::size_t i = 0; i < layerCount; ++i) {
+            LayerRun& run = layers[i];
+            if (run.state < 0) continue;
+            double time = advanced[i].time;
+            for (std::size_t k = 0; k < covered; ++k) {
+                if (k + 1 == covered) previous[i].time = time;
+                time = time + deltaTimes[k] * run.steadyRate;
+            }
+            run.time = time;
+            advanced[i].time = time;
+        }
+    }
+    if (covered > 0) {
+        // What Advance leaves after a frame in which no state changed and nothing fired.
+        for (std::size_t i = 0; i < layerCount; ++i) previous[i].state = advanced[i].state;
+        firedEvents.clear();
+        statesChanged = false;
+        lastAdvanceSteady = true;
+    }
+    return covered;
 }
 
 bool AnimatorCore::SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b) {

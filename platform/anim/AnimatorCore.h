@@ -107,6 +107,18 @@ public:
     // pose still owes them. Call EvaluatePose() afterwards for the current pose.
     void EvaluateHeldOver();
 
+    // Whether the last advance only moved times: every layer with a state kept its steady
+    // advance (see LayerRun), so it took no transition and fired nothing.
+    bool LastAdvanceSteady() const { return lastAdvanceSteady; }
+    // While every layer keeps its steady advance: the game time an advance may cover before
+    // some layer reaches its steady bound (the pass's end or its next event); infinity when no
+    // layer's time moves.
+    double SteadyHorizon() const;
+    // Advances by each of the game times in turn for as long as every layer stays in its steady
+    // advance, which is the same sum as Advance's, to the bit; returns how many it covered (the
+    // first that would reach a bound, and those after it, are left for Advance).
+    std::size_t AdvanceSteady(std::span<const double> deltaTimes);
+
     // What the last advance reached, in order (layer 0 first). Valid until the next advance.
     std::span<const AnimatorFiredEvent> FiredEvents() const { return firedEvents; }
     // One entry per path in the controller's BoundPaths(), from the last evaluation.
@@ -173,7 +185,7 @@ private:
     // Evaluates the pose of the layers standing as in `runs` into `poses`.
     void EvaluateAt(std::span<const LayerRun> runs);
     static bool SameRuns(std::span<const LayerRun> a, std::span<const LayerRun> b);
-    enum RunSet : std::size_t { kCurrent, kAdvanced, kPrevious, kEvaluated };
+    enum RunSet : std::size_t { kCurrent, kAdvanced, kPrevious, kEvaluated, kSets };
     std::span<LayerRun> Runs(RunSet set) { return {layers.data() + set * layerCount, layerCount}; }
     std::span<const LayerRun> Runs(RunSet set) const {
         return {layers.data() + set * layerCount, layerCount};
@@ -182,11 +194,11 @@ private:
     const AnimatorController* controller;
     Log* log;
     std::vector<Value> values;
-    // The layers' runs, in four sets of LayerCount(): as they stand (the first set, indexed by
-    // layer), as the last advance left them (the pose stands for these), as the advance before it
-    // left them, and as `poses` was last evaluated from. The poses depend on nothing else, so while
-    // the evaluated runs are the advanced ones (a paused or ended clip, a state with no clip) the
-    // last poses hold. One list, so that a copy of the core allocates once for all four.
+    // The layers' runs, in sets of LayerCount(): as they stand (the first set, indexed by layer),
+    // as the last advance left them (the pose stands for these), as the advance before it left
+    // them, and as `poses` was last evaluated from. The poses depend on nothing
+    // else, so while the evaluated runs are the advanced ones (a paused or ended clip, a state with no clip)
+    // the last poses hold. One list, so that a copy of the core allocates once for all of them.
     std::size_t layerCount;
     std::vector<LayerRun> layers;
     std::vector<AnimatorFiredEvent> firedEvents;
@@ -195,6 +207,7 @@ private:
     std::uint64_t parameterVersion = 1;
     bool advancedOnce = false;
     bool statesChanged = false;
+    bool lastAdvanceSteady = false;
     bool posesValid = false;
     // Problems already logged, so a call made every frame logs once.
     mutable std::vector<Reported> reported;

@@ -39,8 +39,14 @@ bool AnimatorCulling::MayShow(const Animator& animator) const {
         {placement.Column(0).SqrLength(), placement.Column(1).SqrLength(), placement.Column(2).SqrLength()}));
     const float radius = std::max(animator.cullingRadius, 0.0f) * scale;
     const Vec3 centre = placement.Translation();
-    for (const ViewVolume& view : views)
-        if (view.MayShow(centre, radius)) return true;
+    for (const View& view : views) {
+        if (!view.volume.MayShow(centre, radius)) continue;
+        if (view.reach > 0) {
+            const float reach = view.reach + radius;
+            if ((centre - view.position).SqrLength() > reach * reach) continue;
+        }
+        return true;
+    }
     return false;
 }
 
@@ -49,7 +55,9 @@ void AnimatorCulling::PoseVisible() {
     views.clear();
     if (const CameraSystem* cameras = engine.Services().Get<CameraSystem>())
         for (const Camera* camera : cameras->Cameras())
-            if (camera) views.push_back(ViewVolume::Of(*camera));
+            if (camera)
+                views.push_back({ViewVolume::Of(*camera), camera->GetTransform().Position(),
+                                 camera->clear == CameraClear::SolidColor ? drawDistance : 0.0f});
     // By index: posing runs no game code, but stay safe should the list grow meanwhile.
     for (std::size_t i = 0; i < deferred.size(); ++i) {
         Animator* animator = deferred[i].Get();

@@ -34,7 +34,8 @@ class World;
 //                 before-first-frame phase, so fields set right after instantiation
 //                 are visible. A component that is not enabled and active by then
 //                 gets it in the first such phase after it is.
-//   OnUpdate()    every frame while enabled and effectively active (after OnStart).
+//   OnUpdate()    every frame while enabled and effectively active (after OnStart),
+//                 unless the component parked it (World::ParkFrameStep).
 //   OnContactBegin(contact)
 //                 in the physics phase, when one of the object's volumes starts to
 //                 touch another and at least one of the two is a trigger.
@@ -124,6 +125,7 @@ private:
     bool destroyPendingFlag = false;
     bool destroyStepRunFlag = false;
     bool inFrameListFlag = false;
+    bool frameStepParkedFlag = false;  // passed over by the update phase's walk (World::ParkFrameStep)
 };
 
 // Tells at compile time whether a component class overrides OnUpdate. As a friend

@@ -341,12 +341,40 @@ void World::RunUpdatePhase() {
         frameList.swap(frameMerge);
         frameAdds.clear();
     }
+    if (walkListener) walkListener->BeforeUpdateWalk();
+    ++updateWalks;
+    walking = true;
     const std::size_t count = frameList.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = frameList[i];
-        if (component && component->enableRunFlag && component->startedFlag)
+        // The parked first: in a busy level most of the list is parked animators.
+        if (component && !component->frameStepParkedFlag && component->enableRunFlag &&
+            component->startedFlag) {
+            walkCurrent = component;
             Guard(*component, "per-frame step", [component] { component->OnUpdate(); });
+        }
     }
+    walking = false;
+    walkCurrent = nullptr;
+}
+
+void World::ParkFrameStep(Component& component) {
+    component.frameStepParkedFlag = true;
+}
+
+void World::UnparkFrameStep(Component& component) {
+    component.frameStepParkedFlag = false;
+}
+
+std::uint64_t World::WalksPassed(const Component& component) const {
+    if (!walking) return updateWalks;
+    if (walkCurrent != nullptr) {
+        walkOrder = walkCurrent->ExecutionOrder();
+        walkSerial = walkCurrent->creationSerial;
+    }
+    const int order = component.ExecutionOrder();
+    const bool ahead = order != walkOrder ? order > walkOrder : component.creationSerial > walkSerial;
+    return ahead ? updateWalks - 1 : updateWalks;
 }
 
 void World::BroadcastAppPause(bool paused) {
@@ -476,6 +504,12 @@ void World::DestroyNow(std::vector<SceneObject*>& roots, std::vector<Component*>
 }
 
 void World::FreeComponent(Component* component) {
+    if (component == walkCurrent) {
+        // Freed inside its own step (a scene torn down from it): the walk's place stays known.
+        walkOrder = component->ExecutionOrder();
+        walkSerial = component->creationSerial;
+        walkCurrent = nullptr;
+    }
     if (component->inFrameListFlag) {
         auto it = std::lower_bound(frameList.begin(), frameList.end(), component,
                                    [](const Component* a, const Component* b) {

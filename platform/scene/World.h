@@ -21,6 +21,14 @@ class Engine;
 class SceneObject;
 class TransformWatcher;
 
+// Told by the world before each walk of the update phase (see World::SetWalkListener).
+class UpdateWalkListener {
+public:
+    virtual ~UpdateWalkListener() = default;
+    // Before the walk begins: UpdateWalks() does not count it yet.
+    virtual void BeforeUpdateWalk() = 0;
+};
+
 // Owns every scene object of one engine and runs their components' lifecycle.
 //
 // Objects live in realms: the templates (never active, outside every scene), the
@@ -81,6 +89,21 @@ public:
     // The one system told about watched transforms (see Transform::SetWatchKey); nullptr for none.
     TransformWatcher* Watcher() const { return transformWatcher; }
     void SetWatcher(TransformWatcher* watcher) { transformWatcher = watcher; }
+
+    // The update phase's walk. A component may park its per-frame step: the walk passes over it
+    // as over a disabled one until it is unparked; nothing else of its lifecycle changes (a
+    // disable, a destruction and a copy see it as any other). What it owes for the walks it
+    // missed is its own to make up (the animators, see Animator).
+    void ParkFrameStep(Component& component);
+    void UnparkFrameStep(Component& component);
+    // Walks of the update phase begun so far (one a frame).
+    std::uint64_t UpdateWalks() const { return updateWalks; }
+    // The walks that have gone past this component's place: those begun, less the current one
+    // while the component's place in it (its execution order and creation) is still ahead.
+    std::uint64_t WalksPassed(const Component& component) const;
+    // The one listener told before each walk; nullptr for none.
+    UpdateWalkListener* WalkListener() const { return walkListener; }
+    void SetWalkListener(UpdateWalkListener* listener) { walkListener = listener; }
 
     // Frame phases, called by the engine.
     void RunStartPhase();
@@ -173,6 +196,14 @@ private:
     int endOfFrameDepth = 0;
     int destroyDepth = 0;  // the merge's room, kept so a merge does not allocate
     bool frameListHasHoles = false;
+    // The walk: how many began, whether one is under way, the component it runs (its place is
+    // read only when asked) and that place, kept when the component is freed meanwhile.
+    std::uint64_t updateWalks = 0;
+    bool walking = false;
+    const Component* walkCurrent = nullptr;
+    mutable int walkOrder = 0;
+    mutable std::uint64_t walkSerial = 0;
+    UpdateWalkListener* walkListener = nullptr;
     std::vector<ObjectId> startQueue;  // component ids
     std::vector<ObjectId> startBatch;
     std::vector<SceneObject*> destroyObjects;

@@ -311,6 +311,43 @@ TEST_F(AnimatorCoreTest, ThePoseInterpolatesTheCurrentClip) {
     EXPECT_NEAR(Pose("Body").scale.y, 1.25f, 1e-6f);
 }
 
+// The steady advances of two layers stop at the first bound either reaches: here the upper
+// layer's event comes a few frames before the lower layer's pass ends.
+TEST(AnimatorCoreLayerTest, SteadyAdvancesStopAtTheNearestBoundOfAnyLayer) {
+    Log log;
+    const AnimatorController controller = Build(R"({
+        "clips": [{"name": "Swing", "length": 1, "loop": true,
+                   "tracks": [{"path": "Arm", "rotation": [{"time": 0, "value": [0, 0, 0]},
+                                                           {"time": 1, "value": [0, 0, 90]}]}]},
+                  {"name": "Wave", "length": 1, "events": [{"time": 0.5, "function": "Waved"}],
+                   "tracks": [{"path": "Arm", "position": [{"time": 0, "value": [0, 2, 0]}]}]}],
+        "layers": [{"states": [{"name": "Swing", "clip": "Swing"}]},
+                   {"states": [{"name": "Wave", "clip": "Wave"}]}]})",
+                                                log);
+    AnimatorCore animator(controller, log);
+    animator.Play("Swing", 0, 0.7f);
+    animator.Play("Wave", 1, 0.25f);
+    animator.Update(0.05);
+    animator.Update(0.05);
+    ASSERT_TRUE(animator.LastAdvanceSteady());
+    AnimatorCore reference = animator;
+    const std::vector<double> frames(40, 1.0 / 60.0);
+    std::size_t reaching = 0;
+    for (; reaching < frames.size(); ++reaching) {
+        reference.Advance(frames[reaching]);
+        if (!reference.FiredEvents().empty()) break;
+    }
+    ASSERT_LT(reaching, 12u) << "the event comes before the swing's pass ends";
+    AnimatorCore stepped = animator;
+    for (std::size_t i = 0; i < reaching; ++i) stepped.Advance(frames[i]);
+
+    EXPECT_EQ(animator.AdvanceSteady(frames), reaching);
+    for (int layer = 0; layer < 2; ++layer)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(animator.NormalizedTime(layer)),
+                  std::bit_cast<std::uint64_t>(stepped.NormalizedTime(layer)))
+            << "layer " << layer;
+}
+
 // Two layers driving one arm: the upper layer wins where both animate.
 TEST(AnimatorCoreLayerTest, LaterLayersOverrideWhatTheyAnimate) {
     Log log;
@@ -514,6 +551,48 @@ TEST_F(AnimatorCoreTest, TheShortAdvanceMatchesTheFullOneToTheBit) {
         }
     }
     EXPECT_EQ(sink.CountErrors(), 0u);
+}
+
+TEST_F(AnimatorCoreTest, AdvanceSteadyMakesAdvancesSumsAndStopsBeforeTheFrameThatReachesABound) {
+    AnimatorCore reference(controller, log);
+    for (AnimatorCore* core : {&animator, &reference}) {
+        core->SetBool("Walking", true);
+        core->Update(0.01);
+        core->Update(0.01);  // nothing set since the frame before: a steady step
+    }
+    ASSERT_TRUE(animator.IsInState(0, "Walk"));
+    ASSERT_TRUE(animator.LastAdvanceSteady());
+    // The walk's pass is half a second; its next event is at its middle.
+    const std::vector<double> frames(40, 1.0 / 60.0);
+    std::size_t reaching = 0;
+    while (reaching < frames.size()) {
+        reference.Advance(frames[reaching]);
+        if (!reference.FiredEvents().empty()) break;
+        ++reaching;
+    }
+    ASSERT_LT(reaching, frames.size());
+    ASSERT_EQ(reference.FiredEvents()[0].function, "StepMid");
+    const double horizon = animator.SteadyHorizon();
+    EXPECT_GT(horizon, static_cast<double>(reaching) / 60.0 - 1e-9);
+    EXPECT_LT(horizon, static_cast<double>(reaching + 1) / 60.0 + 1e-9);
+
+    EXPECT_EQ(animator.AdvanceSteady(frames), reaching);
+    AnimatorCore stepped(controller, log);
+    stepped.SetBool("Walking", true);
+    stepped.Update(0.01);
+    stepped.Update(0.01);
+    for (std::size_t i = 0; i < reaching; ++i) stepped.Advance(frames[i]);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(animator.NormalizedTime(0)),
+              std::bit_cast<std::uint64_t>(stepped.NormalizedTime(0)));
+    // The frame that reaches the event is the ordinary advance's, as is everything after it.
+    animator.Advance(frames[reaching]);
+    ASSERT_EQ(animator.FiredEvents().size(), 1u);
+    EXPECT_EQ(animator.FiredEvents()[0].function, "StepMid");
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(animator.NormalizedTime(0)),
+              std::bit_cast<std::uint64_t>(reference.NormalizedTime(0)));
+    // A layer that left its steady advance (a parameter set since) covers nothing.
+    animator.SetFloat("firerate", 2.0f);
+    EXPECT_EQ(animator.AdvanceSteady(frames), 0u);
 }
 
 }  // namespace

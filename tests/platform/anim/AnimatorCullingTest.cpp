@@ -233,5 +233,21 @@ TEST_F(AnimatorCullingTest, WithoutACameraOrWhenItStopsACulledAnimatorLeavesItsC
     ExpectSamePose(*culled.leg, *twin.leg);
 }
 
+TEST_F(AnimatorCullingTest, PastTheDrawDistanceOfACameraClearingToAColourNothingIsPosed) {
+    Camera* camera = MakeCamera();
+    AnimatorCulling::Of(engine).SetDrawDistance(321);
+    Walker twin = MakeWalker(AnimatorCullingMode::AlwaysAnimate, {0, 0, 10});
+    Walker near =
+        MakeWalker(AnimatorCullingMode::CullUpdateTransforms, {0, 0, 321.5f});        // its sphere reaches in
+    Walker far = MakeWalker(AnimatorCullingMode::CullUpdateTransforms, {0, 0, 400});  // within the far clip
+    engine.StepFrames(20, kDt);
+    ExpectSamePose(*near.body, *twin.body);
+    EXPECT_TRUE(Unposed(*far.body)) << "in the fog, which is the sky's colour there";
+    // A camera drawing over what another drew shows the fog's colour, not the sky: all it holds.
+    camera->clear = CameraClear::DepthOnly;
+    engine.StepFrames(1, kDt);
+    ExpectSamePose(*far.body, *twin.body);
+}
+
 }  // namespace
 }  // namespace epoch

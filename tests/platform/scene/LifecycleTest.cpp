@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/base/Log.h"
@@ -296,6 +297,31 @@ TEST(ShutdownTest, ObjectsDestroyedThisFrameAreFreedOnceAtShutdownAndSceneChange
     }  // the engine shuts down with a destruction still pending
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "d:destroy"), 1);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "g:destroy"), 1);
+}
+
+TEST_F(LifecycleTest, AParkedStepIsPassedOverAndTheWalkTellsWhetherItWentPastAComponentsPlace) {
+    Probe* before = AddProbe(world().CreateObject("B"), "before");
+    Probe* parked = AddProbe(world().CreateObject("P"), "parked");
+    Probe* after = AddProbe(world().CreateObject("A"), "after");
+    before->order = -1;
+    after->order = 1;
+    engine.StepFrames(1);
+    world().ParkFrameStep(*parked);
+    std::vector<std::uint64_t> seen;
+    before->onUpdate = [&](Probe&) { seen.push_back(world().WalksPassed(*parked)); };
+    after->onUpdate = [&](Probe&) { seen.push_back(world().WalksPassed(*parked)); };
+    journal.clear();
+    engine.StepFrames(2);
+    EXPECT_EQ(journal, (Journal{"before:update", "after:update", "before:update", "after:update"}));
+    // The second and third walks: ahead of its place, then past it.
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{1, 2, 2, 3}));
+    EXPECT_EQ(world().WalksPassed(*parked), world().UpdateWalks());
+    EXPECT_EQ(world().UpdateWalks(), 3u);
+    world().UnparkFrameStep(*parked);
+    journal.clear();
+    before->onUpdate = after->onUpdate = nullptr;
+    engine.StepFrames(1);
+    EXPECT_EQ(journal, (Journal{"before:update", "parked:update", "after:update"}));
 }
 
 }  // namespace
