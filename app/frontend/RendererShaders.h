@@ -79,8 +79,8 @@ void main() {
 
 // Opaque meshes drawn to the screen: its alpha is never seen (the window shows and
 // screenshots keep the colour), so only the colour's three values are carried to
-// each pixel (the linker drops the fourth), about a tenth of a start-screen frame
-// on the software renderer. Render textures keep the alpha (kMeshFragment).
+// each pixel (the linker drops the fourth; a software renderer pays for every value
+// it interpolates). Render textures keep the alpha (kMeshFragment).
 inline constexpr const char* kOpaqueMeshFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
@@ -138,7 +138,7 @@ void main() {
 
 // The screen's quads (the interface, screen bursts) are each of one colour, so the
 // colour is not interpolated: the same picture, and the software renderer carries
-// four values fewer to every pixel (about a tenth of the interface pass).
+// four values fewer to every pixel.
 inline constexpr const char* kScreenQuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
