@@ -16,9 +16,15 @@
 // shows the whole contact step (projectiles as triggers, swept, with the
 // narrowphase) for scale; its allocs_per_step stays at 0 but for the rare
 // step that is busier than any before and grows a buffer once.
+//
+// BM_LongBoxFewMovers: N still boxes along the lane behind one box as long as the lane
+// (a floor or a wall beside it), ten of them creeping each step; the moved boxes' pairs
+// are asked for (FindMovedPairs). The long box reaches every box, so a moved box's
+// backward walk would pass all the boxes before it: the query's walks are bounded by
+// the size of the order, past which it sweeps the order once.
 
-#include "testing/AllocationCounter.h"
 #include <benchmark/benchmark.h>
+#include "testing/AllocationCounter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -293,9 +299,37 @@ void BM_ContactWorldStep(benchmark::State& state) {
     state.counters["begins_per_step"] = static_cast<double>(begins) / iterations;
 }
 
+void BM_LongBoxFewMovers(benchmark::State& state) {
+    const auto count = static_cast<std::uint32_t>(state.range(0));
+    Broadphase broadphase;
+    const float length = 1.5f * static_cast<float>(count);
+    broadphase.Set(0, {{100, -1, -1}, {101, 1, length + 1}});
+    std::vector<Aabb> boxes(count + 1);
+    for (std::uint32_t key = 1; key <= count; ++key) {
+        const float z = 1.5f * static_cast<float>(key);
+        boxes[key] = {{-0.5f, -0.5f, z - 0.5f}, {0.5f, 0.5f, z + 0.5f}};
+        broadphase.Set(key, boxes[key]);
+    }
+    (void)broadphase.FindMovedPairs();
+    std::uint32_t next = 1;
+    std::size_t pairs = 0;
+    for (auto _ : state) {
+        for (int moved = 0; moved < 10; ++moved) {
+            next = 1 + (next + count / 10 + 7) % count;
+            boxes[next].min.z += 0.01f;
+            boxes[next].max.z += 0.01f;
+            broadphase.Set(next, boxes[next]);
+        }
+        pairs += broadphase.FindMovedPairs().size();
+    }
+    benchmark::DoNotOptimize(pairs);
+    state.SetLabel("time = one query");
+}
+
 BENCHMARK(BM_BulletDbvtBroadphase)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EpochBroadphase)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ContactWorldStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongBoxFewMovers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace epoch

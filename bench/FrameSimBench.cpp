@@ -9,6 +9,9 @@
 //  - BM_StillVolumesFrame: N trigger volumes standing still and one mover crossing them: the
 //    physics step looks at a still volume without reading its matrix, and tests only the
 //    mover's pairs;
+//  - BM_StillVolumesFewMovers: N still trigger volumes and ten movers, as a level's hand,
+//    bullets and figures: four fly along the lane, three turn as they go and three ride
+//    on a moving carrier; the shapes that only moved are placed by their centres;
 //  - BM_ContactWorldMostlyStill: the contact core alone, N volumes of which one in fifty
 //    creeps each step.
 // The counter ns_per_item divides a frame (a step) by N.
@@ -28,6 +31,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/ContactWorld.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -167,6 +171,62 @@ void BM_StillVolumesFrame(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_StillVolumesFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Flies along +Z over the still volumes, turning about Y as it goes when `turn` is set.
+class Flyer : public Component {
+public:
+    EPOCH_COMPONENT(Flyer)
+
+protected:
+    void OnUpdate() override {
+        Transform& t = GetTransform();
+        float z = t.LocalPosition().z + speed;
+        if (z > length) z = 0;
+        t.SetLocalPositionZ(z);
+        if (turn) t.SetLocalEulerAngles({0, z * 10.0f, 0});
+    }
+
+public:
+    float length = 1;
+    float speed = 0.2f;
+    bool turn = false;
+};
+
+void BM_StillVolumesFewMovers(benchmark::State& state) {
+    Engine engine;
+    LoadEmptyScene(engine);
+    const int count = static_cast<int>(state.range(0));
+    const float length = static_cast<float>(count) * 0.5f;
+    for (int i = 0; i < count; ++i) {
+        SceneObject* object = engine.GetWorld().CreateObject("Gate");
+        object->GetTransform().SetLocalPosition(
+            {static_cast<float>(i % 3) * 2.0f - 2.0f, 1, static_cast<float>(i / 3) * 1.5f});
+        object->AddComponent<BoxCollider>(Vec3{}, Vec3{1.5f, 2, 0.3f}, true);
+    }
+    auto flyer = [&](SceneObject* parent, float x, float speed, bool turn) {
+        SceneObject* object = engine.GetWorld().CreateObject("Mover", parent);
+        object->GetTransform().SetLocalPosition({x, 1, 0});
+        object->AddComponent<BoxCollider>(Vec3{}, Vec3{0.3f, 0.3f, 0.6f}, false);
+        Flyer* f = object->AddComponent<Flyer>();
+        f->length = length;
+        f->speed = speed;
+        f->turn = turn;
+        return object;
+    };
+    for (int i = 0; i < 4; ++i)
+        flyer(nullptr, static_cast<float>(i) - 1.5f, 0.5f + 0.1f * static_cast<float>(i), false);
+    for (int i = 0; i < 3; ++i) flyer(nullptr, static_cast<float>(i) - 1.0f, 0.15f, true);
+    SceneObject* carrier = flyer(nullptr, 0, 0.2f, false);
+    for (int i = 0; i < 2; ++i) {
+        SceneObject* rider = engine.GetWorld().CreateObject("Rider", carrier);
+        rider->GetTransform().SetLocalPosition({static_cast<float>(i) - 0.5f, 0.5f, 0});
+        rider->AddComponent<SphereCollider>(Vec3{}, 0.25f, false);
+    }
+    engine.StepFrames(2, kFrame);
+    for (auto _ : state) engine.Tick(kFrame);
+    Report(state);
+}
+BENCHMARK(BM_StillVolumesFewMovers)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_ContactWorldMostlyStill(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

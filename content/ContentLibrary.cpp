@@ -364,6 +364,7 @@ void ContentLibrary::LoadAges(ContentReport& report) {
 
 void ContentLibrary::LoadWorlds(ContentReport& report) {
     worldConfig = {};
+    propPlans.clear();
     const std::string file = "config/worlds.json";
     if (!std::filesystem::exists(root / "config" / "worlds.json")) return;
     nlohmann::json json;

@@ -11,6 +11,7 @@
 #include "content/ContentReader.h"
 #include "content/ExpectedOutcome.h"
 #include "content/GameConfig.h"
+#include "content/SceneryBatch.h"
 #include "content/WorldConfig.h"
 #include "core/LevelLayouts.h"
 #include "core/UpgradeVariable.h"
@@ -112,6 +113,10 @@ public:
     const AgeConfig& Ages() const { return ageConfig; }
     // How each age dresses the track (config/worlds.json; empty without the file).
     const WorldConfig& Worlds() const { return worldConfig; }
+    // The props of each age's world as they stand beside the road, one plan an age: laid
+    // out by the first Level Base built after the worlds were read and shared by every
+    // later one (the plan keeps the merged mesh once a window has shown it).
+    std::vector<std::shared_ptr<SceneryBatch::Plan>>& PropPlans() { return propPlans; }
     const std::vector<std::shared_ptr<UpgradeVariable>>& Upgrades() const { return upgrades; }
     // The definition with that UpgradeName, or none.
     std::shared_ptr<UpgradeVariable> Upgrade(const std::string& name) const;
@@ -162,6 +167,7 @@ private:
     GameConfig config;
     AgeConfig ageConfig;
     WorldConfig worldConfig;
+    std::vector<std::shared_ptr<SceneryBatch::Plan>> propPlans;
     std::vector<std::shared_ptr<UpgradeVariable>> upgrades;
     std::shared_ptr<RemoteVariablesSO> remotes = std::make_shared<RemoteVariablesSO>();
     std::shared_ptr<ClampVariable> platformLimits = std::make_shared<ClampVariable>();

@@ -15,13 +15,14 @@
 
 namespace epoch {
 
-// Reads the files the game ships the quick way: their JSON through SafeJson, into the
-// parts of the model ModelLoader uses, each as the library would fill it (the buffer
-// views' targets, which the library infers from their use and ModelLoader does not
-// read, are left unset). True only for a file of the plain form (one embedded buffer;
-// only the keys and kinds of value a plain file has: no images, textures, skins,
-// cameras, extensions, sparse accessors, matrices or outside files) that the library
-// reads too; anything else is left to the library, so its verdict and its wording stand.
+// Reads the files the game ships the quick way: their JSON straight from the text (no
+// document is built), into the parts of the model ModelLoader uses, each as the library
+// would fill it (a buffer view's target is taken as the file gives it; ModelLoader does
+// not read it). True only for a file of the plain form (one embedded buffer; only the
+// keys and kinds of value a plain file has: no images, textures, skins, cameras,
+// extensions, sparse accessors, matrices or outside files; no key given twice, no
+// escapes, text in ASCII) that the library reads too; anything else is left to the
+// library, so its verdict and its wording stand.
 bool ReadPlainGlb(std::span<const std::uint8_t> bytes, tinygltf::Model& model);
 
 // Parses a .glb held in memory; false with the library's error text when it is broken.

@@ -1,5 +1,7 @@
 #include "content/ModelBatch.h"
 
+#include <algorithm>
+
 #include "content/Model.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -9,6 +11,14 @@ namespace epoch {
 namespace {
 // As deep as Model::Instantiate goes.
 constexpr int kMaxDepth = 64;
+
+// Room for `extra` more, grown geometrically, so a batch of many pieces copies its lists
+// a few times rather than once per piece.
+template <class T>
+void MakeRoom(std::vector<T>& list, std::size_t extra) {
+    const std::size_t needed = list.size() + extra;
+    if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+}
 }  // namespace
 
 void ModelBatch::Add(const Model& model, const Mat4& placement) {
@@ -33,6 +43,10 @@ void ModelBatch::AddMesh(const Mesh& mesh, const Color& tint, const Mat4& placem
     const std::vector<Color>& fromColors = mesh.Colors();
     // Normals go through the inverse transpose, so a scaled piece stays lit right.
     const Mat4 inverse = placement.InverseAffine();
+    MakeRoom(positions, from.size());
+    MakeRoom(normals, from.size());
+    MakeRoom(colors, from.size());
+    MakeRoom(indices, mesh.Indices().size());
     for (std::size_t v = 0; v < from.size(); ++v) {
         positions.push_back(placement.MultiplyPoint(from[v]));
         const Vec3 n = v < fromNormals.size() ? fromNormals[v] : Vec3{0, 1, 0};

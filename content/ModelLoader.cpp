@@ -60,10 +60,13 @@ public:
         }
         out.resize(accessor->count * static_cast<std::size_t>(components));
         if (accessor->componentType == TINYGLTF_COMPONENT_TYPE_FLOAT) {
-            // Floats as they lie, element by element, then checked.
+            // Floats as they lie (in one copy when the elements are packed), then checked.
             const std::size_t width = static_cast<std::size_t>(components) * 4;
-            for (std::size_t e = 0; e < accessor->count; ++e)
-                std::memcpy(&out[e * static_cast<std::size_t>(components)], base + e * stride, width);
+            if (stride == width && !out.empty())
+                std::memcpy(out.data(), base, accessor->count * width);
+            else
+                for (std::size_t e = 0; e < accessor->count; ++e)
+                    std::memcpy(&out[e * static_cast<std::size_t>(components)], base + e * stride, width);
             for (const float value : out)
                 if (!std::isfinite(value)) {
                     problem = "accessor " + std::to_string(index) + " holds a value that is not a number";
@@ -218,9 +221,39 @@ bool ReadMesh(const tinygltf::Model& gltf, const AccessorReader& reader, int mes
         shapes[t].name =
             t < targetNames.size() && !targetNames[t].empty() ? targetNames[t] : "Shape " + std::to_string(t);
 
+    // The lists take every primitive's vertices and corners: room made once, from the
+    // accessors' counts. A count is only checked when read, so the room made ahead is
+    // bounded (a larger mesh grows its lists as it is read).
+    static constexpr std::size_t kVertexRoomLimit = 65536;
+    static constexpr std::size_t kCornerRoomLimit = 3 * kVertexRoomLimit;
+    std::size_t vertexRoom = 0;
+    std::size_t cornerRoom = 0;
+    const auto countOf = [&gltf](int accessor) -> std::size_t {
+        return accessor >= 0 && accessor < static_cast<int>(gltf.accessors.size())
+                   ? std::min(gltf.accessors[static_cast<std::size_t>(accessor)].count, kCornerRoomLimit)
+                   : 0;
+    };
+    for (const tinygltf::Primitive& primitive : source.primitives) {
+        if (primitive.mode != kModeTriangles && primitive.mode != -1) continue;
+        const auto position = primitive.attributes.find("POSITION");
+        if (position == primitive.attributes.end()) break;
+        const std::size_t count = countOf(position->second);
+        vertexRoom = std::min(vertexRoom + count, kVertexRoomLimit);
+        cornerRoom = std::min(cornerRoom + (primitive.indices >= 0 ? countOf(primitive.indices) : count),
+                              kCornerRoomLimit);
+    }
+    positions.reserve(vertexRoom);
+    normals.reserve(vertexRoom);
+    colors.reserve(vertexRoom);
+    indices.reserve(cornerRoom);
+    for (Mesh::BlendShape& shape : shapes) shape.deltas.reserve(vertexRoom);
+
     bool blends = false;
     Color emission = Color::Black();
     bool allNormals = true;
+    std::vector<float> values;
+    std::vector<float> painted;
+    std::vector<std::uint32_t> local;
     for (const tinygltf::Primitive& primitive : source.primitives) {
         if (primitive.mode != kModeTriangles && primitive.mode != -1)
             continue;  // points and lines are not drawn
@@ -229,7 +262,6 @@ bool ReadMesh(const tinygltf::Model& gltf, const AccessorReader& reader, int mes
             problem = "mesh '" + meshName + "' has a primitive without positions";
             return false;
         }
-        std::vector<float> values;
         if (!reader.Floats(position->second, 3, values, problem)) return false;
         const std::size_t first = positions.size();
         const std::size_t count = values.size() / 3;
@@ -252,7 +284,7 @@ bool ReadMesh(const tinygltf::Model& gltf, const AccessorReader& reader, int mes
 
         const Color base = BaseColor(gltf, primitive.material, blends, emission);
         const auto color = primitive.attributes.find("COLOR_0");
-        std::vector<float> painted;
+        painted.clear();
         int channels = 4;
         if (color != primitive.attributes.end()) {
             const tinygltf::Accessor& accessor = gltf.accessors[static_cast<std::size_t>(
@@ -274,7 +306,6 @@ bool ReadMesh(const tinygltf::Model& gltf, const AccessorReader& reader, int mes
         }
 
         if (primitive.indices >= 0) {
-            std::vector<std::uint32_t> local;
             if (!reader.Indices(primitive.indices, local, problem)) return false;
             // Mirroring X turns the winding over: swap two corners of every triangle.
             for (std::size_t i = 0; i + 2 < local.size(); i += 3) {
@@ -313,7 +344,7 @@ bool ReadMesh(const tinygltf::Model& gltf, const AccessorReader& reader, int mes
             }
         }
     }
-    if (!allNormals) normals.clear();  // the renderer makes smooth ones
+    if (!allNormals) std::vector<Vec3>().swap(normals);  // the renderer makes smooth ones
     std::string meshProblem;
     part.mesh = Mesh::FromData(std::move(positions), std::move(normals), std::move(colors),
                                std::move(indices), std::move(shapes), &meshProblem);

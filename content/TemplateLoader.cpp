@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/World.h"
 
@@ -179,6 +181,10 @@ void TemplateLoader::ReadNode(const nlohmann::json& node, SceneObject& object, c
 }
 
 void TemplateLoader::MergeStillMeshes(SceneObject& top) {
+    // A run nothing draws (headless) turns the pieces' renderers off and gives the top its
+    // renderer as ever, but bakes no geometry that no one would see.
+    const bool unseen = RenderWorld::Of(world.GetEngine()).Unseen();
+    std::size_t mergedVertices = 0;
     ModelBatch batch;
     const std::function<void(SceneObject&, const Mat4&)> gather = [&](SceneObject& at,
                                                                       const Mat4& placement) {
@@ -188,7 +194,8 @@ void TemplateLoader::MergeStillMeshes(SceneObject& top) {
             if (!child || !child->ActiveSelf()) continue;
             const Transform& t = child->GetTransform();
             const Mat4 childPlacement =
-                placement * Mat4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+                unseen ? placement
+                       : placement * Mat4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
             if (MeshRenderer* renderer = child->GetComponent<MeshRenderer>()) {
                 const Mesh* mesh = renderer->GetMesh().get();
                 const Material* material = renderer->DrawnMaterial();
@@ -197,7 +204,8 @@ void TemplateLoader::MergeStillMeshes(SceneObject& top) {
                 if (renderer->Enabled() && mesh && mesh->Kind() == MeshKind::Custom && material &&
                     material->renderMode == RenderMode::Opaque && material->emission == Color::Black() &&
                     !material->renderTexture && !weighted) {
-                    batch.AddMesh(*mesh, material->color, childPlacement);
+                    if (!unseen) batch.AddMesh(*mesh, material->color, childPlacement);
+                    mergedVertices += mesh->Positions().size();
                     renderer->SetEnabled(false);
                 }
             }
@@ -205,10 +213,10 @@ void TemplateLoader::MergeStillMeshes(SceneObject& top) {
         }
     };
     gather(top, Mat4::Identity());
-    if (batch.Empty()) return;
+    if (mergedVertices == 0) return;
     Material look;
     look.color = Color::White();
-    top.AddComponent<MeshRenderer>(batch.Build(), SharedMaterial(look));
+    top.AddComponent<MeshRenderer>(unseen ? nullptr : batch.Build(), SharedMaterial(look));
 }
 
 void TemplateLoader::ReadChildren(const nlohmann::json& node, SceneObject& object, const std::string& file,
@@ -447,6 +455,15 @@ void TemplateLoader::ReadFieldOverrides(const nlohmann::json& fields, SceneObjec
 }
 
 std::shared_ptr<const Material> TemplateLoader::SharedMaterial(const Material& look) {
+    LookBits bits;
+    const float numbers[] = {look.color.r,    look.color.g,    look.color.b,    look.color.a,
+                             look.emission.r, look.emission.g, look.emission.b, look.emission.a};
+    static_assert(sizeof(float) == sizeof(std::uint32_t));
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        std::memcpy(&bits.words[i], &numbers[i], sizeof(float));
+    bits.words[8] = static_cast<std::uint32_t>(look.renderMode);
+    std::shared_ptr<const Material>& known = materialsByBits[bits];
+    if (known) return known;
     const std::string key = ColorKey(look.color) + "|" + ColorKey(look.emission) + "|" +
                             std::to_string(static_cast<int>(look.renderMode));
     auto& slot = materials[key];
@@ -455,6 +472,7 @@ std::shared_ptr<const Material> TemplateLoader::SharedMaterial(const Material& l
         material->name = "Template " + key;
         slot = std::move(material);
     }
+    known = slot;
     return slot;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -99,6 +101,13 @@ private:
     std::map<std::string, Source> sources;
     std::set<std::string> building;
     std::map<std::string, std::shared_ptr<const Material>> materials;
+    // The same looks by their exact numbers, so a look met again is found without
+    // spelling its key (equal numbers spell equal keys).
+    struct LookBits {
+        std::array<std::uint32_t, 9> words{};
+        bool operator<(const LookBits& other) const { return words < other.words; }
+    };
+    std::map<LookBits, std::shared_ptr<const Material>> materialsByBits;
 };
 
 }  // namespace epoch

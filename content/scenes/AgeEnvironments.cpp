@@ -97,9 +97,15 @@ void BuildAgeEnvironments(Engine& engine, EnvManager& manager, EffectEnvironmets
     SceneObject& root = manager.Object();
     const WorldConfig& worlds = content.Worlds();
     const int ages = static_cast<int>(worlds.worlds.size());
+    // The props' layout depends on the content alone: laid out once, for every level's build.
+    std::vector<std::shared_ptr<SceneryBatch::Plan>>& plans = content.PropPlans();
+    if (plans.size() != worlds.worlds.size()) {
+        plans.clear();
+        for (const AgeWorld& era : worlds.worlds) plans.push_back(PlanProps(content, era, worlds.layout));
+    }
     for (int age = 0; age < ages; ++age) {
         const AgeWorld& era = worlds.worlds[static_cast<std::size_t>(age)];
-        const std::shared_ptr<SceneryBatch::Plan> props = PlanProps(content, era, worlds.layout);
+        const std::shared_ptr<SceneryBatch::Plan>& props = plans[static_cast<std::size_t>(age)];
         // What the portal camera sees: around the level manager's offset copy of the layout.
         manager.allEnvironmentsForRenderer.push_back(ObjectHandle(
             BuildWorld(root, era, worlds.layout, props, LevelManager::kOffsetCopyPosition, "Portal")));

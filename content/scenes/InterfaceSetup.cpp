@@ -1,6 +1,7 @@
 #include "content/scenes/InterfaceSetup.h"
 #include "content/FontWeightNames.h"
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -211,6 +212,10 @@ struct ElementDesc {
     }
 };
 
+bool SameBits(Vec2 a, Vec2 b) {
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+}
+
 class LayoutBuilder {
 public:
     LayoutBuilder(World& targetWorld, ContentReport& problems) : world(targetWorld), report(problems) {}
@@ -264,9 +269,13 @@ public:
             ReadVec2(desc.pivot, source, "pivot", path, pivot);
             ReadVec2(desc.size, source, "size", path, size);
             ReadVec2(desc.position, source, "position", path, position);
-            rect->SetAnchors(anchorMin, anchorMax);
-            rect->SetPivot(pivot);
-            rect->SetSizeDelta(size);
+            // Each setter keeps the anchored position through a sync up the parent chain, and
+            // the position is set last: a setter that would leave its value as it is (to the
+            // bit) changes nothing that stays, so it is left out.
+            if (!SameBits(rect->AnchorMin(), anchorMin) || !SameBits(rect->AnchorMax(), anchorMax))
+                rect->SetAnchors(anchorMin, anchorMax);
+            if (!SameBits(rect->Pivot(), pivot)) rect->SetPivot(pivot);
+            if (!SameBits(rect->SizeDelta(), size)) rect->SetSizeDelta(size);
             rect->SetAnchoredPosition(position);
         }
         if (const nlohmann::json* image = member("image")) AddImage(object, *image, At(path, "image"));

@@ -38,8 +38,8 @@ SceneObject* FindBelow(const SceneObject& object, std::string_view name) {
 
 void CheckTree(const SceneObject& object, const SceneObject& root, const std::string& file,
                ContentReport& report) {
-    const std::string at = PathOf(object, root);
-    auto problem = [&](const std::string& message) { report.Add(file, at, message); };
+    // The path is spelled only for a problem: the check walks every object of every template built.
+    auto problem = [&](const std::string& message) { report.Add(file, PathOf(object, root), message); };
     if (const auto* stickman = object.GetComponent<StickmanController>()) {
         using T = StickmanController::StickmanType;
         const T type = stickman->stickmanType;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -281,6 +282,17 @@ private:
             for (const char* digit = start; digit != at; ++digit)
                 value = value * 10 + static_cast<std::uint64_t>(*digit - '0');
             return SetNumber(out, value);
+        }
+        if (fraction || exponent) {
+            // A correctly rounded conversion gives strtod's double without the copy, the
+            // locale's decimal point and strtod's set-up; anything it does not take (a
+            // number out of its range) goes the library's way below.
+            double value = 0;
+            const auto [stop, error] = std::from_chars(start, at, value);
+            if (error == std::errc() && stop == at) {
+                if (!std::isfinite(value)) return false;
+                return SetNumber(out, value);
+            }
         }
         // The library converts a copy of the number's characters, the decimal point the
         // C locale's, with strtoull / strtoll (whole numbers that fit) or strtod.

@@ -16,7 +16,7 @@ CollisionShape BoxCollider::ShapeAt(const Mat4& localToWorld, const Quat& worldR
     const Vec3 scale = AxisScale(localToWorld);
     const Vec3 half{std::fabs(size.x) * 0.5f * scale.x, std::fabs(size.y) * 0.5f * scale.y,
                     std::fabs(size.z) * 0.5f * scale.z};
-    return CollisionShape::Box(localToWorld.MultiplyPoint(Centre()), half, worldRotation);
+    return CollisionShape::Box(CentreAt(localToWorld), half, worldRotation);
 }
 
 }  // namespace epoch

@@ -44,12 +44,17 @@ void Broadphase::Set(std::uint32_t key, const Aabb& box) {
         entry.key = key;
         entry.live = 1;
         entry.moved = 0;
+        entry.counted = 0;
     }
     Entry& entry = entries[index];
     Store(entry, box, axis);
     if (!entry.moved) {
         entry.moved = 1;
         movedKeys.push_back(key);
+        if (!entry.counted) {
+            entry.counted = 1;
+            ++changesSinceSpread;
+        }
     }
 }
 
@@ -59,6 +64,7 @@ void Broadphase::Remove(std::uint32_t key) {
     entries[indexOfKey[key]].live = 0;
     indexOfKey[key] = kAbsent;
     ++removedCount;
+    ++changesSinceSpread;
 }
 
 bool Broadphase::Contains(std::uint32_t key) const {
@@ -66,8 +72,13 @@ bool Broadphase::Contains(std::uint32_t key) const {
 }
 
 void Broadphase::Prepare() {
-    if (callsUntilSpread-- <= 0) {
-        callsUntilSpread = kSpreadInterval - 1;
+    // Counting costs a few sorts of the sample: a layout that has hardly changed since the
+    // last count would give the same answer.
+    if (callsUntilSpread > 0) --callsUntilSpread;
+    if (callsUntilSpread == 0 && 2 * changesSinceSpread >= entries.size() - removedCount) {
+        callsUntilSpread = kSpreadInterval;
+        changesSinceSpread = 0;
+        for (Entry& entry : entries) entry.counted = 0;
         ChooseAxis();
     }
     if (removedCount > 0) Compact();
@@ -175,14 +186,14 @@ void Broadphase::Compact() {
         // A key removed after it moved stays listed; its flag goes with its entry.
         if (!entries[read].live) continue;
         if (write != read) {
-            Touch(write);
+            if (write + 1 == read) TouchFrom(write);  // the first shifted: all after it shift too
             entries[write] = entries[read];
             indexOfKey[entries[write].key] = static_cast<std::uint32_t>(write);
         }
         ++write;
     }
     // The places past the new end are gone; a shorter order is computed again from its touched part.
-    if (write < entries.size()) Touch(write == 0 ? 0 : write - 1);
+    if (write < entries.size()) TouchFrom(write == 0 ? 0 : write - 1);
     entries.resize(write);
     removedCount = 0;
 }
@@ -212,10 +223,7 @@ void Broadphase::InsertionSort() {
             return;
         }
     }
-    if (firstShifted < n) {
-        Touch(firstShifted);
-        Touch(n - 1);
-    }
+    if (firstShifted < n) TouchFrom(firstShifted);
 }
 
 void Broadphase::Swap(std::size_t lower) {
@@ -277,10 +285,12 @@ void Broadphase::Sweep() {
     const std::size_t n = entries.size();
     const Entry* data = entries.data();
     std::size_t count = 0;
+    std::size_t visited = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Entry& a = data[i];
         const float end = a.hi[0];
-        for (std::size_t j = i + 1; j < n && data[j].lo[0] <= end; ++j) {
+        std::size_t j = i + 1;
+        for (; j < n && data[j].lo[0] <= end; ++j) {
             const Entry& b = data[j];
             if (count == pairBuffer.size()) pairBuffer.resize(2 * pairBuffer.size());
             // Every candidate is written and kept only if the boxes overlap, and
@@ -294,16 +304,24 @@ void Broadphase::Sweep() {
             if constexpr (kMovedOnly) keep &= (a.moved | b.moved) != 0;
             count += static_cast<std::size_t>(keep);
         }
+        visited += j - i - 1;
     }
     pairCount = count;
+    visits = visited;
 }
 
 }  // namespace epoch
 
 namespace epoch {
 
-void Broadphase::Emit(std::size_t& count, const Entry& a, const Entry& b) {
-    if (count == pairBuffer.size()) pairBuffer.resize(2 * pairBuffer.size());
+void Broadphase::GrowPairBuffer() {
+    pairBuffer.resize(2 * pairBuffer.size());
+}
+
+inline void Broadphase::Emit(std::size_t& count, const Entry& a, const Entry& b) {
+    // The rare growth is out of line, so that the walks inline the rest.
+    if (count == pairBuffer.size()) [[unlikely]]
+        GrowPairBuffer();
     // As in Sweep: written always, kept when the other two axes overlap too.
     const std::uint32_t swapMask = 0u - static_cast<std::uint32_t>(b.key < a.key);
     const std::uint32_t flip = (a.key ^ b.key) & swapMask;
@@ -316,11 +334,15 @@ void Broadphase::RefreshReach() {
     const std::size_t n = entries.size();
     if (reachBefore.size() != n) {
         // Places past the old end hold nothing yet.
-        Touch(std::min(reachBefore.size(), n == 0 ? 0 : n - 1));
-        reachHigh = std::max(reachHigh, n == 0 ? 0 : n - 1);
+        TouchFrom(std::min(reachBefore.size(), n == 0 ? 0 : n - 1));
         reachBefore.resize(n);
     }
-    if (reachLow < n) {
+    // The touched places' own walks cost a sort of them; when they lie close together, one
+    // stretch over them all costs less.
+    const bool stretch = touchedFrom != static_cast<std::size_t>(-1) ||
+                         reachHigh - reachLow <= kTouchedPlaces * (touchedCount + 1);
+    if (reachLow < n && stretch) {
+        // One stretch from the lowest place touched.
         float reach = reachLow == 0 ? -std::numeric_limits<float>::infinity() : reachBefore[reachLow - 1];
         for (std::size_t i = reachLow; i < n; ++i) {
             reach = std::max(reach, entries[i].hi[0]);
@@ -328,9 +350,37 @@ void Broadphase::RefreshReach() {
             if (i > reachHigh && reachBefore[i] == reach) break;
             reachBefore[i] = reach;
         }
+    } else if (reachLow < n) {
+        // From each touched place until the reach comes out as it was: the entries up to the
+        // next touched place are as they were, and so is the reach up to it.
+        // An insertion sort: the places are few, and a box's swaps list them in order already.
+        for (std::size_t a = 1; a < touchedCount; ++a) {
+            const std::size_t place = touchedPlaces[a];
+            std::size_t b = a;
+            for (; b > 0 && touchedPlaces[b - 1] > place; --b) touchedPlaces[b] = touchedPlaces[b - 1];
+            touchedPlaces[b] = place;
+        }
+        std::size_t next = 0;
+        std::size_t i = touchedPlaces[0];
+        float reach = i == 0 ? -std::numeric_limits<float>::infinity() : reachBefore[i - 1];
+        while (i < n) {
+            reach = std::max(reach, entries[i].hi[0]);
+            if (next < touchedCount && touchedPlaces[next] == i) {
+                while (next < touchedCount && touchedPlaces[next] == i) ++next;
+            } else if (reachBefore[i] == reach) {
+                if (next == touchedCount) break;
+                i = touchedPlaces[next];
+                reach = reachBefore[i - 1];
+                continue;
+            }
+            reachBefore[i] = reach;
+            ++i;
+        }
     }
     reachLow = static_cast<std::size_t>(-1);
     reachHigh = 0;
+    touchedCount = 0;
+    touchedFrom = static_cast<std::size_t>(-1);
 }
 
 void Broadphase::SweepMoved() {
@@ -346,6 +396,11 @@ void Broadphase::SweepMoved() {
     // the other axes overlap), as in Sweep. Each moved box takes the pairs it starts
     // first in going forward, and those it starts second in going backward, where a
     // moved partner is left to that partner's forward walk, so each pair comes once.
+    // The walks may visit as many boxes as the order holds; past that, one sweep of the
+    // whole order is the cheaper way (a long box early in the order reaches every moved
+    // box behind it, and would take each one's backward walk all the way back).
+    const std::size_t budget = n;
+    std::size_t walked = 0;
     for (std::uint32_t key : movedKeys) {
         if (!Contains(key)) continue;
         const std::size_t i = indexOfKey[key];
@@ -353,12 +408,22 @@ void Broadphase::SweepMoved() {
         if (entries[i].moved != 1) continue;
         entries[i].moved = 2;
         const Entry& a = data[i];
-        for (std::size_t j = i + 1; j < n && data[j].lo[0] <= a.hi[0]; ++j) Emit(count, a, data[j]);
-        for (std::size_t k = i; k-- > 0 && reachBefore[k] >= a.lo[0];) {
+        std::size_t j = i + 1;
+        for (; j < n && data[j].lo[0] <= a.hi[0]; ++j) Emit(count, a, data[j]);
+        std::size_t k = i;
+        while (k-- > 0 && reachBefore[k] >= a.lo[0]) {
             const Entry& b = data[k];
             if (!b.moved && a.lo[0] <= b.hi[0]) Emit(count, b, a);
         }
+        walked += (j - i - 1) + (i - 1 - k);
+        if (walked > budget) {
+            Sweep<true>();
+            visits += walked;
+            ClearMoved(false);
+            return;
+        }
     }
+    visits = walked;
     ClearMoved(false);
     pairCount = count;
 }

@@ -15,18 +15,25 @@ namespace epoch {
 // sweep: the boxes are kept sorted by their lower bound on one axis, and a
 // sweep along that order only compares a box with the boxes that start before
 // it ends. The sort axis is the one along which the fewest boxes overlap (the
-// lane's forward axis in a runner), counted on a sample every few calls; a
-// clear lead of another axis switches it. Only the boxes set since the last query
-// can be out of order, so each of them is moved to its place among its
-// neighbours (an insertion sort of the set ones, in time of the set boxes and
-// their moves; when most boxes were set, one insertion pass over the whole
-// order); a large reshuffle (a first fill, a switch of axis) falls back to
-// a full sort once more than an n log n budget of moves has been spent.
+// lane's forward axis in a runner), counted on a sample when it is due: every
+// few calls, once half as many boxes as the order holds have been set (each
+// counted once) or removed since the last count (a scene of still boxes and the
+// same few movers keeps its layout, and its count, for long); a clear lead of
+// another axis switches it. Only the boxes set since the last query can be out
+// of order, so each of them is moved to its place among its neighbours (an
+// insertion sort of the set ones, in time of the set boxes and their moves; when
+// most boxes were set, one insertion pass over the whole order); a large
+// reshuffle (a first fill, a switch of axis) falls back to a full sort once more
+// than an n log n budget of moves has been spent.
 //
 // Most boxes of a level stand still from one step to the next, and the pairs of two
 // still boxes are the pairs they were: FindMovedPairs lists only the pairs with a
 // box set since the last call (the caller keeps what it learnt of the others), and
-// costs the moved boxes' neighbourhoods rather than a sweep of the whole scene.
+// costs the moved boxes' neighbourhoods rather than a sweep of the whole scene. A
+// moved box's backward walk goes back as far as any earlier box reaches, so a long
+// box early in the order would make every moved box walk past all boxes before it:
+// once the walks of a query have visited as many boxes as the order holds, the query
+// takes the pairs of one sweep of the whole order instead, which costs its size.
 //
 // Keys are small dense integers chosen by the caller (slot indices): the key
 // table grows to the largest key. All buffers are reused, so once a scene has
@@ -50,6 +57,9 @@ public:
 
     // 0, 1 or 2 for X, Y or Z.
     int SortAxis() const { return axis; }
+    // The boxes the last pair query compared with another (its walks, or its sweep of the
+    // whole order): what the query cost, for tests and benches.
+    std::size_t LastVisits() const { return visits; }
 
 private:
     static constexpr std::uint32_t kAbsent = 0xffffffffu;
@@ -61,7 +71,8 @@ private:
         float hi[3];
         std::uint32_t key;
         std::uint8_t live;
-        std::uint8_t moved;  // set since the last pair query (2: its walks are taken)
+        std::uint8_t moved;    // set since the last pair query (2: its walks are taken)
+        std::uint8_t counted;  // set since the sort axis was last counted
     };
 
     static bool Before(const Entry& a, const Entry& b) {
@@ -82,11 +93,19 @@ private:
     void Touch(std::size_t index) {
         reachLow = std::min(reachLow, index);
         reachHigh = std::max(reachHigh, index);
+        if (touchedCount < kTouchedPlaces) {
+            touchedPlaces[touchedCount++] = index;
+        } else {
+            touchedFrom = 0;  // too many to list: refreshed as one stretch
+        }
     }
-    void TouchAll() {
-        reachLow = 0;
+    // Every entry from this place on changed.
+    void TouchFrom(std::size_t index) {
+        Touch(index);
         reachHigh = static_cast<std::size_t>(-1);
+        touchedFrom = std::min(touchedFrom, index);
     }
+    void TouchAll() { TouchFrom(0); }
     void RefreshReach();
     void FullSort();
     // Every overlapping pair, or (kMovedOnly) those with a moved box.
@@ -96,6 +115,7 @@ private:
     // Touching marks the set boxes' places for the next refresh of the reach.
     void ClearMoved(bool touch);
     void Emit(std::size_t& count, const Entry& a, const Entry& b);
+    [[gnu::noinline]] void GrowPairBuffer();
 
     std::vector<Entry> entries;
     std::vector<std::uint32_t> indexOfKey;
@@ -112,6 +132,14 @@ private:
     std::vector<float> reachBefore;
     std::size_t reachLow = 0;
     std::size_t reachHigh = static_cast<std::size_t>(-1);
+    // The places touched since the last refresh, while few: between them the reach is
+    // computed only until it comes out as it was, and then taken up at the next one.
+    static constexpr std::size_t kTouchedPlaces = 32;
+    std::size_t touchedPlaces[kTouchedPlaces] = {};
+    std::size_t touchedCount = 0;
+    // Every place from here on touched (none: the largest value); also set when the touched
+    // places are too many to list. Either way the refresh is one stretch.
+    std::size_t touchedFrom = 0;
     std::size_t removedCount = 0;
     int axis = 2;  // the runner's lane runs along Z
     bool needsFullSort = false;
@@ -121,6 +149,10 @@ private:
     // At most this many boxes are sampled for the count.
     static constexpr std::size_t kAxisSample = 256;
     int callsUntilSpread = 0;
+    // Boxes set (each once) or removed since the last count: it is due again once they are
+    // half as many as the boxes of the order.
+    std::size_t changesSinceSpread = 0;
+    std::size_t visits = 0;
     // Beyond one moved box in this many, FindMovedPairs sweeps the whole order instead.
     static constexpr std::size_t kWholeSweepShare = 4;
     // The sample's interval ends along one axis; reused, so counting allocates nothing once grown.

@@ -51,7 +51,12 @@ protected:
     void OnDestroy() override;
 
     // The world shape for the given placement: localToWorld of the object and its world rotation.
+    // Its centre is CentreAt(localToWorld); its size and turn depend on nothing but the matrix's
+    // first three columns, the rotation and the component's own sizes (the physics system keeps
+    // them while an object only moves).
     virtual CollisionShape ShapeAt(const Mat4& localToWorld, const Quat& worldRotation) const = 0;
+    // The local centre in world space.
+    Vec3 CentreAt(const Mat4& localToWorld) const { return localToWorld.MultiplyPoint(centre); }
     // Subclasses call this when one of their sizes changes, so the next step recomputes the shape.
     void SizeChanged();
 

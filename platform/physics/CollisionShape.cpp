@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace epoch {
 
@@ -23,6 +24,11 @@ CollisionShape CollisionShape::Sphere(const Vec3& centre, float radius) {
 }
 
 Aabb CollisionShape::WorldAabb() const {
+    const Vec3 e = WorldHalfSize();
+    return {centre - e, centre + e};
+}
+
+Vec3 CollisionShape::WorldHalfSize() const {
     Vec3 e{radius, radius, radius};
     if (kind == ShapeKind::Box) {
         e = halfExtents;
@@ -36,7 +42,7 @@ Aabb CollisionShape::WorldAabb() const {
             }
         }
     }
-    return {centre - e, centre + e};
+    return e;
 }
 
 void CollisionShape::Axes(Vec3 (&axes)[3]) const {
@@ -66,6 +72,13 @@ bool CollisionShape::IsFinite() const {
     float probe = 0.0f;
     for (float v : values) probe += 0.0f * v;
     return probe == 0.0f;
+}
+
+bool CollisionShape::SameSizeAndTurn(const CollisionShape& other) const {
+    // Bit for bit, so that a shape that passes is one whose checked form is known to the bit.
+    return kind == other.kind && std::memcmp(&halfExtents, &other.halfExtents, sizeof halfExtents) == 0 &&
+           std::memcmp(&rotation, &other.rotation, sizeof rotation) == 0 &&
+           std::memcmp(&radius, &other.radius, sizeof radius) == 0;
 }
 
 }  // namespace epoch

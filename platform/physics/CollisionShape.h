@@ -25,6 +25,8 @@ struct CollisionShape {
     static CollisionShape Sphere(const Vec3& centre, float radius);
 
     Aabb WorldAabb() const;
+    // Half the size of WorldAabb() along each world axis: the box is the centre plus and minus it.
+    Vec3 WorldHalfSize() const;
     // The box's local X, Y and Z axes in world space (the columns of its rotation matrix).
     void Axes(Vec3 (&axes)[3]) const;
     bool IsAxisAligned() const { return rotation == Quat::Identity(); }
@@ -33,6 +35,8 @@ struct CollisionShape {
     // The same shape moved so that its centre is at the given point.
     CollisionShape MovedTo(const Vec3& newCentre) const;
     bool IsFinite() const;
+    // Whether the two have the same kind, size and rotation to the bit, whatever their centres.
+    bool SameSizeAndTurn(const CollisionShape& other) const;
 
     constexpr bool operator==(const CollisionShape&) const = default;
 };

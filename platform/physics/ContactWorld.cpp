@@ -48,7 +48,7 @@ VolumeId ContactWorld::Add(const VolumeDesc& desc) {
                   " is outside 0..31; the volume is put on layer 0");
     }
     CollisionShape shape = desc.shape;
-    if (Sanitise(shape, "Add")) Place(slot, shape, false);
+    if (Sanitise(shape, "Add")) Place(slot, shape, desc.shape, false);
     return {slot, v.generation};
 }
 
@@ -65,15 +65,21 @@ void ContactWorld::Remove(VolumeId id) {
 }
 
 void ContactWorld::SetShape(VolumeId id, const CollisionShape& shape) {
-    if (!Find(id, "SetShape")) return;
+    Volume* v = Find(id, "SetShape");
+    if (!v) return;
+    if (v->placed && shape.SameSizeAndTurn(v->given)) {
+        // Only the centre may have moved: the size and turn were checked when they were given.
+        MoveCentre(id.index, shape.centre);
+        return;
+    }
     CollisionShape clean = shape;
-    if (Sanitise(clean, "SetShape")) Place(id.index, clean, true);
+    if (Sanitise(clean, "SetShape")) Place(id.index, clean, shape, true);
 }
 
 void ContactWorld::Teleport(VolumeId id, const CollisionShape& shape) {
     if (!Find(id, "Teleport")) return;
     CollisionShape clean = shape;
-    if (Sanitise(clean, "Teleport")) Place(id.index, clean, false);
+    if (Sanitise(clean, "Teleport")) Place(id.index, clean, shape, false);
 }
 
 void ContactWorld::SetEnabled(VolumeId id, bool enabled) {
@@ -152,7 +158,7 @@ void ContactWorld::Step() {
         v.retest = true;
         const float limit = kSweepFraction * std::max(v.shape.SmallestHalfSize(), 0.0f);
         v.swept = (v.shape.centre - v.stepStart).SqrLength() > limit * limit;
-        v.box = v.shape.WorldAabb();
+        v.box = {v.shape.centre - v.halfSize, v.shape.centre + v.halfSize};
         if (v.swept) {
             broadphase.Set(slot, Aabb::Union(v.box, Shifted(v.box, v.stepStart - v.shape.centre)));
             sweptSlots.push_back(slot);
@@ -205,10 +211,8 @@ void ContactWorld::Step() {
     sweptSlots.clear();
 }
 
-ContactWorld::Volume* ContactWorld::Find(VolumeId id, const char* operation) {
-    Volume* v = const_cast<Volume*>(static_cast<const ContactWorld*>(this)->Find(id));
-    if (!v) log.Error(std::string("physics: ") + operation + " on unknown " + Describe(id) + " ignored");
-    return v;
+void ContactWorld::ReportUnknown(VolumeId id, const char* operation) {
+    log.Error(std::string("physics: ") + operation + " on unknown " + Describe(id) + " ignored");
 }
 
 const ContactWorld::Volume* ContactWorld::Find(VolumeId id) const {
@@ -242,14 +246,30 @@ void ContactWorld::MarkDirty(std::uint32_t slot) {
     dirtySlots.push_back(slot);
 }
 
-void ContactWorld::Place(std::uint32_t slot, const CollisionShape& shape, bool sweep) {
+void ContactWorld::Place(std::uint32_t slot, const CollisionShape& shape, const CollisionShape& given,
+                         bool sweep) {
     Volume& v = volumes[slot];
     // Callers may hand every volume its shape every step; a still one costs nothing.
     if (sweep && v.placed && v.shape == shape) return;
     v.shape = shape;
+    v.given = given;
+    v.halfSize = shape.WorldHalfSize();
     // A first placement has no way behind it to sweep.
     if (!sweep || !v.placed) v.stepStart = shape.centre;
     v.placed = true;
+    if (v.enabled) MarkDirty(slot);
+}
+
+void ContactWorld::MoveCentre(std::uint32_t slot, const Vec3& centre) {
+    // The same test as CollisionShape::IsFinite, on the three values that are new.
+    if (!(0.0f * centre.x + 0.0f * centre.y + 0.0f * centre.z == 0.0f)) {
+        log.Error("physics: SetShape with a shape that is not finite ignored");
+        return;
+    }
+    Volume& v = volumes[slot];
+    // As in Place: the rest of the shape is what it holds, so only the centre can differ.
+    if (v.shape.centre == centre) return;
+    v.shape.centre = centre;
     if (v.enabled) MarkDirty(slot);
 }
 

@@ -82,6 +82,10 @@ public:
 private:
     struct Volume {
         CollisionShape shape;
+        // The shape as last handed in and placed, before its checks: the next one of the same
+        // size and turn to the bit needs only its centre checked (a mover's every step).
+        CollisionShape given;
+        Vec3 halfSize;   // shape.WorldHalfSize(), kept while only the centre moves
         Aabb box;        // of shape, refreshed with the broadphase
         Vec3 stepStart;  // the centre at the last step: the start of this step's sweep
         std::uint64_t userData = 0;
@@ -101,11 +105,22 @@ private:
     }
     static bool InBroadphase(const Volume& v) { return v.alive && v.enabled && v.placed; }
 
-    Volume* Find(VolumeId id, const char* operation);
+    // The live volume of the id, or nullptr after logging the operation on an unknown one.
+    Volume* Find(VolumeId id, const char* operation) {
+        if (id.index < volumes.size()) {
+            Volume& v = volumes[id.index];
+            if (v.alive && v.generation == id.generation && !id.IsNone()) return &v;
+        }
+        ReportUnknown(id, operation);
+        return nullptr;
+    }
+    void ReportUnknown(VolumeId id, const char* operation);
     const Volume* Find(VolumeId id) const;
     bool Sanitise(CollisionShape& shape, const char* operation);
     void MarkDirty(std::uint32_t slot);
-    void Place(std::uint32_t slot, const CollisionShape& shape, bool sweep);
+    // Stores the checked shape; `given` is what the caller handed in.
+    void Place(std::uint32_t slot, const CollisionShape& shape, const CollisionShape& given, bool sweep);
+    void MoveCentre(std::uint32_t slot, const Vec3& centre);
     void Forget(std::uint32_t slot);
     bool Touching(std::uint32_t a, std::uint32_t b) const;
     ContactPair MakePair(std::uint64_t key) const;

@@ -19,6 +19,15 @@ bool SameMatrix(const Mat4& a, const Mat4& b) {
     return std::memcmp(a.m, b.m, sizeof a.m) == 0;
 }
 
+// The columns that carry turn and scale, bit for bit: the translation aside.
+bool SameTurnAndScale(const Mat4& a, const Mat4& b) {
+    return std::memcmp(a.m, b.m, sizeof a.m[0] * 3) == 0;
+}
+
+bool SameBits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 bool IsFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -102,7 +111,8 @@ VolumeId PhysicsSystem::AddToWorld(Collider& collider, std::uint32_t record, boo
     r.layer = collider.Object().Layer();
     collider.shapeChanged = false;
     VolumeDesc desc;
-    desc.shape = collider.ShapeAt(r.placedFrom, transform.Rotation());
+    r.placedShape = collider.ShapeAt(r.placedFrom, transform.Rotation());
+    desc.shape = r.placedShape;
     desc.isTrigger = collider.trigger;
     desc.enabled = enabled;
     desc.layer = r.layer;
@@ -299,13 +309,24 @@ void PhysicsSystem::SyncVolumes() {
             if (SameMatrix(transform.LocalToWorld(), r.placedFrom)) continue;
         }
         const Mat4& placement = transform.LocalToWorld();
-        const CollisionShape shape = collider->ShapeAt(placement, transform.Rotation());
+        CollisionShape shape;
+        if (!collider->shapeChanged && SameTurnAndScale(placement, r.placedFrom) &&
+            (r.placedShape.kind == ShapeKind::Sphere ||
+             SameBits(transform.Rotation(), r.placedShape.rotation))) {
+            // Moved without turning or scaling: the size and turn are those of the last shape,
+            // and the centre is computed as ShapeAt computes it.
+            shape = r.placedShape;
+            shape.centre = collider->CentreAt(placement);
+        } else {
+            shape = collider->ShapeAt(placement, transform.Rotation());
+        }
         if (r.teleport) {
             contacts.Teleport(r.volume, shape);
         } else {
             contacts.SetShape(r.volume, shape);
         }
         r.placedFrom = placement;
+        r.placedShape = shape;
         r.placedVersion = version;
         r.teleport = false;
         collider->shapeChanged = false;

@@ -107,6 +107,9 @@ private:
         ComponentHandle<Collider> collider;
         VolumeId volume;
         Mat4 placedFrom;  // the object's matrix when the shape was last computed
+        // The shape computed then: while the matrix's turn and scale columns and the world
+        // rotation hold their bits, a move changes only its centre.
+        CollisionShape placedShape;
         // The transform's WorldVersion() when placedFrom was read: while it holds, the
         // matrix is the same and the volume is not looked at further.
         std::uint32_t placedVersion = 0;

@@ -16,7 +16,7 @@ void SphereCollider::SetRadius(float localRadius) {
 CollisionShape SphereCollider::ShapeAt(const Mat4& localToWorld, const Quat& /*worldRotation*/) const {
     const Vec3 scale = AxisScale(localToWorld);
     const float largest = std::max(scale.x, std::max(scale.y, scale.z));
-    return CollisionShape::Sphere(localToWorld.MultiplyPoint(Centre()), std::fabs(radius) * largest);
+    return CollisionShape::Sphere(CentreAt(localToWorld), std::fabs(radius) * largest);
 }
 
 }  // namespace epoch

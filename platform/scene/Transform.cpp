@@ -25,6 +25,9 @@ const Transform* Transform::ParentTransform() const {
 }
 
 void Transform::MarkDirty() {
+    // Whatever made it stale before, the parent's placement or more than the position may
+    // differ now.
+    onlyMoved = false;
     if (dirty) {
         // Descendants of a dirty transform are dirty already, except right after a
         // re-parent, which marks them explicitly.
@@ -37,6 +40,7 @@ void Transform::MarkDirty() {
 
 void Transform::InvalidateSubtree() {
     dirty = true;
+    onlyMoved = false;
     NotifyWatcher();
     for (int i = 0; i < owner->ChildCount(); ++i) owner->Child(i)->GetTransform().InvalidateSubtree();
 }
@@ -46,6 +50,27 @@ void Transform::TellWatcher() const {
 }
 
 void Transform::Recompute() const {
+    if (onlyMoved) {
+        // The turn and scale columns and the world rotation stand; the translation column is
+        // computed as the full product computes it (TRS puts the position there as it is).
+        onlyMoved = false;
+        if (const Transform* parent = ParentTransform()) {
+            const Mat4& p = parent->LocalToWorld();
+            const float column[4] = {localPosition.x, localPosition.y, localPosition.z, 1.0f};
+            for (int r = 0; r < 4; ++r) {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k) sum += p.m[k][r] * column[k];
+                localToWorld.m[3][r] = sum;
+            }
+        } else {
+            localToWorld.m[3][0] = localPosition.x;
+            localToWorld.m[3][1] = localPosition.y;
+            localToWorld.m[3][2] = localPosition.z;
+        }
+        ++worldVersion;
+        dirty = false;
+        return;
+    }
     Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
     if (const Transform* parent = ParentTransform()) {
         localToWorld = parent->LocalToWorld() * local;
@@ -66,7 +91,14 @@ Quat Transform::Rotation() const {
 void Transform::SetLocalPosition(const Vec3& position) {
     if (SameBits(position, localPosition)) return;
     localPosition = position;
+    Moved();
+}
+
+void Transform::Moved() {
+    // Stale already: what made it so holds (a move too, or more).
+    if (dirty) return;
     MarkDirty();
+    onlyMoved = true;
 }
 
 void Transform::SetLocalRotation(const Quat& rotation) {
@@ -87,8 +119,11 @@ void Transform::SetLocalScale(const Vec3& scale) {
 
 void Transform::SetLocal(const Vec3& position, const Quat& rotation, const Vec3& scale) {
     const Quat unit = rotation.Normalized();
-    if (SameBits(position, localPosition) && SameBits(unit, localRotation) && SameBits(scale, localScale))
+    if (SameBits(unit, localRotation) && SameBits(scale, localScale)) {
+        // A pose that only moves (a path, a bob) is a move.
+        SetLocalPosition(position);
         return;
+    }
     localPosition = position;
     localRotation = unit;
     localScale = scale;

@@ -24,6 +24,10 @@ class SceneObject;
 // TransformWatcher hears the key. A stale placement is not reported again until
 // something has read it, so a watcher that reads what it hears about sees every
 // change after its read.
+//
+// A transform that only moved since its world placement was last computed (its local
+// position set, nothing else here or above changed) recomputes only the translation:
+// its turn and scale columns and its world rotation are what they were, to the bit.
 class Transform {
 public:
     static constexpr std::uint32_t kUnwatched = 0xffffffffu;
@@ -102,6 +106,8 @@ public:
 
 private:
     const Transform* ParentTransform() const;
+    // The local position changed (and nothing else): marks it stale as only moved, unless stale already.
+    void Moved();
     void Recompute() const;
     void TellWatcher() const;
 
@@ -114,6 +120,8 @@ private:
     mutable std::uint32_t worldVersion = 0;
     std::uint32_t watchKey = kUnwatched;
     mutable bool dirty = true;
+    // Stale only by a change of the local position since the last recomputation.
+    mutable bool onlyMoved = false;
 };
 
 }  // namespace epoch

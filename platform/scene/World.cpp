@@ -624,6 +624,11 @@ void World::TearDownAll() {
 
 void World::IndexAdd(Index& index, const std::string& key, SceneObject* object) {
     auto& list = index[key];
+    // A new object is the newest: it goes at the end, without a search through a list of thousands.
+    if (list.empty() || list.back()->serial < object->serial) {
+        list.push_back(object);
+        return;
+    }
     auto serialBefore = [](const SceneObject* a, const SceneObject* b) { return a->serial < b->serial; };
     list.insert(std::lower_bound(list.begin(), list.end(), object, serialBefore), object);
 }

@@ -18,6 +18,7 @@
 #include "platform/path/Path.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/render/TextLabel3D.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -593,6 +594,27 @@ TEST_F(ContentLibraryTest, MergedModelsDrawAsOneMeshAndModelMeshesDrawOnTheirObj
     for (const Vec3& p : merged->GetMesh()->Positions()) top = std::max(top, p.y);
     for (const Vec3& p : weapon->GetMesh()->Positions()) weaponTop = std::max(weaponTop, p.y);
     EXPECT_NEAR(top, 1 + 2 * weaponTop, 1e-4f);
+}
+
+// A run nothing draws merges as a seen one does, pieces off and the top drawing, but
+// bakes no geometry.
+TEST_F(ContentLibraryTest, AnUnseenRunMergesWithoutBakingTheMesh) {
+    ContentFolder folder;
+    folder.Write("templates/Armed.json", R"({
+      "name": "Armed", "merge": true,
+      "children": [ { "name": "Hand", "model": "models/hand-right.glb" },
+                    { "name": "Bullet Preview", "active": false, "model": "models/bullet-12.glb" } ] })");
+    RenderWorld::Of(engine).SetUnseen(true);
+    ContentReport report = Load(folder.root);
+    ASSERT_FALSE(Has(report, "Armed.json")) << All(report);
+    SceneObject* armed = ContentLibrary::Of(engine).Template("Armed");
+    ASSERT_NE(armed, nullptr);
+    const auto* merged = armed->GetComponent<MeshRenderer>();
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->GetMesh(), nullptr);
+    EXPECT_TRUE(merged->Enabled());
+    EXPECT_FALSE(armed->FindDescendant("Hand/Hand")->GetComponent<MeshRenderer>()->Enabled());
+    EXPECT_TRUE(armed->FindDescendant("Bullet Preview/Bullet")->GetComponent<MeshRenderer>()->Enabled());
 }
 
 TEST_F(ContentLibraryTest, WorldsMustDressEveryAgeWithModelsThatLoad) {

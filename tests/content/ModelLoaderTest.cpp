@@ -305,6 +305,51 @@ TEST(ModelLoader, ShippedModelsAreReadQuicklyAsTheLibraryReadsThem) {
     EXPECT_TRUE(ReadPlainGlb(SampleFile(), sample)) << "the generator's morph targets, extras and animations";
 }
 
+// The quick reading takes the plain form however it is spaced or its numbers spelled,
+// and leaves to the library what it could read otherwise than the library does: a key
+// given twice (the library keeps the later value), escapes, a signed index, text after
+// the document, a cut document.
+TEST(ModelLoader, EditedTextIsReadQuicklyOnlyWhenPlain) {
+    const std::vector<std::uint8_t> bytes =
+        ReadBytes(fs::path(EPOCH_SHIPPED_CONTENT_DIR) / "models" / "portal.glb");
+    std::uint32_t jsonLength = 0;
+    std::memcpy(&jsonLength, &bytes[12], 4);
+    std::string json(bytes.begin() + 20, bytes.begin() + 20 + jsonLength);
+    while (!json.empty() && json.back() == ' ') json.pop_back();
+    const auto replaced = [&json](const std::string& from, const std::string& to) {
+        std::string edited = json;
+        const std::size_t at = edited.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) edited.replace(at, from.size(), to);
+        return edited;
+    };
+    std::string spaced;
+    for (const char c : json) {
+        spaced.push_back(c);
+        if (c == ',' || c == ':' || c == '{' || c == '[') spaced += "\n\t ";
+    }
+    const struct {
+        const char* what;
+        std::string json;
+        bool quick;
+    } cases[] = {
+        {"spaces and line breaks between the tokens", spaced, true},
+        {"a number with an exponent", replaced("[-0.0,3.5,0.05]", "[-0.0,35e-1,5E-2]"), true},
+        {"a key given twice", replaced("\"name\":\"Inside\"", "\"name\":\"Inside\",\"name\":\"Other\""),
+         false},
+        {"an escaped text", replaced("\"Inside\"", "\"Ins\\u0069de\""), false},
+        {"a signed index", replaced("\"mesh\":1", "\"mesh\":-0"), false},
+        {"text after the document", json + "x", false},
+        {"a cut document", json.substr(0, json.size() / 2), false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> edited = WithJson(bytes, c.json);
+        tinygltf::Model quick;
+        EXPECT_EQ(ReadPlainGlb(edited, quick), c.quick) << c.what;
+        ExpectReadLikeTheLibrary(edited, c.what);
+    }
+}
+
 // Shipped files changed at random (seeded): bytes of the header and the JSON changed,
 // and the JSON's own values dropped, retyped or joined by keys a plain file lacks.
 TEST(ModelLoader, DamagedModelsAreReadQuicklyOnlyAsTheLibraryReadsThem) {

@@ -131,6 +131,11 @@ TEST(SafeJsonQuickReader, ReadsTrickyTextsAsTheLibraryDoes) {
     const std::vector<std::string> texts = {
         R"({"name": "Gate", "n": [0, -0, 1, -1, 18446744073709551615, 18446744073709551616, -9223372036854775808,
             -9223372036854775809, 0.1, -2.5e-3, 1E2, 1e+2, 3.4028235e38, 4.9e-324, 1e-400]})",
+        // Conversions on a rounding edge: halfway between doubles, the last normal and
+        // subnormal ones, the largest double and just past it, many digits.
+        R"({"n": [9007199254740993.0, 2.2250738585072011e-308, 2.4703282292062328e-324,
+            2.4703282292062327e-324, 1.7976931348623157e308, 1.7976931348623159e308, -0.0, 0e5,
+            0.30000000000000001665334536937734810635447502136230468750000000001, 123456789012345678901234567890.5]})",
         R"({"a": 1, "a": [2], "b": {"a": 3}})",
         R"({"z": 1, "a": 2, "z": 3, "m": {"y": 1, "b": 2}})",
         R"({"name": "a\"b\\c\/d\b\f\n\r\t"})",

@@ -355,5 +355,95 @@ TEST_F(ContactWorldTest, ContactsAreThoseOfTestingEveryPairWhateverChanged) {
     EXPECT_TRUE(sink.Entries().empty());
 }
 
+// A shape of the same kind, size and turn as the last one handed in is placed by its centre
+// alone (a mover's every step); every other change must still be checked and placed whole.
+// The mover is a box 12 long along z at x = 4 that has moved once already; the trigger at
+// x = 10 is met only if the change is seen whole (its world box, the contact test).
+TEST_F(ContactWorldTest, AShapeThatOnlyMovedSkipsItsChecksAndAnyOtherChangeIsSeenWhole) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Quat doubled{0, 0, 0, 2};  // the identity, not of unit length
+    const Quat quarterTurn = Quat::Euler(0, 90, 0);
+    const CollisionShape start = CollisionShape::Box({4, 0, 0}, {0.2f, 0.2f, 6});
+    struct Case {
+        const char* name;
+        CollisionShape given;  // the first shape, then the same moved once
+        CollisionShape change;
+        CollisionShape expected;  // the shape held after the change
+        bool meets;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {"moved", start, Box({10, 0, 0}, {0.2f, 0.2f, 6}), Box({10, 0, 0}, {0.2f, 0.2f, 6}), true, 0},
+        {"turned in place", start, CollisionShape::Box({4, 0, 0.5f}, {0.2f, 0.2f, 6}, quarterTurn),
+         CollisionShape::Box({4, 0, 0.5f}, {0.2f, 0.2f, 6}, quarterTurn), true, 0},
+        {"grown", start, Box({4, 0, 0.5f}, {6, 0.2f, 0.2f}), Box({4, 0, 0.5f}, {6, 0.2f, 0.2f}), true, 0},
+        {"became a sphere", start, Ball({4, 0, 0.5f}, 6), Ball({4, 0, 0.5f}, 6), true, 0},
+        {"sphere grown", Ball({4, 0, 0}, 0.5f), Ball({4, 0, 0.5f}, 6), Ball({4, 0, 0.5f}, 6), true, 0},
+        {"size turned negative", start, Box({4, 0, 0.5f}, {-6, 0.2f, 0.2f}),
+         Box({4, 0, 0.5f}, {6, 0.2f, 0.2f}), true, 1},
+        // The rotation was made unit when first given; moving keeps the unit one.
+        {"an unnormalised turn given again", CollisionShape::Box({4, 0, 0}, {0.2f, 0.2f, 6}, doubled),
+         CollisionShape::Box({10, 0, 0}, {0.2f, 0.2f, 6}, doubled), Box({10, 0, 0}, {0.2f, 0.2f, 6}), true,
+         0},
+        {"centre not finite", start, Box({nan, 0, 0}, {0.2f, 0.2f, 6}), Box({4, 0, 0.5f}, {0.2f, 0.2f, 6}),
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log caseLog;
+        CapturingLogSink caseSink;
+        caseLog.SetSink(&caseSink);
+        ContactWorld fresh{caseLog};
+        VolumeDesc probe;
+        probe.shape = Box({10, 0, 0}, {0.5f, 0.5f, 0.5f});
+        probe.isTrigger = true;
+        probe.userData = 1;
+        const VolumeId probeId = fresh.Add(probe);
+        VolumeDesc mover;
+        mover.shape = c.given;
+        mover.userData = 2;
+        const VolumeId id = fresh.Add(mover);
+        fresh.Step();
+        fresh.SetShape(id, c.given.MovedTo({4, 0, 0.5f}));
+        fresh.Step();
+        ASSERT_TRUE(fresh.Begins().empty());
+
+        fresh.SetShape(id, c.change);
+        fresh.Step();
+        EXPECT_EQ(fresh.Shape(id), c.expected);
+        EXPECT_EQ(ByUser(fresh.Begins()), c.meets ? (UserPairs{{1, 2}}) : UserPairs{});
+        EXPECT_EQ(caseSink.CountErrors(), c.errors);
+        // Then moved onto the trigger without any other change.
+        fresh.SetShape(id, c.expected.MovedTo({10, 0, 0}));
+        fresh.Step();
+        EXPECT_EQ(fresh.Shape(id), c.expected.MovedTo({10, 0, 0}));
+        EXPECT_TRUE(fresh.AreInContact(id, probeId));
+    }
+}
+
+// The shape kept for a centre-only move belongs to the volume in its slot: a disabled volume
+// moved by its centre is met where it was moved once enabled, and a volume added in a freed
+// slot moves with its own size, not the one before it.
+TEST_F(ContactWorldTest, ACentreOnlyMoveKeepsTheSizeOfTheVolumeInItsSlot) {
+    Add(Box({10, 0, 0}, {0.5f, 0.5f, 0.5f}), true, 1);
+    VolumeId mover = Add(Box({4, 0, 0}, {0.2f, 0.2f, 0.2f}), false, 2);
+    world.Step();
+    world.SetEnabled(mover, false);
+    world.SetShape(mover, Box({10, 0, 0}, {0.2f, 0.2f, 0.2f}));
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    world.SetEnabled(mover, true);
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 2}}));
+
+    // Its slot goes to a long box along x; moved by its centre it keeps that length.
+    world.Remove(mover);
+    VolumeId next = Add(Box({-20, 0, 0}, {6, 0.2f, 0.2f}), false, 3);
+    ASSERT_EQ(next.index, mover.index);
+    EXPECT_EQ(StepBegins(), UserPairs{});
+    world.SetShape(next, Box({4.5f, 0, 0}, {6, 0.2f, 0.2f}));
+    EXPECT_EQ(world.Shape(next), Box({4.5f, 0, 0}, {6, 0.2f, 0.2f}));
+    EXPECT_EQ(StepBegins(), (UserPairs{{1, 3}}));
+    EXPECT_TRUE(sink.Entries().empty());
+}
+
 }  // namespace
 }  // namespace epoch

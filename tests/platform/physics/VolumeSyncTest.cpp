@@ -75,6 +75,26 @@ TEST(VolumeSyncTest, EveryWayAVolumeChangesIsSeenByTheNextStep) {
          },
          [](SyncScene& s) { s.ball->GetComponent<SphereCollider>()->SetEnabled(true); }},
         {"radius grown", {}, [](SyncScene& s) { s.ball->GetComponent<SphereCollider>()->SetRadius(10); }},
+        // A move keeps the last shape's size and turn; these keep the place and change those.
+        {"scaled in place", {}, [](SyncScene& s) { s.ball->GetTransform().SetLocalScale(40); }},
+        {"parent scaled in place", {}, [](SyncScene& s) { s.arm->GetTransform().SetLocalScale(40); }},
+        {"a long box turned in place",
+         [](SyncScene& s) {
+             // 20 long along z: it reaches the gate once turned a quarter about y.
+             s.ball->AddComponent<BoxCollider>(Vec3{}, Vec3{0.2f, 0.2f, 20}, false);
+         },
+         [](SyncScene& s) {
+             s.ball->GetTransform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"a long box's parent turned in place",
+         [](SyncScene& s) {
+             // Off the parent's pivot, so that the box's place turns with it too.
+             s.ball->AddComponent<BoxCollider>(Vec3{}, Vec3{0.2f, 0.2f, 20}, false);
+             s.ball->GetTransform().SetPositionZ(1);
+         },
+         [](SyncScene& s) {
+             s.arm->GetTransform().SetLocalEulerAngles({0, 90, 0});
+         }},
         {"centre moved",
          {},
          [](SyncScene& s) {

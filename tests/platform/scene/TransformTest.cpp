@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -130,6 +131,168 @@ TEST_F(TransformTest, OnlyWritesThatChangeBitsRecomputeTheWorldPlacement) {
     }
     // The child reads where the last write put its parent.
     ExpectNear(c.Position(), p.TransformPoint({0, 1, 0}));
+}
+
+// A transform that only moved recomputes its translation alone; every other way it or a
+// transform above can change since its last recomputation must give the whole product. The
+// expected placements are built from the local values by the full product, and must match
+// to the bit. Each case starts from three nested, turned and scaled transforms, read once.
+TEST_F(TransformTest, AMoveRecomputesOnlyTheTranslationAndAnyOtherChangeTheWhole) {
+    struct Chain {
+        Transform* t[3];
+    };
+    struct Case {
+        const char* name;
+        void (*change)(Chain&);
+    };
+    const Case cases[] = {
+        {"leaf moved",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+         }},
+        {"root moved",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+         }},
+        {"leaf moved, then turned",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+             c.t[2]->SetLocalEulerAngles({0, 45, 0});
+         }},
+        {"leaf turned, then moved",
+         [](Chain& c) {
+             c.t[2]->SetLocalEulerAngles({0, 45, 0});
+             c.t[2]->SetLocalPosition({1, 2, 3});
+         }},
+        {"leaf moved, then scaled",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+             c.t[2]->SetLocalScale(3);
+         }},
+        {"leaf moved, then its parent moved",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+             c.t[1]->SetLocalPosition({0, 4, 0});
+         }},
+        {"parent moved, then the leaf moved",
+         [](Chain& c) {
+             c.t[1]->SetLocalPosition({0, 4, 0});
+             c.t[2]->SetLocalPosition({1, 2, 3});
+         }},
+        {"leaf moved, then the root turned",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+             c.t[0]->SetLocalEulerAngles({30, 0, 0});
+         }},
+        {"parent read after its move, then the leaf moved",
+         [](Chain& c) {
+             c.t[1]->SetLocalPosition({0, 4, 0});
+             (void)c.t[1]->LocalToWorld();
+             c.t[2]->SetLocalPosition({1, 2, 3});
+         }},
+        {"leaf moved, then re-parented to the root",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+             c.t[2]->Object().SetParent(&c.t[0]->Object(), false);
+         }},
+        {"leaf moved, then its parent taken out of the hierarchy",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+             c.t[1]->Object().SetParent(nullptr, false);
+         }},
+        {"leaf moved, then taken out of the hierarchy",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+             c.t[2]->Object().SetParent(nullptr, false);
+         }},
+        {"root moved, then the middle turned",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+             c.t[1]->SetLocalEulerAngles({0, 0, 60});
+         }},
+        {"root moved, the middle read, then the root turned",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+             (void)c.t[1]->LocalToWorld();
+             c.t[0]->SetLocalEulerAngles({0, 0, 60});
+         }},
+        {"root moved, then the leaf turned",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+             c.t[2]->SetLocalScale(0.5f);
+         }},
+        {"middle and root moved, the leaf read between",
+         [](Chain& c) {
+             c.t[1]->SetLocalPosition({0, -4, 0});
+             (void)c.t[2]->LocalToWorld();
+             c.t[0]->SetLocalPosition({-5, 0, -1});
+         }},
+        // A translation that is not finite reaches the turn and scale columns below (times zero).
+        {"root moved to a position that is not finite",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({std::numeric_limits<float>::infinity(), 0, 1});
+         }},
+        {"root moved back from a position that is not finite",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({std::numeric_limits<float>::quiet_NaN(), 0, 1});
+             (void)c.t[2]->LocalToWorld();
+             c.t[0]->SetLocalPosition({5, 0, 1});
+         }},
+        {"root moved, then moved to a position that is not finite",
+         [](Chain& c) {
+             c.t[0]->SetLocalPosition({5, 0, 1});
+             c.t[0]->SetLocalPosition({std::numeric_limits<float>::infinity(), 0, 1});
+         }},
+        {"leaf posed with a new position only",
+         [](Chain& c) {
+             c.t[2]->SetLocal({1, 2, 3}, c.t[2]->LocalRotation(), c.t[2]->LocalScale());
+         }},
+        {"leaf posed with a new turn",
+         [](Chain& c) {
+             c.t[2]->SetLocal({1, 2, 3}, Quat::Euler(0, 45, 0), c.t[2]->LocalScale());
+         }},
+        {"leaf moved twice, read between",
+         [](Chain& c) {
+             c.t[2]->SetLocalPosition({1, 2, 3});
+             (void)c.t[2]->LocalToWorld();
+             c.t[2]->SetLocalPosition({-1, 0, 7});
+         }},
+    };
+    // The world matrix by the full product, from the local values alone.
+    auto expected = [](const Transform& t, auto& self) -> Mat4 {
+        const Mat4 local = Mat4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+        SceneObject* parent = t.Object().Parent();
+        return parent ? self(parent->GetTransform(), self) * local : local;
+    };
+    auto expectedRotation = [](const Transform& t, auto& self) -> Quat {
+        SceneObject* parent = t.Object().Parent();
+        return parent ? (self(parent->GetTransform(), self) * t.LocalRotation()).Normalized()
+                      : t.LocalRotation();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World& world = engine.GetWorld();
+        SceneObject* root = world.CreateObject("Root");
+        SceneObject* middle = world.CreateObject("Middle", root);
+        SceneObject* leaf = world.CreateObject("Leaf", middle);
+        Chain chain{{&root->GetTransform(), &middle->GetTransform(), &leaf->GetTransform()}};
+        chain.t[0]->SetLocal({1, 0, 2}, Quat::Euler(0, 30, 10), {2, 1, 1});
+        chain.t[1]->SetLocal({0, 1, 0}, Quat::Euler(20, 0, 0), {1, 1, 0.5f});
+        chain.t[2]->SetLocal({0, 0, 1}, Quat::Euler(0, 0, 15), {1, 2, 1});
+        (void)chain.t[2]->LocalToWorld();
+        c.change(chain);
+        for (const Transform* t : chain.t) {
+            const Mat4 want = expected(*t, expected);
+            EXPECT_EQ(std::memcmp(t->LocalToWorld().m, want.m, sizeof want.m), 0) << t->Object().Name();
+            const Quat turn = expectedRotation(*t, expectedRotation);
+            const Quat got = t->Rotation();
+            EXPECT_EQ(std::memcmp(&got, &turn, sizeof turn), 0) << t->Object().Name();
+        }
+        world.Destroy(root);
+        if (middle->Parent() == nullptr) world.Destroy(middle);
+        if (leaf->Parent() == nullptr) world.Destroy(leaf);
+        engine.Tick(1.0f / 60.0f);
+    }
 }
 
 }  // namespace
