@@ -8,7 +8,11 @@
 //    into the run (gates, stickmen, pages, shots in flight, the interface over it).
 // Counters: frames per second, draw calls per frame, the process's processor time
 // per frame (all threads, the software renderer's included) and heap allocations per
-// frame (the counting allocator is linked in; 0 in steady state). Goals on the machine's
+// frame (the counting allocator is linked in; 0 in steady state). With EPOCH_BENCH_FRAMES=N
+// in the environment a frame bench draws exactly N frames after its warm-up and stops
+// (reported as skipped), so that an instruction count of the whole process (callgrind,
+// the drawing threads included) over N1 and N2 frames gives the cost of a frame as the
+// difference over N2 - N1, steadier than any clock on a shared machine. Goals on the machine's
 // software renderer (two cores): 150 fps or more for the start screen and a play
 // frame, 60 for the stress frame, and a level's frame within 20 draw calls.
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -124,6 +129,11 @@ struct OffscreenFrame {
             glFinish();
         };
         for (int i = 0; i < 10; ++i) frame();  // caches and buffers reach their size
+        if (const char* fixed = std::getenv("EPOCH_BENCH_FRAMES")) {
+            for (int i = 0, count = std::atoi(fixed); i < count; ++i) frame();
+            state.SkipWithError("EPOCH_BENCH_FRAMES: a fixed count of frames was drawn");
+            return;
+        }
         const double cpuBefore = ProcessCpuSeconds();
         const std::size_t allocationsBefore = AllocationCounter::Count();
         for (auto _ : state) frame();

@@ -132,7 +132,8 @@ void MeshBatcher::Sweep() {
 
 bool MeshBatcher::SameDraw(const Item& a, const Item& b) {
     return a.kind == b.kind && a.detail == b.detail && (a.kind != MeshKind::Custom || a.mesh == b.mesh) &&
-           a.texture == b.texture && a.doubleSided == b.doubleSided && !a.morphed && !b.morphed;
+           a.texture == b.texture && a.doubleSided == b.doubleSided && a.backdrop == b.backdrop &&
+           !a.morphed && !b.morphed;
 }
 
 void MeshBatcher::Build(const RenderWorld& world, const View& view) {
@@ -185,9 +186,9 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
         const bool morphed = mesh->BlendShapeCount() > 0 && HasWeights(*renderer);
         bool closedModel = false;
         const MeshGeometry* geometry = texture ? nullptr : MergeGeometry(*renderer, detail, &closedModel);
-        items.push_back({renderer, mesh, texture, mesh->Kind(), detail,
-                         material && material->renderMode == RenderMode::Transparent, morphed, depth, order,
-                         model, geometry, false,
+        const bool seeThrough = material && material->renderMode == RenderMode::Transparent;
+        items.push_back({renderer, mesh, texture, mesh->Kind(), detail, seeThrough, morphed, depth, radius,
+                         !seeThrough && radius >= kBackdropRadius, order, model, geometry, false,
                          // A mirrored placement turns the winding over: such a renderer is
                          // drawn from both sides rather than culled on its wrong side.
                          determinant < 0 || (DoubleSided(mesh->Kind()) &&
@@ -203,6 +204,9 @@ void MeshBatcher::Build(const RenderWorld& world, const View& view) {
             if (x.depth != y.depth) return x.depth > y.depth;
             return x.order < y.order;
         }
+        // The backdrop last, smaller first (the road's pieces before the terrain).
+        if (x.backdrop != y.backdrop) return y.backdrop;
+        if (x.backdrop && x.radius != y.radius) return x.radius < y.radius;
         if (x.kind != y.kind) return x.kind < y.kind;
         if (x.detail != y.detail) return x.detail < y.detail;
         if (x.kind == MeshKind::Custom && x.mesh != y.mesh) return std::less<const Mesh*>()(x.mesh, y.mesh);
@@ -228,8 +232,9 @@ void MeshBatcher::BuildOpaque(std::size_t end) {
         std::size_t next = begin + 1;
         while (next < end && SameDraw(items[next - 1], items[next])) ++next;
         const Item& first = items[begin];
-        if (first.geometry && static_cast<std::size_t>(first.geometry->VertexCount()) * (next - begin) <=
-                                  static_cast<std::size_t>(kMergeGroupVertices)) {
+        if (first.geometry && !first.backdrop &&
+            static_cast<std::size_t>(first.geometry->VertexCount()) * (next - begin) <=
+                static_cast<std::size_t>(kMergeGroupVertices)) {
             ++mergeable[first.doubleSided ? 1 : 0];
             for (std::size_t i = begin; i < next; ++i) items[i].merged = true;
         }

@@ -24,7 +24,13 @@ class RenderWorld;
 // enough away for the coarse cut of a round shape).
 //
 // Opaque renderers are grouped by mesh and texture, near to far within a group
-// (hidden fragments fail the depth test early). Transparent ones
+// (hidden fragments fail the depth test early). The backdrop (opaque renderers
+// whose bounding sphere's radius is at least kBackdropRadius: the terrain, the far
+// ground, the road's long straight pieces) is never merged and draws after every
+// other opaque draw, smaller first, so what stands on it lies in the depth buffer
+// before it and the road before the terrain under it: their hidden pixels fail the
+// depth test instead of being filled and then drawn over (a terrain plane is small
+// enough to merge, and merged draws come first). Transparent ones
 // are sorted far to near along the camera's view axis, and only neighbours in
 // that order share a draw, so blending stays correct. Renderers whose blend
 // shapes are weighted draw alone (their vertices are morphed per renderer) unless
@@ -117,6 +123,9 @@ public:
     // are at most this many; a larger group is cheaper as one instanced draw than
     // placed vertex by vertex on the processor.
     static constexpr int kMergeGroupVertices = 2048;
+    // Opaque renderers whose bounding sphere has at least this radius (world units)
+    // are the backdrop, drawn last (see above).
+    static constexpr float kBackdropRadius = 50.0f;
 
     MeshBatcher();
 
@@ -151,6 +160,10 @@ private:
         bool transparent;
         bool morphed;
         float depth;
+        // The bounding sphere's radius in the world.
+        float radius;
+        // Opaque and at least kBackdropRadius: drawn after the rest, never merged.
+        bool backdrop;
         std::uint32_t order;  // place in the render world's list, for a repeatable order
         Mat4 model;
         // The geometry to merge it with, or nullptr when it may not be merged.

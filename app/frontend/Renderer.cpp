@@ -98,7 +98,9 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
       interfacePainter(text),
       effectPainter(text),
       targets(owningEngine.GetLog()),
-      quadProgram(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment) {
+      worldQuadShading(owningEngine.GetLog(), "quad", shaders::kQuadVertex, shaders::kQuadFragment),
+      screenQuadShading(owningEngine.GetLog(), "screen quad", shaders::kScreenQuadVertex,
+                        shaders::kScreenQuadFragment) {
     glGenTextures(1, &atlasTexture);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -115,12 +117,15 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
     glGenVertexArrays(1, &emptyArray);
 
     CreateMeshShading(flatMeshes, "mesh", shaders::kMeshFragment, false);
-    quadMatrix = quadProgram.Uniform("uMatrix");
-    quadTexture = quadProgram.Uniform("uTexture");
-    if (quadProgram.Valid()) {
-        glUseProgram(quadProgram.Id());
-        glUniform1i(quadTexture, 0);
-    }
+    CreateMeshShading(opaqueScreenMeshes, "opaque mesh", shaders::kOpaqueMeshFragment, false);
+}
+
+Renderer::QuadShading::QuadShading(Log& log, const char* name, const char* vertexSource,
+                                   const char* fragmentSource)
+    : program(log, name, vertexSource, fragmentSource), matrix(program.Uniform("uMatrix")) {
+    if (!program.Valid()) return;
+    glUseProgram(program.Id());
+    glUniform1i(program.Uniform("uTexture"), 0);
     glUseProgram(0);
 }
 
@@ -137,7 +142,8 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Ready() const {
-    return flatMeshes.Valid() && quadProgram.Valid();
+    return flatMeshes.Valid() && opaqueScreenMeshes.Valid() && worldQuadShading.program.Valid() &&
+           screenQuadShading.program.Valid();
 }
 
 void Renderer::CreateMeshShading(MeshShading& shading, const char* name, const char* fragmentSource,
@@ -250,7 +256,7 @@ void Renderer::RenderFrame(int width, int height) {
         PixelMatrix(width, height, matrix);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        DrawQuads(screenQuads, matrix);
+        DrawQuads(screenQuads, matrix, screenQuadShading);
     }
     stats.quads += static_cast<int>(screenQuads.QuadCount());
 
@@ -359,7 +365,7 @@ void Renderer::DrawCamera(Camera& camera, int width, int height) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        DrawQuads(worldQuads, matrix);
+        DrawQuads(worldQuads, matrix, worldQuadShading);
     }
     glDepthMask(GL_TRUE);
 }
@@ -399,7 +405,9 @@ void Renderer::DrawMeshes(const std::vector<MeshBatcher::Draw>& draws, bool tran
             CreateMeshShading(pictureMeshes, "mesh picture", shaders::kMeshPictureFragment, true);
         // Without a picture program (it failed, logged) the mesh shows its colours.
         const bool textured = texture != 0 && pictureMeshes.Valid();
-        const MeshShading* wanted = textured ? &pictureMeshes : &flatMeshes;
+        const MeshShading* wanted = textured                                 ? &pictureMeshes
+                                    : !transparent && drawingInto == nullptr ? &opaqueScreenMeshes
+                                                                             : &flatMeshes;
         if (wanted != shading) {
             // The camera's uniforms on every switch: a few calls, and switches are rare.
             shading = wanted;
@@ -491,7 +499,7 @@ void Renderer::PointInstanceAttributes(std::uint32_t firstInstance) {
     point(11, 3, 29 * sizeof(float));
 }
 
-void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix) {
+void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix, const QuadShading& shading) {
     const auto vertexBytes = static_cast<GLsizeiptr>(batch.Vertices().size() * sizeof(QuadBatch::Vertex));
     const auto indexBytes = static_cast<GLsizeiptr>(batch.Indices().size() * sizeof(std::uint32_t));
     glBindVertexArray(quadArray);
@@ -503,8 +511,8 @@ void Renderer::DrawQuads(const QuadBatch& batch, const float* matrix) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, quadIndexCapacity, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, batch.Indices().data());
 
-    glUseProgram(quadProgram.Id());
-    glUniformMatrix4fv(quadMatrix, 1, GL_FALSE, matrix);
+    glUseProgram(shading.program.Id());
+    glUniformMatrix4fv(shading.matrix, 1, GL_FALSE, matrix);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);

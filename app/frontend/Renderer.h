@@ -109,7 +109,13 @@ private:
     static void StreamInto(GLenum target, GLuint buffer, GLsizeiptr& capacity, const void* data,
                            std::size_t size);
     void SetupMergedArray();
-    void DrawQuads(const QuadBatch& batch, const float* matrix);
+    // A quad program with its uniforms, looked up once.
+    struct QuadShading {
+        QuadShading(Log& log, const char* name, const char* vertexSource, const char* fragmentSource);
+        ShaderProgram program;
+        GLint matrix = -1;
+    };
+    void DrawQuads(const QuadBatch& batch, const float* matrix, const QuadShading& shading);
     void DrawVignette();
     void PointInstanceAttributes(std::uint32_t firstInstance);
     void SetupQuadArray();
@@ -132,7 +138,13 @@ private:
     // spends milliseconds on each program, and many frames have no picture on a mesh.
     MeshShading flatMeshes;
     MeshShading pictureMeshes;
-    ShaderProgram quadProgram;
+    // Opaque meshes in their colours drawn to the screen, whose alpha nobody sees:
+    // the colour without it (one value fewer a pixel).
+    MeshShading opaqueScreenMeshes;
+    // The world's quads (a trail's colour fades along it) and the screen's (each quad
+    // of one colour, which is then not interpolated per pixel).
+    QuadShading worldQuadShading;
+    QuadShading screenQuadShading;
     // Compiled on the first frame that shows a vignette: a software renderer spends
     // milliseconds on each program, and most frames (and screenshots) have none.
     std::unique_ptr<ShaderProgram> vignetteProgram;
@@ -155,8 +167,6 @@ private:
 
     // Uniform locations, looked up once.
     int screenOriginX = 0;
-    GLint quadMatrix = -1;
-    GLint quadTexture = -1;
     GLint vignetteColor = -1;
     GLint vignetteCenter = -1;
     GLint vignetteIntensity = -1;

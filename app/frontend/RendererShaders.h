@@ -1,7 +1,8 @@
 #pragma once
 
 // The renderer's GLSL ES 3.00 programs: lit instanced meshes, textured coloured
-// quads (interface, labels, particles, sprites) and the full-screen vignette.
+// quads (in the world: labels, particles, sprites; on the screen: the interface)
+// and the full-screen vignette.
 // ES 3.00 only, so the same sources run under WebGL 2.
 namespace epoch::shaders {
 
@@ -76,6 +77,19 @@ void main() {
 }
 )";
 
+// Opaque meshes drawn to the screen: its alpha is never seen (the window shows and
+// screenshots keep the colour), so only the colour's three values are carried to
+// each pixel (the linker drops the fourth; a software renderer pays for every value
+// it interpolates). Render textures keep the alpha (kMeshFragment).
+inline constexpr const char* kOpaqueMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, 1.0);
+}
+)";
+
 // ...and meshes that show a camera's picture (the vertex program's uTextured set).
 inline constexpr const char* kMeshPictureFragment = R"(#version 300 es
 precision mediump float;
@@ -92,6 +106,8 @@ void main() {
 }
 )";
 
+// Quads in the world (labels, particles, trails, world canvases): a trail's ribbon
+// fades along, so the colour is interpolated.
 inline constexpr const char* kQuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -113,6 +129,34 @@ inline constexpr const char* kQuadFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTexture, vUv);
+}
+)";
+
+// The screen's quads (the interface, screen bursts) are each of one colour, so the
+// colour is not interpolated: the same picture, and the software renderer carries
+// four values fewer to every pixel.
+inline constexpr const char* kScreenQuadVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUv;
+flat out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kScreenQuadFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+flat in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {

@@ -190,6 +190,36 @@ TEST_F(MeshBatcherTest, DistinctSmallMeshesMergeIntoOneDrawPlacedAndColouredInTh
     EXPECT_FLOAT_EQ(corner->emission[2], 0.3f);
 }
 
+// The terrain and the road under everything: drawn after the rest, the road first
+// (the smaller), so what stands on them and the road over the terrain are in the
+// depth buffer before their hidden pixels would be filled. Neither is merged, though
+// the terrain's plane alone is small enough.
+TEST_F(MeshBatcherTest, TheBackdropDrawsLastSmallerFirstAndIsNeverMerged) {
+    // The terrain's centre is nearer than the road's, so near to far alone would draw it first.
+    MeshRenderer* terrain = scene.AddMesh(MeshKind::Plane, Color::Green(), {0, -1, 60}, {400, 1, 400});
+    MeshRenderer* road = scene.AddMesh(MeshKind::Box, Color::White(), {0, 0, 150}, {8, 0.3f, 200});
+    scene.AddMesh(MeshKind::Sphere, Color::White(), {0, 1, 10});
+    scene.AddMesh(MeshKind::Capsule, Color::White(), {1, 1, 12});
+    scene.AddMesh(MeshKind::Quad, Color::White(), {-1, 1, 12});
+    scene.AddMesh(MeshKind::Plane, Color::White(), {-2, 1, 14});
+    scene.AddMesh(MeshKind::Box, Color::White(), {2, 1, 20});
+    const MeshBatcher& b = Build();
+    EXPECT_EQ(b.VisibleCount(), 7u);
+    const std::vector<MeshBatcher::Draw>& draws = b.OpaqueDraws();
+    ASSERT_GE(draws.size(), 3u);
+    const MeshBatcher::Draw& last = draws.back();
+    const MeshBatcher::Draw& beforeLast = draws[draws.size() - 2];
+    EXPECT_EQ(last.renderer, terrain);
+    EXPECT_FALSE(last.merged);
+    EXPECT_EQ(last.instanceCount, 1u);
+    EXPECT_EQ(beforeLast.renderer, road);
+    EXPECT_FALSE(beforeLast.merged);
+    EXPECT_EQ(beforeLast.instanceCount, 1u) << "the small box stays out of the road's draw";
+    EXPECT_EQ(b.MergedCount(), 5u)
+        << "the small shapes merge (one draw per sidedness), the backdrop does not";
+    for (std::size_t i = 0; i + 2 < draws.size(); ++i) EXPECT_NE(draws[i].renderer, terrain);
+}
+
 // Which side is drawn: models wound inwards (as the shipped ones load) are turned
 // over and culled with the closed shapes; a renderer placed mirrored, whose winding
 // the placement turns over, is drawn from both sides, merged or instanced.
