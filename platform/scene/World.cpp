@@ -20,9 +20,10 @@ World::~World() {
     objects.clear();
 }
 
-SceneObject* World::NewObject(std::string name, std::uint32_t realm) {
+SceneObject* World::NewObject(std::string name, std::uint32_t realm, const std::string* tag) {
     auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject* raw = object.get();
+    if (tag) raw->tag = *tag;
     raw->id = handles.objects.Allocate(raw);
     raw->serial = nextSerial++;
     raw->sceneId = realm;
@@ -57,11 +58,10 @@ SceneObject* World::CreateTemplate(std::string name) {
 
 SceneObject* World::CloneSubtree(const SceneObject& source, std::uint32_t realm, CopyMap& objectMap,
                                  CopyMap& componentMap) {
-    SceneObject* copy = NewObject(source.name, realm);
+    SceneObject* copy = NewObject(source.name, realm, &source.tag);
     objectMap.emplace_back(source.id, copy->id);
     copy->components.reserve(source.components.size());
     copy->children.reserve(source.children.size());
-    copy->SetTag(source.tag);
     copy->layer = source.layer;
     copy->activeSelf = source.activeSelf;
     const Transform& t = source.transform;
@@ -553,8 +553,9 @@ void World::FreeObject(SceneObject* object) {
     while (!object->children.empty()) FreeObject(object->children.back());
     while (!object->components.empty()) FreeComponent(object->components.back().get());
     if (object->parent) {
+        // Children go last first (above, and in a tear-down's walk): look from the end.
         auto& siblings = object->parent->children;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), object));
+        siblings.erase(std::find(siblings.rbegin(), siblings.rend(), object).base() - 1);
     }
     if (object->sceneId != TemplateRealm && !object->unindexed) {
         IndexRemove(byName, object->name, object);

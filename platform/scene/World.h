@@ -131,7 +131,9 @@ private:
     friend class SceneObject;
     friend class Component;
 
-    SceneObject* NewObject(std::string name, std::uint32_t realm);
+    // `tag`, when given, is the new object's tag from the start (a copy's), so it is
+    // indexed once under it rather than under the default and then moved.
+    SceneObject* NewObject(std::string name, std::uint32_t realm, const std::string* tag = nullptr);
     std::uint32_t DefaultRealm() const { return building ? buildingScene : activeScene; }
     static bool IsLiveRealm(std::uint32_t realm) { return realm != NoScene && realm != TemplateRealm; }
 
