@@ -59,6 +59,14 @@ TEST_F(CopyTest, CopiesTheWholeSubtreeWithFlagsNamesTagsLayersAndFields) {
     EXPECT_EQ(copy->GetComponent<test::Probe>()->fieldSetAfterInstantiate, 9);
     EXPECT_FALSE(copy->Child(0)->GetComponent<test::Probe>()->Enabled());
     EXPECT_EQ(journal, (std::vector<std::string>{"t:create", "t:enable", "off:create"}));
+    // The copy is found under its own tag, and leaves it (and only its place among its
+    // siblings) when destroyed.
+    EXPECT_EQ(world().FindWithTag("Teleport"), copy->Child(0));
+    world().Destroy(copy->Child(0));
+    engine.StepFrames(1);
+    EXPECT_EQ(world().FindWithTag("Teleport"), nullptr);
+    ASSERT_EQ(copy->ChildCount(), 1);
+    EXPECT_EQ(copy->Child(0)->Name(), "Hidden");
 
     SceneObject* placed = world().Instantiate(*templ, Vec3{5, 0, 0}, Quat::Identity());
     EXPECT_EQ(placed->Parent(), nullptr);
