@@ -152,17 +152,22 @@ public:
     float length = 1;
 };
 
-void BM_StillVolumesFrame(benchmark::State& state) {
-    Engine engine;
-    LoadEmptyScene(engine);
-    const int count = static_cast<int>(state.range(0));
-    const float length = static_cast<float>(count) * 0.5f;
+// Rows of three still gate triggers, 1.5 apart along the track, as a level lays them.
+void AddStillGates(Engine& engine, int count) {
     for (int i = 0; i < count; ++i) {
         SceneObject* object = engine.GetWorld().CreateObject("Gate");
         object->GetTransform().SetLocalPosition(
             {static_cast<float>(i % 3) * 2.0f - 2.0f, 1, static_cast<float>(i / 3) * 1.5f});
         object->AddComponent<BoxCollider>(Vec3{}, Vec3{1.5f, 2, 0.3f}, true);
     }
+}
+
+void BM_StillVolumesFrame(benchmark::State& state) {
+    Engine engine;
+    LoadEmptyScene(engine);
+    const int count = static_cast<int>(state.range(0));
+    const float length = static_cast<float>(count) * 0.5f;
+    AddStillGates(engine, count);
     SceneObject* player = engine.GetWorld().CreateObject("Player");
     player->AddComponent<BoxCollider>(Vec3{}, Vec3{0.8f, 2, 0.8f}, false);
     player->AddComponent<Mover>()->length = length;
@@ -197,12 +202,7 @@ void BM_StillVolumesFewMovers(benchmark::State& state) {
     LoadEmptyScene(engine);
     const int count = static_cast<int>(state.range(0));
     const float length = static_cast<float>(count) * 0.5f;
-    for (int i = 0; i < count; ++i) {
-        SceneObject* object = engine.GetWorld().CreateObject("Gate");
-        object->GetTransform().SetLocalPosition(
-            {static_cast<float>(i % 3) * 2.0f - 2.0f, 1, static_cast<float>(i / 3) * 1.5f});
-        object->AddComponent<BoxCollider>(Vec3{}, Vec3{1.5f, 2, 0.3f}, true);
-    }
+    AddStillGates(engine, count);
     auto flyer = [&](SceneObject* parent, float x, float speed, bool turn) {
         SceneObject* object = engine.GetWorld().CreateObject("Mover", parent);
         object->GetTransform().SetLocalPosition({x, 1, 0});
