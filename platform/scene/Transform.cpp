@@ -68,19 +68,43 @@ void Transform::Recompute() const {
             localToWorld.m[3][2] = localPosition.z;
         }
         ++worldVersion;
+        worldToLocalStale = true;
         dirty = false;
         return;
     }
-    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+    if (localMatrixStale) {
+        localMatrix = Mat4::TRS(localPosition, localRotation, localScale);
+        localMatrixStale = false;
+    }
     if (const Transform* parent = ParentTransform()) {
-        localToWorld = parent->LocalToWorld() * local;
-        worldRotation = (parent->Rotation() * localRotation).Normalized();
+        localToWorld = parent->LocalToWorld() * localMatrix;
+        const Quat& above = parent->Rotation();
+        // The same rotations give the same product to the bit: a parent that only moved
+        // leaves the world rotation as it was.
+        if (rotationUnset || !SameBits(above, rotationFromParent) ||
+            !SameBits(localRotation, rotationFromLocal)) {
+            worldRotation = (above * localRotation).Normalized();
+            rotationFromParent = above;
+            rotationFromLocal = localRotation;
+            rotationUnset = false;
+        }
     } else {
-        localToWorld = local;
+        localToWorld = localMatrix;
         worldRotation = localRotation;
+        rotationUnset = true;
     }
     ++worldVersion;
+    worldToLocalStale = true;
     dirty = false;
+}
+
+const Mat4& Transform::WorldToLocal() const {
+    const Mat4& world = LocalToWorld();
+    if (worldToLocalStale) {
+        worldToLocal = world.InverseAffine();
+        worldToLocalStale = false;
+    }
+    return worldToLocal;
 }
 
 Quat Transform::Rotation() const {
@@ -91,6 +115,10 @@ Quat Transform::Rotation() const {
 void Transform::SetLocalPosition(const Vec3& position) {
     if (SameBits(position, localPosition)) return;
     localPosition = position;
+    // TRS puts the position in the translation column as it is.
+    localMatrix.m[3][0] = position.x;
+    localMatrix.m[3][1] = position.y;
+    localMatrix.m[3][2] = position.z;
     Moved();
 }
 
@@ -108,12 +136,14 @@ void Transform::SetLocalRotation(const Quat& rotation) {
 void Transform::SetLocalUnitRotation(const Quat& unit) {
     if (SameBits(unit, localRotation)) return;
     localRotation = unit;
+    localMatrixStale = true;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vec3& scale) {
     if (SameBits(scale, localScale)) return;
     localScale = scale;
+    localMatrixStale = true;
     MarkDirty();
 }
 
@@ -127,6 +157,7 @@ void Transform::SetLocal(const Vec3& position, const Quat& rotation, const Vec3&
     localPosition = position;
     localRotation = unit;
     localScale = scale;
+    localMatrixStale = true;
     MarkDirty();
 }
 

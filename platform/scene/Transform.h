@@ -28,6 +28,12 @@ class SceneObject;
 // A transform that only moved since its world placement was last computed (its local
 // position set, nothing else here or above changed) recomputes only the translation:
 // its turn and scale columns and its world rotation are what they were, to the bit.
+// The local matrix is kept while the local values stand, so a child whose parent moved
+// multiplies it again without rebuilding it; the world rotation is kept while the
+// parent's world rotation and the local rotation hold the same bits; and the inverse of
+// the world matrix (WorldToLocal, what a world-position write to a child inverts) is
+// kept until the world placement is recomputed. Each cache gives the bits a fresh
+// computation gives, since the same inputs give the same bits.
 class Transform {
 public:
     static constexpr std::uint32_t kUnwatched = 0xffffffffu;
@@ -83,7 +89,8 @@ public:
         if (dirty) Recompute();
         return worldVersion;
     }
-    Mat4 WorldToLocal() const { return LocalToWorld().InverseAffine(); }
+    // The inverse of LocalToWorld(), computed once per world placement.
+    const Mat4& WorldToLocal() const;
     Vec3 TransformPoint(const Vec3& local) const { return LocalToWorld().MultiplyPoint(local); }
     Vec3 InverseTransformPoint(const Vec3& world) const { return WorldToLocal().MultiplyPoint(world); }
     Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
@@ -117,11 +124,23 @@ private:
     Vec3 localScale = Vec3::One();
     mutable Mat4 localToWorld;
     mutable Quat worldRotation;
+    // Mat4::TRS of the local values while localMatrixStale is false.
+    mutable Mat4 localMatrix;
+    // The inverse of localToWorld while worldToLocalStale is false.
+    mutable Mat4 worldToLocal;
+    // The rotations worldRotation was last computed from (the parent's world rotation
+    // and the local one; identity for a root).
+    mutable Quat rotationFromParent;
+    mutable Quat rotationFromLocal;
     mutable std::uint32_t worldVersion = 0;
     std::uint32_t watchKey = kUnwatched;
     mutable bool dirty = true;
     // Stale only by a change of the local position since the last recomputation.
     mutable bool onlyMoved = false;
+    mutable bool localMatrixStale = true;
+    mutable bool worldToLocalStale = true;
+    // worldRotation has never been computed from a parent (rotationFrom* hold nothing yet).
+    mutable bool rotationUnset = true;
 };
 
 }  // namespace epoch

@@ -133,10 +133,11 @@ TEST_F(TransformTest, OnlyWritesThatChangeBitsRecomputeTheWorldPlacement) {
     ExpectNear(c.Position(), p.TransformPoint({0, 1, 0}));
 }
 
-// A transform that only moved recomputes its translation alone; every other way it or a
-// transform above can change since its last recomputation must give the whole product. The
-// expected placements are built from the local values by the full product, and must match
-// to the bit. Each case starts from three nested, turned and scaled transforms, read once.
+// A transform that only moved recomputes its translation alone, and a recomputation reuses the
+// local matrix, the world rotation and the inverse it kept; every other way it or a transform
+// above can change since its last recomputation must give the whole product. The expected
+// placements (and inverses) are built from the local values by the full product, and must match
+// to the bit. Each case starts from three nested, turned and scaled transforms, each read once.
 TEST_F(TransformTest, AMoveRecomputesOnlyTheTranslationAndAnyOtherChangeTheWhole) {
     struct Chain {
         Transform* t[3];
@@ -257,6 +258,28 @@ TEST_F(TransformTest, AMoveRecomputesOnlyTheTranslationAndAnyOtherChangeTheWhole
              (void)c.t[2]->LocalToWorld();
              c.t[2]->SetLocalPosition({-1, 0, 7});
          }},
+        // The leaf keeps its local values: its kept local matrix and the rotations it was
+        // turned from last time would match again, but as a root it holds its local turn.
+        {"leaf taken out of the hierarchy, read, then put back",
+         [](Chain& c) {
+             c.t[2]->Object().SetParent(nullptr, false);
+             (void)c.t[2]->Rotation();
+             c.t[2]->Object().SetParent(&c.t[1]->Object(), false);
+         }},
+        {"middle moved, read, then the root moved back",
+         [](Chain& c) {
+             const Vec3 was = c.t[0]->LocalPosition();
+             c.t[1]->SetLocalPosition({0, 3, 0});
+             (void)c.t[2]->WorldToLocal();
+             c.t[0]->SetLocalPosition({-2, 0, 0});
+             (void)c.t[2]->WorldToLocal();
+             c.t[0]->SetLocalPosition(was);
+         }},
+        {"middle scaled, then its world rotation read before the leaf",
+         [](Chain& c) {
+             c.t[1]->SetLocalScale({3, 1, 1});
+             (void)c.t[1]->Rotation();
+         }},
     };
     // The world matrix by the full product, from the local values alone.
     auto expected = [](const Transform& t, auto& self) -> Mat4 {
@@ -279,11 +302,13 @@ TEST_F(TransformTest, AMoveRecomputesOnlyTheTranslationAndAnyOtherChangeTheWhole
         chain.t[0]->SetLocal({1, 0, 2}, Quat::Euler(0, 30, 10), {2, 1, 1});
         chain.t[1]->SetLocal({0, 1, 0}, Quat::Euler(20, 0, 0), {1, 1, 0.5f});
         chain.t[2]->SetLocal({0, 0, 1}, Quat::Euler(0, 0, 15), {1, 2, 1});
-        (void)chain.t[2]->LocalToWorld();
+        for (const Transform* t : chain.t) (void)t->WorldToLocal();
         c.change(chain);
         for (const Transform* t : chain.t) {
             const Mat4 want = expected(*t, expected);
             EXPECT_EQ(std::memcmp(t->LocalToWorld().m, want.m, sizeof want.m), 0) << t->Object().Name();
+            const Mat4 inverse = want.InverseAffine();
+            EXPECT_EQ(std::memcmp(t->WorldToLocal().m, inverse.m, sizeof inverse.m), 0) << t->Object().Name();
             const Quat turn = expectedRotation(*t, expectedRotation);
             const Quat got = t->Rotation();
             EXPECT_EQ(std::memcmp(&got, &turn, sizeof turn), 0) << t->Object().Name();
@@ -292,6 +317,59 @@ TEST_F(TransformTest, AMoveRecomputesOnlyTheTranslationAndAnyOtherChangeTheWhole
         if (middle->Parent() == nullptr) world.Destroy(middle);
         if (leaf->Parent() == nullptr) world.Destroy(leaf);
         engine.Tick(1.0f / 60.0f);
+    }
+}
+
+// A world-position write to a child inverts its parent's world placement as it stands after
+// each kind of change above, to the bit (the parent keeps its inverse between changes).
+TEST_F(TransformTest, WorldPositionWritesInvertTheParentAsItIsNow) {
+    World& world = engine.GetWorld();
+    SceneObject* root = world.CreateObject("Root");
+    SceneObject* middle = world.CreateObject("Middle", root);
+    SceneObject* leaf = world.CreateObject("Leaf", middle);
+    Transform& r = root->GetTransform();
+    Transform& m = middle->GetTransform();
+    Transform& l = leaf->GetTransform();
+    r.SetLocal({1, 0, 2}, Quat::Euler(0, 30, 10), {2, 1, 1});
+    m.SetLocal({0, 1, 0}, Quat::Euler(20, 0, 0), {1, 1, 0.5f});
+    struct Step {
+        const char* name;
+        void (*change)(Transform& root, Transform& middle);
+    };
+    const Step steps[] = {
+        {"nothing", [](Transform&, Transform&) {}},
+        {"middle moved",
+         [](Transform&, Transform& mid) {
+             mid.SetLocalPosition({0, 2, 1});
+         }},
+        {"root moved",
+         [](Transform& top, Transform&) {
+             top.SetLocalPosition({-3, 0, 2});
+         }},
+        {"middle turned",
+         [](Transform&, Transform& mid) {
+             mid.SetLocalEulerAngles({0, 70, 0});
+         }},
+        {"root scaled",
+         [](Transform& top, Transform&) {
+             top.SetLocalScale({1, 3, 1});
+         }},
+        {"middle taken out of the hierarchy",
+         [](Transform&, Transform& mid) { mid.Object().SetParent(nullptr, false); }},
+    };
+    const Vec3 target{4, -1, 6};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        l.SetPosition({0, 0, 0});  // fills the middle's kept inverse before the change
+        step.change(r, m);
+        l.SetPosition(target);
+        const Mat4 parentWorld = m.Object().Parent()
+                                     ? Mat4::TRS(r.LocalPosition(), r.LocalRotation(), r.LocalScale()) *
+                                           Mat4::TRS(m.LocalPosition(), m.LocalRotation(), m.LocalScale())
+                                     : Mat4::TRS(m.LocalPosition(), m.LocalRotation(), m.LocalScale());
+        const Vec3 want = parentWorld.InverseAffine().MultiplyPoint(target);
+        EXPECT_EQ(std::memcmp(&l.LocalPosition(), &want, sizeof want), 0);
+        ExpectNear(l.Position(), target, 1e-3f);
     }
 }
 
