@@ -12,6 +12,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/base/SafeJson.h"
+
 namespace epoch {
 
 namespace {
@@ -72,30 +74,11 @@ public:
     bool ReadNumber(Number& out) {
         Space();
         const char* start = at;
-        const bool negative = at != stop && *at == '-';
-        if (negative) ++at;
-        if (at == stop) return false;
-        if (*at == '0') {
-            ++at;
-        } else if (IsDigit(*at)) {
-            while (at != stop && IsDigit(*at)) ++at;
-        } else {
-            return false;
-        }
-        bool real = false;
-        if (at != stop && *at == '.') {
-            real = true;
-            ++at;
-            if (at == stop || !IsDigit(*at)) return false;
-            while (at != stop && IsDigit(*at)) ++at;
-        }
-        if (at != stop && (*at == 'e' || *at == 'E')) {
-            real = true;
-            ++at;
-            if (at != stop && (*at == '+' || *at == '-')) ++at;
-            if (at == stop || !IsDigit(*at)) return false;
-            while (at != stop && IsDigit(*at)) ++at;
-        }
+        const SafeJson::NumberText scanned = SafeJson::ScanNumber(at, stop);
+        if (!scanned.end) return false;
+        at = scanned.end;
+        const bool negative = scanned.negative;
+        const bool real = scanned.fraction || scanned.exponent;
         if (!real) {
             const char* digit = start + (negative ? 1 : 0);
             if (at - digit > 18) return false;  // fits 63 bits whatever its digits
@@ -185,7 +168,6 @@ public:
 private:
     static constexpr std::size_t kMaxMembers = 32;
 
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     void Space() {
         while (at != stop && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')) ++at;
     }

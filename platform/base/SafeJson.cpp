@@ -50,8 +50,6 @@ public:
     }
 
 private:
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
     void SkipSpace() {
         while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
     }
@@ -245,31 +243,12 @@ private:
 
     bool Number(Json* out) {
         const char* start = at;
-        const bool negative = *at == '-';
-        if (negative) ++at;
-        if (at == end) return false;
-        if (*at == '0') {
-            ++at;
-        } else if (*at >= '1' && *at <= '9') {
-            while (at != end && IsDigit(*at)) ++at;
-        } else {
-            return false;
-        }
-        bool fraction = false;
-        bool exponent = false;
-        if (at != end && *at == '.') {
-            fraction = true;
-            ++at;
-            if (at == end || !IsDigit(*at)) return false;
-            while (at != end && IsDigit(*at)) ++at;
-        }
-        if (at != end && (*at == 'e' || *at == 'E')) {
-            exponent = true;
-            ++at;
-            if (at != end && (*at == '+' || *at == '-')) ++at;
-            if (at == end || !IsDigit(*at)) return false;
-            while (at != end && IsDigit(*at)) ++at;
-        }
+        const SafeJson::NumberText scanned = SafeJson::ScanNumber(at, end);
+        if (!scanned.end) return false;
+        at = scanned.end;
+        const bool negative = scanned.negative;
+        const bool fraction = scanned.fraction;
+        const bool exponent = scanned.exponent;
         const std::size_t length = static_cast<std::size_t>(at - start);
         if constexpr (!kBuild) {
             // Without an exponent a number of fewer than 300 characters is below 1e300, well
@@ -388,6 +367,36 @@ int SafeJson::NestingDepth(std::string_view text, int limit) {
         }
     }
     return deepest;
+}
+
+SafeJson::NumberText SafeJson::ScanNumber(const char* at, const char* end) {
+    const auto digit = [&] { return at != end && *at >= '0' && *at <= '9'; };
+    NumberText scanned;
+    scanned.negative = at != end && *at == '-';
+    if (scanned.negative) ++at;
+    if (at == end) return {};
+    if (*at == '0') {
+        ++at;
+    } else if (digit()) {
+        while (digit()) ++at;
+    } else {
+        return {};
+    }
+    if (at != end && *at == '.') {
+        scanned.fraction = true;
+        ++at;
+        if (!digit()) return {};
+        while (digit()) ++at;
+    }
+    if (at != end && (*at == 'e' || *at == 'E')) {
+        scanned.exponent = true;
+        ++at;
+        if (at != end && (*at == '+' || *at == '-')) ++at;
+        if (!digit()) return {};
+        while (digit()) ++at;
+    }
+    scanned.end = at;
+    return scanned;
 }
 
 template <class Json>

@@ -40,6 +40,17 @@ public:
     // The deepest nesting of arrays and objects in `text` (strings skipped);
     // stops counting once it passes `limit`.
     static int NestingDepth(std::string_view text, int limit);
+
+    // A JSON number's characters at the start of [at, end), as the grammar has them (a
+    // minus, no leading zeros, digits after a point and in an exponent). The quick
+    // readers use it so they agree on what a number is.
+    struct NumberText {
+        const char* end = nullptr;  // past its last character; null when none starts at `at`
+        bool negative = false;
+        bool fraction = false;
+        bool exponent = false;
+    };
+    static NumberText ScanNumber(const char* at, const char* end);
 };
 
 extern template bool SafeJson::Parse(std::string_view, nlohmann::json&, std::string&, int);
