@@ -118,6 +118,9 @@ Renderer::Renderer(Engine& owningEngine, const Settings& rendererSettings)
 
     CreateMeshShading(flatMeshes, "mesh", shaders::kMeshFragment, false);
     CreateMeshShading(opaqueScreenMeshes, "opaque mesh", shaders::kOpaqueMeshFragment, false);
+    // Past the fog's end nothing shows, so the animators' culling pass need not pose beyond it.
+    const float fogSpan = settings.fogEnd - settings.fogStart;
+    AnimatorCulling::Of(engine).SetDrawDistance(fogSpan > 0 ? settings.fogEnd + 1 : 0.0f);
 }
 
 Renderer::QuadShading::QuadShading(Log& log, const char* name, const char* vertexSource,
@@ -169,7 +172,6 @@ void Renderer::CreateMeshShading(MeshShading& shading, const char* name, const c
                 settings.groundAmbient.b);
     const float span = settings.fogEnd - settings.fogStart;
     glUniform2f(program.Uniform("uFog"), settings.fogStart, span > 0 ? 1.0f / span : 0.0f);
-    AnimatorCulling::Of(engine).SetDrawDistance(span > 0 ? settings.fogEnd + 1 : 0.0f);
 }
 
 void Renderer::SetupQuadArray() {
